@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "framework/base/QException.h"
+#include "framework/model/QField.h"
+
+// A selection of fields for writing part of a model: numbers (an index or a
+// key mark) and, directly after a number, a nested selection that applies to
+// the model that field holds.
+struct QFieldSelectionItem {
+  std::int64_t mark = 0;
+  bool isNested = false;
+  std::vector<QFieldSelectionItem> nested;
+
+  static QFieldSelectionItem field(std::int64_t mark) { return {mark, false, {}}; }
+  static QFieldSelectionItem sub(std::vector<QFieldSelectionItem> items) {
+    return {0, true, std::move(items)};
+  }
+};
+using QFieldSelection = std::vector<QFieldSelectionItem>;
+
+// The base of every model. A model never parses or prints text: writers ask
+// it for fields by identifier (obtainField) and readers hand it fields one at
+// a time (assignField). Fields a class does not declare are kept, in order
+// of arrival, and written back after the declared ones.
+//
+// The model protocol of the framework is this class's virtual interface.
+class AQBaseModel : public std::enable_shared_from_this<AQBaseModel> {
+ public:
+  AQBaseModel() = default;
+  AQBaseModel(const AQBaseModel&) = delete;
+  AQBaseModel& operator=(const AQBaseModel&) = delete;
+  virtual ~AQBaseModel() = default;
+
+  // The class name, as descriptions show it.
+  virtual const char* className() const { return "AQBaseModel"; }
+  virtual bool isObject() const { return false; }
+  // The model a nested JSON value of the named field is read into; nullptr
+  // lets the reader make a generic one.
+  virtual QModelPtr createModel(bool isIndexMark, std::int64_t mark, bool isObject);
+
+  void addGetter(const QFieldGetter& getter);
+  // Positions at or past the end raise std::out_of_range.
+  const QFieldGetter& getGetter(std::size_t index) const { return mGetters.at(index); }
+  std::size_t getGettersSize() const { return mGetters.size(); }
+
+  // Writes into the setter the one field its identifier names.
+  void obtainField(IQFieldSetter& setter) const;
+  // Offers the getter's field; keeps a copy when no declared field takes it.
+  void assignField(const IQFieldGetter& getter);
+
+  // The hooks of a class's declared fields; the number is taken as the
+  // index or the key mark of one of them.
+  virtual void onObtainField(std::int64_t mark, IQFieldSetter& setter) const;
+  virtual bool onAssignField(std::int64_t mark, const IQFieldGetter& getter);
+
+  virtual std::int64_t getMemberCount() const { return 0; }
+  std::int64_t getCount() const { return getMemberCount() + static_cast<std::int64_t>(mGetters.size()); }
+
+  // Copies this model's content into the target and returns the target.
+  virtual QModelPtr convert(const QModelPtr& target) const;
+  void assignGetter(const QModelPtr& target, const QFieldGetter& kept) const;
+
+  // A new T filled from this model by convert.
+  template <class T>
+  std::shared_ptr<T> convertTo() const {
+    auto target = std::make_shared<T>();
+    convert(target);
+    return target;
+  }
+
+  // Class name, ":" and the JSON text, every nested model again prefixed by
+  // its class name. The value of any "password" member is masked.
+  std::string description() const;
+  std::string descriptionWithFields(const QFieldSelection& fields) const;
+
+ private:
+  std::vector<QFieldGetter> mGetters;
+};
+
+// The generic object: declares nothing and keeps every member it receives.
+class QBaseObjectModel : public AQBaseModel {
+ public:
+  const char* className() const override { return "QBaseObjectModel"; }
+  bool isObject() const override { return true; }
+  QModelPtr createModel(bool isIndexMark, std::int64_t mark, bool isObject) override;
+};
+
+// The generic array: declares nothing and keeps every element it receives.
+class QBaseArrayModel : public AQBaseModel {
+ public:
+  const char* className() const override { return "QBaseArrayModel"; }
+  QModelPtr createModel(bool isIndexMark, std::int64_t mark, bool isObject) override;
+};
+
+// Raised when an absent field is read through its getter.
+class QModelAccessException : public QException {
+ public:
+  QModelAccessException(const AQBaseModel& model, std::string accessKey);
+
+  std::shared_ptr<const AQBaseModel> getModel() const { return mModel; }
+  const std::string& getAccessKey() const { return mAccessKey; }
+
+ private:
+  std::shared_ptr<const AQBaseModel> mModel;
+  std::string mAccessKey;
+};
+
+// Room for properties that other layers attach to a record (view state and
+// the like). They are no fields: never written, never copied by convert.
+class QModelExtensions {
+ public:
+  template <class T>
+  T& extension() {
+    for (auto& [type, value] : mExtensions) {
+      if (type == std::type_index(typeid(T))) return *static_cast<T*>(value.get());
+    }
+    auto value = std::make_shared<T>();
+    T& ref = *value;
+    mExtensions.emplace_back(std::type_index(typeid(T)), std::move(value));
+    return ref;
+  }
+
+  template <class T>
+  const T* findExtension() const {
+    for (const auto& [type, value] : mExtensions) {
+      if (type == std::type_index(typeid(T))) return static_cast<const T*>(value.get());
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> mExtensions;
+};

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "framework/base/QBaseValue.h"
+
+class AQBaseModel;
+using QModelPtr = std::shared_ptr<AQBaseModel>;
+
+// A value of any sort a field can carry: nothing, a boxed scalar, a text or
+// a model.
+using QObjectValue = std::variant<std::monostate, QBaseValue, std::string, QModelPtr>;
+
+// A field identifier: an index (position of a declared field, an array
+// element or an argument), or the key hash of a JSON key with the key text.
+class IQField {
+ public:
+  virtual ~IQField() = default;
+  virtual void setMark(bool isIndexMark, std::int64_t mark, const std::string* sMark) = 0;
+  virtual std::int64_t getMark() const = 0;
+  virtual bool isIndexMark() const = 0;
+  // The key text, or nullptr for an index.
+  virtual const std::string* getSMark() const = 0;
+};
+
+class AQField : public virtual IQField {
+ public:
+  void setMark(bool isIndexMark, std::int64_t mark, const std::string* sMark) override {
+    mIsIndexMark = isIndexMark;
+    mMark = mark;
+    mHasSMark = sMark != nullptr;
+    if (sMark) {
+      mSMark.assign(*sMark);
+    } else {
+      mSMark.clear();
+    }
+  }
+  std::int64_t getMark() const override { return mMark; }
+  bool isIndexMark() const override { return mIsIndexMark; }
+  const std::string* getSMark() const override { return mHasSMark ? &mSMark : nullptr; }
+
+ protected:
+  std::int64_t mMark = 0;
+  bool mIsIndexMark = false;
+  bool mHasSMark = false;
+  std::string mSMark;
+};
+
+// The source a model takes a field from.
+class IQFieldGetter : public virtual IQField {
+ public:
+  virtual std::int64_t getIntValue() const = 0;
+  virtual std::int64_t getLongValue() const = 0;
+  virtual float getFloatValue() const = 0;
+  virtual double getDoubleValue() const = 0;
+  virtual bool getBooleanValue() const = 0;
+  virtual QObjectValue getObjectValue() const = 0;
+  virtual const QBaseValue* getBaseValue() const = 0;
+  virtual const std::string* getStringValue() const = 0;
+  virtual const QModelPtr& getModelValue() const = 0;
+  virtual bool isBaseValue() const = 0;
+  virtual bool isStringValue() const = 0;
+  virtual bool isModelValue() const = 0;
+};
+
+// The sink a model writes a field into: keyed forms for a member of an
+// object, unkeyed forms for an element of an array. Scalars carry their
+// presence flag; a null text or model means the field is absent.
+class IQFieldSetter : public virtual IQField {
+ public:
+  virtual void setIntValue(bool has, std::string_view key, std::int64_t value) = 0;
+  virtual void setLongValue(bool has, std::string_view key, std::int64_t value) = 0;
+  virtual void setFloatValue(bool has, std::string_view key, float value) = 0;
+  virtual void setDoubleValue(bool has, std::string_view key, double value) = 0;
+  virtual void setBooleanValue(bool has, std::string_view key, bool value) = 0;
+  virtual void setBaseValue(std::string_view key, const QBaseValue& value) = 0;
+  virtual void setStringValue(std::string_view key, const std::string* value) = 0;
+  virtual void setModelValue(std::string_view key, const QModelPtr& value) = 0;
+  virtual void setObjectValue(std::string_view key, const QObjectValue& value) = 0;
+
+  virtual void setIntValue(std::int64_t value) = 0;
+  virtual void setLongValue(std::int64_t value) = 0;
+  virtual void setFloatValue(float value) = 0;
+  virtual void setDoubleValue(double value) = 0;
+  virtual void setBooleanValue(bool value) = 0;
+  virtual void setBaseValue(const QBaseValue& value) = 0;
+  virtual void setStringValue(const std::string* value) = 0;
+  virtual void setModelValue(const QModelPtr& value) = 0;
+  virtual void setObjectValue(const QObjectValue& value) = 0;
+};
+
+// One field with its value, sorted by the value's sort. Setting a value of
+// no field sort (nothing) leaves the typed members as they were.
+class QFieldGetter final : public AQField, public IQFieldGetter {
+ public:
+  enum Type : unsigned { kBase = 0, kString = 1, kModel = 2 };
+
+  QFieldGetter() = default;
+  QFieldGetter(bool isIndexMark, std::int64_t mark, const std::string* sMark, QObjectValue value) {
+    reset(isIndexMark, mark, sMark, std::move(value));
+  }
+
+  static QFieldGetter createWithMark(std::int64_t index, QObjectValue value) {
+    return QFieldGetter(true, index, nullptr, std::move(value));
+  }
+  static QFieldGetter createWithMark(std::int64_t mark, const std::string& sMark, QObjectValue value) {
+    return QFieldGetter(false, mark, &sMark, std::move(value));
+  }
+  static QFieldGetter createWithGetter(const IQField& other, QObjectValue value) {
+    return QFieldGetter(other.isIndexMark(), other.getMark(), other.getSMark(), std::move(value));
+  }
+
+  std::int64_t getIntValue() const override { return hasBase() ? mBaseValue.getInt() : 0; }
+  std::int64_t getLongValue() const override { return hasBase() ? mBaseValue.getLong() : 0; }
+  float getFloatValue() const override { return hasBase() ? mBaseValue.getFloat() : 0.0f; }
+  double getDoubleValue() const override { return hasBase() ? mBaseValue.getDouble() : 0.0; }
+  bool getBooleanValue() const override { return hasBase() ? mBaseValue.getBoolean() : false; }
+
+  QObjectValue getObjectValue() const override;
+  const QBaseValue* getBaseValue() const override { return hasBase() ? &mBaseValue : nullptr; }
+  const std::string* getStringValue() const override { return mType == kString ? &mStringValue : nullptr; }
+  const QModelPtr& getModelValue() const override { return mType == kModel ? mModelValue : kNoModel; }
+  bool isBaseValue() const override { return mType == kBase; }
+  bool isStringValue() const override { return mType == kString; }
+  bool isModelValue() const override { return mType == kModel; }
+
+  void reset(bool isIndexMark, std::int64_t mark, const std::string* sMark, QObjectValue value) {
+    setMark(isIndexMark, mark, sMark);
+    setValue(std::move(value));
+  }
+  // Typed forms of reset, used by the reader for every field it hands over.
+  void resetBase(bool isIndexMark, std::int64_t mark, const std::string* sMark, const QBaseValue& v);
+  void resetString(bool isIndexMark, std::int64_t mark, const std::string* sMark, std::string&& v);
+  void resetModel(bool isIndexMark, std::int64_t mark, const std::string* sMark, QModelPtr v);
+
+  QFieldGetter cloneGetter() const { return QFieldGetter(mIsIndexMark, mMark, getSMark(), getObjectValue()); }
+
+ private:
+  enum class Sort : unsigned char { kNone, kBase, kString, kModel };
+  static const QModelPtr kNoModel;
+
+  bool hasBase() const { return mType == kBase && mHasBase; }
+  void setValue(QObjectValue value);
+
+  QBaseValue mBaseValue;
+  bool mHasBase = false;
+  std::string mStringValue;
+  QModelPtr mModelValue;
+  unsigned mType = kBase;
+  // The sort of the value last set, which may be "none" while the typed
+  // members still hold an earlier value.
+  Sort mObjectSort = Sort::kNone;
+};

@@ -1,0 +1,415 @@
+#include "framework/model/QJSONDeserializer.h"
+
+#include <limits>
+
+#include "framework/base/QNumberText.h"
+#include "framework/base/QUtf16.h"
+#include "framework/model/QJSONSerializer.h"
+
+namespace {
+
+std::string syntaxReason(const std::string& message, std::string_view input, std::size_t position) {
+  std::string reason = message;
+  reason.append(input);
+  reason += " at char ";
+  reason += qnum::formatInt(static_cast<std::int64_t>(position));
+  return reason;
+}
+
+constexpr int kEnd = -1;
+
+bool isWordStop(unsigned char c) {
+  switch (c) {
+    case '{':
+    case '}':
+    case '[':
+    case ']':
+    case '/':
+    case '\\':
+    case ':':
+    case ',':
+    case '=':
+    case ';':
+    case '#':
+    case ' ':
+    case '\t':
+    case '\f':
+    case '\r':
+    case '\n':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool equalsIgnoreCase(std::string_view word, std::string_view lower) {
+  if (word.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+QJSONSyntaxError::QJSONSyntaxError(const std::string& message, std::string_view input, std::size_t position)
+    : QException("syntaxError", syntaxReason(message, input, position)),
+      mMessage(message),
+      mPosition(position) {}
+
+// The reader works on the UTF-8 bytes; the cursor is a byte offset and is
+// turned into UTF-16 units only for an error report.
+class QJSONDeserializer::Impl {
+ public:
+  explicit Impl(std::string_view input) : mInput(input) {}
+
+  QModelPtr startDecode(QModelPtr model) {
+    const int c = getNextChar();
+    if (c == '{') {
+      if (!model) model = std::make_shared<QBaseObjectModel>();
+      enter();
+      decodeObject(*model);
+      --mDepth;
+    } else if (c == '[') {
+      if (!model) model = std::make_shared<QBaseArrayModel>();
+      enter();
+      decodeArray(*model);
+      --mDepth;
+    } else {
+      syntaxError("start char must be '{' or '['");
+    }
+    return model;
+  }
+
+ private:
+  // What one value turned out to be; the payload stays in the members below.
+  enum class Value { kNull, kBase, kString, kModel };
+
+  void enter() {
+    if (++mDepth > kMaxDepth) syntaxError("Nesting too deep");
+  }
+
+  [[noreturn]] void syntaxError(const std::string& message) const {
+    throw QJSONSyntaxError(message, mInput, qtext::utf16Offset(mInput, mPos));
+  }
+
+  int getNextChar() {
+    while (mPos < mInput.size()) {
+      const auto c = static_cast<unsigned char>(mInput[mPos]);
+      if (c == '\t' || c == '\n' || c == '\r' || c == ' ') {
+        ++mPos;
+        continue;
+      }
+      ++mPos;
+      return c;
+    }
+    return kEnd;
+  }
+
+  // Gives back the one byte taken by getNextChar (always ASCII where used).
+  void back() { --mPos; }
+
+  void decodeObject(AQBaseModel& model) {
+    int c = getNextChar();
+    if (c == '}') return;
+    if (c != kEnd) back();
+    for (;;) {
+      std::int32_t hash = 0;
+      std::string key = getNextKey(hash);
+      if (getNextChar() != ':') syntaxError("Expected ':' after key");
+      const Value v = getNextValue(hash, model);
+      if (v != Value::kNull) {
+        handOver(model, v, false, hash, &key);
+      }
+      c = getNextChar();
+      if (c == ',' || c == ';') continue;
+      if (c == '}') return;
+      syntaxError("Unterminated object");
+    }
+  }
+
+  void decodeArray(AQBaseModel& model) {
+    int c = getNextChar();
+    if (c == ']') return;
+    if (c != kEnd) back();
+    for (std::int64_t i = 0;; ++i) {
+      const Value v = getNextValue(i, model);
+      if (v != Value::kNull) handOver(model, v, true, i, nullptr);
+      c = getNextChar();
+      if (c == ',' || c == ';') continue;
+      if (c == ']') return;
+      syntaxError("Unterminated array");
+    }
+  }
+
+  void handOver(AQBaseModel& model, Value v, bool isIndexMark, std::int64_t mark, const std::string* key) {
+    switch (v) {
+      case Value::kBase:
+        mGetter.resetBase(isIndexMark, mark, key, mBase);
+        break;
+      case Value::kString:
+        mGetter.resetString(isIndexMark, mark, key, std::move(mString));
+        break;
+      case Value::kModel:
+        mGetter.resetModel(isIndexMark, mark, key, std::move(mModel));
+        break;
+      case Value::kNull:
+        return;
+    }
+    model.assignField(mGetter);
+  }
+
+  std::string getNextKey(std::int32_t& hash) {
+    const int quote = getNextChar();
+    if (quote != '"' && quote != '\'') syntaxError("key must be String");
+    std::string key;
+    readQuoted(static_cast<char>(quote), key, &hash);
+    return key;
+  }
+
+  Value getNextValue(std::int64_t mark, AQBaseModel& parent) {
+    const int c = getNextChar();
+    switch (c) {
+      case kEnd:
+        syntaxError("End of input");
+      case '"':
+      case '\'':
+        mString.clear();
+        readQuoted(static_cast<char>(c), mString, nullptr);
+        return Value::kString;
+      case '{':
+      case '[': {
+        back();
+        QModelPtr nested = parent.createModel(!parent.isObject(), mark, c == '{');
+        mModel = startDecode(std::move(nested));
+        return Value::kModel;
+      }
+      default:
+        back();
+        return readWord();
+    }
+  }
+
+  // Reads up to the closing quote; the cursor stands just past the opening
+  // one. Computes the key hash over the UTF-16 units when asked.
+  void readQuoted(char quote, std::string& out, std::int32_t* hash) {
+    std::int32_t h = 0;
+    std::size_t runStart = mPos;
+    for (;;) {
+      if (mPos >= mInput.size()) syntaxError("Unterminated string");
+      const auto c = static_cast<unsigned char>(mInput[mPos]);
+      if (c == static_cast<unsigned char>(quote)) {
+        appendRun(out, runStart);
+        ++mPos;
+        break;
+      }
+      if (c == '\\') {
+        appendRun(out, runStart);
+        ++mPos;
+        readEscape(out, hash ? &h : nullptr);
+        runStart = mPos;
+        continue;
+      }
+      if (c < 0x80) {
+        if (hash) h = qtext::hashStep(h, c);
+        ++mPos;
+        continue;
+      }
+      std::size_t p = mPos;
+      const char32_t cp = qtext::decodeUtf8(mInput, p);
+      if (hash) hashCodePoint(h, cp);
+      mPos = p;
+    }
+    flushSurrogate(out);
+    if (hash) *hash = h;
+  }
+
+  void appendRun(std::string& out, std::size_t runStart) {
+    if (mPos == runStart) return;
+    flushSurrogate(out);
+    out.append(mInput.data() + runStart, mPos - runStart);
+  }
+
+  static void hashCodePoint(std::int32_t& h, char32_t cp) {
+    if (cp >= 0x10000) {
+      h = qtext::hashStep(h, static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      h = qtext::hashStep(h, static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      h = qtext::hashStep(h, static_cast<char16_t>(cp));
+    }
+  }
+
+  // A high surrogate from \u waits here for its low half.
+  void flushSurrogate(std::string& out) {
+    if (mPendingHigh != 0) {
+      qtext::appendUtf8(out, 0xFFFD);
+      mPendingHigh = 0;
+    }
+  }
+
+  void appendUnit(std::string& out, char16_t unit) {
+    if (unit >= 0xDC00 && unit <= 0xDFFF && mPendingHigh != 0) {
+      qtext::appendUtf8(out,
+                        0x10000 + ((static_cast<char32_t>(mPendingHigh) - 0xD800) << 10) + (unit - 0xDC00));
+      mPendingHigh = 0;
+      return;
+    }
+    flushSurrogate(out);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      mPendingHigh = unit;
+      return;
+    }
+    qtext::appendUtf8(out, unit);
+  }
+
+  void readEscape(std::string& out, std::int32_t* hash) {
+    if (mPos >= mInput.size()) syntaxError("Unterminated escape sequence");
+    const auto c = static_cast<unsigned char>(mInput[mPos]);
+    char16_t unit;
+    switch (c) {
+      case 'b':
+        unit = 8;
+        break;
+      case 't':
+        unit = 9;
+        break;
+      case 'n':
+        unit = 10;
+        break;
+      case 'f':
+        unit = 12;
+        break;
+      case 'r':
+        unit = 13;
+        break;
+      case 'u': {
+        ++mPos;
+        if (mInput.size() - mPos < 4) syntaxError("Unterminated escape sequence");
+        // Read as hexadecimal as far as the four units are hex digits.
+        unsigned value = 0;
+        bool digits = true;
+        for (std::size_t i = 0; i < 4; ++i) {
+          const int d = hexDigit(mInput[mPos + i]);
+          if (d < 0) digits = false;
+          if (digits) value = value * 16 + static_cast<unsigned>(d);
+        }
+        skipUnits(4);
+        unit = static_cast<char16_t>(value);
+        if (hash) *hash = qtext::hashStep(*hash, unit);
+        appendUnit(out, unit);
+        return;
+      }
+      default: {
+        // Any other character stands for itself.
+        std::size_t p = mPos;
+        const char32_t cp = c < 0x80 ? static_cast<char32_t>(c) : qtext::decodeUtf8(mInput, p);
+        mPos = c < 0x80 ? mPos + 1 : p;
+        if (hash) hashCodePoint(*hash, cp);
+        flushSurrogate(out);
+        qtext::appendUtf8(out, cp);
+        return;
+      }
+    }
+    ++mPos;
+    if (hash) *hash = qtext::hashStep(*hash, unit);
+    flushSurrogate(out);
+    out.push_back(static_cast<char>(unit));
+  }
+
+  // Moves past `units` UTF-16 units (or to the end).
+  void skipUnits(std::size_t units) {
+    while (units > 0 && mPos < mInput.size()) {
+      const char32_t cp = qtext::decodeUtf8(mInput, mPos);
+      units -= (cp >= 0x10000 && units >= 2) ? 2 : 1;
+    }
+  }
+
+  Value readWord() {
+    const std::size_t start = mPos;
+    while (mPos < mInput.size() && !isWordStop(static_cast<unsigned char>(mInput[mPos]))) ++mPos;
+    const std::string_view word = mInput.substr(start, mPos - start);
+    if (word.empty()) syntaxError("Expected literal value");
+    if (equalsIgnoreCase(word, "null")) return Value::kNull;
+    if (equalsIgnoreCase(word, "true")) {
+      mBase = QBaseValue::packBoolean(true);
+      return Value::kBase;
+    }
+    if (equalsIgnoreCase(word, "false")) {
+      mBase = QBaseValue::packBoolean(false);
+      return Value::kBase;
+    }
+    if (word.find('.') == std::string_view::npos) {
+      if (const auto integer = qnum::scanIntPrefix(word)) {
+        // An exponent makes a number a float even without a point, when the
+        // whole word reads as one ("1e5" is 100000, not 1).
+        if (word.find_first_of("eE") != std::string_view::npos) {
+          std::size_t consumed = 0;
+          const auto real = qnum::scanDecimalPrefix(word, &consumed);
+          if (real && consumed == word.size()) {
+            mBase = QBaseValue::packDouble(*real);
+            return Value::kBase;
+          }
+        }
+        if (*integer >= std::numeric_limits<std::int32_t>::min() &&
+            *integer <= std::numeric_limits<std::int32_t>::max()) {
+          mBase = QBaseValue::packInt(*integer);
+        } else {
+          mBase = QBaseValue::packLong(*integer);
+        }
+        return Value::kBase;
+      }
+    }
+    if (const auto real = qnum::scanDecimalPrefix(word)) {
+      mBase = QBaseValue::packDouble(*real);
+      return Value::kBase;
+    }
+    mString.assign(word);
+    return Value::kString;
+  }
+
+  std::string_view mInput;
+  std::size_t mPos = 0;
+  int mDepth = 0;
+  char16_t mPendingHigh = 0;
+  QFieldGetter mGetter;
+  QBaseValue mBase;
+  std::string mString;
+  QModelPtr mModel;
+};
+
+QModelPtr QJSONDeserializer::deserialize(std::string_view text) { return deserialize(text, nullptr); }
+
+QModelPtr QJSONDeserializer::deserialize(std::string_view text, QModelPtr outputModel) {
+  Impl impl(text);
+  return impl.startDecode(std::move(outputModel));
+}
+
+QJSONSerializeFactory& QJSONSerializeFactory::getInstance() {
+  static QJSONSerializeFactory instance;
+  return instance;
+}
+
+std::string QJSONSerializeFactory::serialize(const AQBaseModel& model) const {
+  return QJSONSerializer().serialize(model);
+}
+
+std::string QJSONSerializeFactory::serialize(const AQBaseModel& model, const QFieldSelection& fields) const {
+  return QJSONSerializer().serialize(model, fields);
+}
+
+QModelPtr QJSONSerializeFactory::deserialize(std::string_view text) const {
+  return QJSONDeserializer().deserialize(text);
+}
+
+QModelPtr QJSONSerializeFactory::deserialize(std::string_view text, QModelPtr outputModel) const {
+  return QJSONDeserializer().deserialize(text, std::move(outputModel));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "framework/base/QException.h"
+#include "framework/model/AQBaseModel.h"
+
+// Raised by the reader; its name is "syntaxError" and its reason gives the
+// message, the input and the cursor position in UTF-16 units.
+class QJSONSyntaxError : public QException {
+ public:
+  QJSONSyntaxError(const std::string& message, std::string_view input, std::size_t position);
+  const std::string& message() const { return mMessage; }
+  std::size_t position() const { return mPosition; }
+
+ private:
+  std::string mMessage;
+  std::size_t mPosition;
+};
+
+// Reads JSON text into models through their field protocol. Lenient: ";"
+// separates members like ",", strings and keys may be single-quoted, and
+// unquoted words are read as literals, numbers or texts. One reader serves
+// one text.
+class QJSONDeserializer {
+ public:
+  // Nested objects and arrays deeper than this raise "Nesting too deep".
+  static constexpr int kMaxDepth = 512;
+
+  QModelPtr deserialize(std::string_view text);
+  // Reads into the given model and returns it; with no model, returns a new
+  // generic object or array.
+  QModelPtr deserialize(std::string_view text, QModelPtr outputModel);
+
+ private:
+  class Impl;
+};
+
+// The one entry point the system uses for JSON. Safe from any thread: each
+// call makes its own writer or reader.
+class QJSONSerializeFactory {
+ public:
+  static QJSONSerializeFactory& getInstance();
+
+  std::string serialize(const AQBaseModel& model) const;
+  std::string serialize(const AQBaseModel& model, const QFieldSelection& fields) const;
+  QModelPtr deserialize(std::string_view text) const;
+  QModelPtr deserialize(std::string_view text, QModelPtr outputModel) const;
+
+  // Reads the text into a new T.
+  template <class T>
+  std::shared_ptr<T> deserializeAs(std::string_view text) const {
+    auto model = std::make_shared<T>();
+    deserialize(text, model);
+    return model;
+  }
+
+ private:
+  QJSONSerializeFactory() = default;
+};

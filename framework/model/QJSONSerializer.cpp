@@ -1,0 +1,294 @@
+#include "framework/model/QJSONSerializer.h"
+
+#include <cmath>
+
+#include "framework/base/QNumberText.h"
+#include "framework/model/AQListModel.h"
+
+namespace {
+constexpr char kHex[] = "0123456789abcdef";
+constexpr std::string_view kMasked = "\"******\"";
+}  // namespace
+
+std::string AQSerializer::serialize(const AQBaseModel& model) {
+  walk(model);
+  return mBuilder;
+}
+
+std::string AQSerializer::serialize(const AQBaseModel& model, const QFieldSelection& fields) {
+  walk(model, fields);
+  return mBuilder;
+}
+
+void AQSerializer::walk(const AQBaseModel& model) {
+  putPrefix(model);
+  mLast = model.isObject() ? '{' : '[';
+  const std::int64_t count = model.getCount();
+  for (std::int64_t i = 0; i < count; ++i) {
+    setMark(true, i, nullptr);
+    model.obtainField(*this);
+  }
+  putEnd(model);
+}
+
+void AQSerializer::walk(const AQBaseModel& model, const QFieldSelection& fields) {
+  putPrefix(model);
+  mLast = model.isObject() ? '{' : '[';
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const QFieldSelectionItem& item = fields[i];
+    if (item.isNested) continue;
+    if (i + 1 < fields.size() && fields[i + 1].isNested) {
+      mChildModelFields = &fields[i + 1].nested;
+      ++i;
+    }
+    setMark(false, item.mark, nullptr);
+    model.obtainField(*this);
+  }
+  putEnd(model);
+}
+
+void AQSerializer::putPrefix(const AQBaseModel&) {}
+
+bool AQSerializer::masksKey(std::string_view) const { return false; }
+
+void AQSerializer::putLast() {
+  if (mLast != 0) mBuilder.push_back(mLast);
+}
+
+void AQSerializer::putKey(std::string_view key) {
+  putLast();
+  putString(key);
+  mBuilder.push_back(':');
+  mMaskNext = masksKey(key);
+}
+
+void AQSerializer::putString(std::string_view text) {
+  mBuilder.push_back('"');
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
+    mBuilder.append(text.data() + runStart, i - runStart);
+    runStart = i + 1;
+    switch (c) {
+      case '"':
+      case '\\':
+      case '/':
+        mBuilder.push_back('\\');
+        mBuilder.push_back(static_cast<char>(c));
+        break;
+      case 8:
+        mBuilder += "\\b";
+        break;
+      case 9:
+        mBuilder += "\\t";
+        break;
+      case 10:
+        mBuilder += "\\n";
+        break;
+      case 12:
+        mBuilder += "\\f";
+        break;
+      case 13:
+        mBuilder += "\\r";
+        break;
+      default:
+        // Other control characters are not allowed raw in JSON strings.
+        mBuilder += "\\u00";
+        mBuilder.push_back(kHex[c >> 4]);
+        mBuilder.push_back(kHex[c & 0xF]);
+        break;
+    }
+  }
+  mBuilder.append(text.data() + runStart, text.size() - runStart);
+  mBuilder.push_back('"');
+}
+
+void AQSerializer::putEnd(const AQBaseModel& model) {
+  if (mLast == '{' || mLast == '[') mBuilder.push_back(mLast);
+  mBuilder.push_back(model.isObject() ? '}' : ']');
+}
+
+void AQSerializer::putModel(const AQBaseModel& model) {
+  const QFieldSelection* fields = mChildModelFields;
+  mChildModelFields = nullptr;
+  if (!fields) {
+    walk(model);
+    return;
+  }
+  const auto* list = dynamic_cast<const AQListModel*>(&model);
+  if (!list) {
+    walk(model, *fields);
+    return;
+  }
+  // A selection given for a list field applies to each of its items.
+  putPrefix(model);
+  mLast = '[';
+  for (const QModelPtr& item : *list) {
+    putLast();
+    walk(*item, *fields);
+    mLast = ',';
+  }
+  putEnd(model);
+}
+
+void AQSerializer::putDoubleText(double value) {
+  if (!std::isfinite(value)) {
+    mBuilder += "null";
+    return;
+  }
+  qnum::appendFixed6(mBuilder, value);
+}
+
+void AQSerializer::putMasked() {
+  mBuilder += kMasked;
+  mMaskNext = false;
+  mLast = ',';
+}
+
+// ---- keyed sinks ----
+
+void AQSerializer::setIntValue(bool has, std::string_view key, std::int64_t value) {
+  if (!has) return;
+  putKey(key);
+  if (mMaskNext) return putMasked();
+  qnum::appendInt(mBuilder, value);
+  mLast = ',';
+}
+
+void AQSerializer::setLongValue(bool has, std::string_view key, std::int64_t value) {
+  setIntValue(has, key, value);
+}
+
+void AQSerializer::setFloatValue(bool has, std::string_view key, float value) {
+  setDoubleValue(has, key, static_cast<double>(value));
+}
+
+void AQSerializer::setDoubleValue(bool has, std::string_view key, double value) {
+  if (!has) return;
+  putKey(key);
+  if (mMaskNext) return putMasked();
+  putDoubleText(value);
+  mLast = ',';
+}
+
+void AQSerializer::setBooleanValue(bool has, std::string_view key, bool value) {
+  if (!has) return;
+  putKey(key);
+  if (mMaskNext) return putMasked();
+  mBuilder += value ? "true" : "false";
+  mLast = ',';
+}
+
+void AQSerializer::setBaseValue(std::string_view key, const QBaseValue& value) {
+  switch (value.getType()) {
+    case QBaseValue::kInt:
+      return setIntValue(true, key, value.getInt());
+    case QBaseValue::kLong:
+      return setLongValue(true, key, value.getLong());
+    case QBaseValue::kFloat:
+      return setFloatValue(true, key, value.getFloat());
+    case QBaseValue::kDouble:
+      return setDoubleValue(true, key, value.getDouble());
+    default:
+      return setBooleanValue(true, key, value.getBoolean());
+  }
+}
+
+void AQSerializer::setStringValue(std::string_view key, const std::string* value) {
+  if (!value) return;
+  putKey(key);
+  if (mMaskNext) return putMasked();
+  putString(*value);
+  mLast = ',';
+}
+
+void AQSerializer::setModelValue(std::string_view key, const QModelPtr& value) {
+  if (!value) return;
+  putKey(key);
+  if (mMaskNext) return putMasked();
+  putModel(*value);
+  mLast = ',';
+}
+
+void AQSerializer::setObjectValue(std::string_view key, const QObjectValue& value) {
+  if (const auto* base = std::get_if<QBaseValue>(&value)) {
+    setBaseValue(key, *base);
+  } else if (const auto* text = std::get_if<std::string>(&value)) {
+    setStringValue(key, text);
+  } else if (const auto* model = std::get_if<QModelPtr>(&value)) {
+    setModelValue(key, *model);
+  }
+}
+
+// ---- unkeyed sinks ----
+
+void AQSerializer::setIntValue(std::int64_t value) {
+  putLast();
+  qnum::appendInt(mBuilder, value);
+  mLast = ',';
+}
+
+void AQSerializer::setLongValue(std::int64_t value) { setIntValue(value); }
+
+void AQSerializer::setFloatValue(float value) { setDoubleValue(static_cast<double>(value)); }
+
+void AQSerializer::setDoubleValue(double value) {
+  putLast();
+  putDoubleText(value);
+  mLast = ',';
+}
+
+void AQSerializer::setBooleanValue(bool value) {
+  putLast();
+  mBuilder += value ? "true" : "false";
+  mLast = ',';
+}
+
+void AQSerializer::setBaseValue(const QBaseValue& value) {
+  switch (value.getType()) {
+    case QBaseValue::kInt:
+      return setIntValue(value.getInt());
+    case QBaseValue::kLong:
+      return setLongValue(value.getLong());
+    case QBaseValue::kFloat:
+      return setFloatValue(value.getFloat());
+    case QBaseValue::kDouble:
+      return setDoubleValue(value.getDouble());
+    default:
+      return setBooleanValue(value.getBoolean());
+  }
+}
+
+void AQSerializer::setStringValue(const std::string* value) {
+  if (!value) return;
+  putLast();
+  putString(*value);
+  mLast = ',';
+}
+
+void AQSerializer::setModelValue(const QModelPtr& value) {
+  if (!value) return;
+  putLast();
+  putModel(*value);
+  mLast = ',';
+}
+
+void AQSerializer::setObjectValue(const QObjectValue& value) {
+  if (const auto* base = std::get_if<QBaseValue>(&value)) {
+    setBaseValue(*base);
+  } else if (const auto* text = std::get_if<std::string>(&value)) {
+    setStringValue(text);
+  } else if (const auto* model = std::get_if<QModelPtr>(&value)) {
+    setModelValue(*model);
+  }
+}
+
+// ---- the describing writer ----
+
+void QToStringSerializer::putPrefix(const AQBaseModel& model) {
+  mBuilder += model.className();
+  mBuilder.push_back(':');
+}
+
+bool QToStringSerializer::masksKey(std::string_view key) const { return key == "password"; }

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "framework/base/QUtf16.h"
+#include "framework/model/AQListModel.h"
+#include "framework/model/QJSONDeserializer.h"
+#include "framework/model/QJSONSerializer.h"
+
+namespace {
+
+QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
+
+// The value the reader kept for the single member or element of a text.
+QObjectValue onlyValue(const std::string& text) {
+  QModelPtr model = json().deserialize(text);
+  EXPECT_EQ(model->getGettersSize(), 1u) << text;
+  return model->getGetter(0).getObjectValue();
+}
+
+struct NumberCase {
+  const char* word;
+  std::uint64_t kind;  // QBaseValue kind, or 99 for a text
+  double value;
+};
+
+TEST(QJSONReader, NumberWordsTakeTheirKindFromTheText) {
+  const NumberCase cases[] = {
+      {"7", QBaseValue::kInt, 7},
+      {"2147483647", QBaseValue::kInt, 2147483647.0},
+      {"-2147483648", QBaseValue::kInt, -2147483648.0},
+      {"2147483648", QBaseValue::kLong, 2147483648.0},
+      {"-2147483649", QBaseValue::kLong, -2147483649.0},
+      {"99999999999999999999", QBaseValue::kLong, 9223372036854775807.0},
+      {"1.5", QBaseValue::kDouble, 1.5},
+      {".5", QBaseValue::kDouble, 0.5},
+      {"1.5e3", QBaseValue::kDouble, 1500},
+      // An exponent without a point still makes a float when the whole word reads as one.
+      {"1e5", QBaseValue::kDouble, 100000},
+      {"2E-2", QBaseValue::kDouble, 0.02},
+      {"1e5x", QBaseValue::kInt, 1},
+      {"12abc", QBaseValue::kInt, 12},
+      {"+5", QBaseValue::kInt, 5},
+      {"abc", 99, 0},
+      {"-", 99, 0},
+      {"TRUE", QBaseValue::kBoolean, 1},
+      {"False", QBaseValue::kBoolean, 0},
+  };
+  for (const auto& c : cases) {
+    const QObjectValue v = onlyValue(std::string("[") + c.word + "]");
+    if (c.kind == 99) {
+      ASSERT_TRUE(std::holds_alternative<std::string>(v)) << c.word;
+      EXPECT_EQ(std::get<std::string>(v), c.word);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<QBaseValue>(v)) << c.word;
+    const QBaseValue& b = std::get<QBaseValue>(v);
+    EXPECT_EQ(b.getType(), c.kind) << c.word;
+    if (c.kind == QBaseValue::kBoolean) {
+      EXPECT_EQ(b.getBoolean(), c.value != 0) << c.word;
+    } else if (c.kind == QBaseValue::kDouble) {
+      EXPECT_DOUBLE_EQ(b.getDouble(), c.value) << c.word;
+    } else {
+      EXPECT_EQ(static_cast<double>(b.getLong()), c.value) << c.word;
+    }
+  }
+}
+
+TEST(QJSONReader, NullInAnyCaseAssignsNothingButKeepsPositions) {
+  QModelPtr array = json().deserialize("[1,NULL,2]");
+  ASSERT_EQ(array->getGettersSize(), 2u);
+  EXPECT_EQ(array->getGetter(0).getMark(), 0);
+  EXPECT_EQ(array->getGetter(1).getMark(), 2);
+  EXPECT_EQ(json().serialize(*array), "[1,2]");
+  EXPECT_EQ(json().deserialize("{\"a\":null}")->getGettersSize(), 0u);
+}
+
+TEST(QJSONReader, LeniencesOfTheGrammar) {
+  QModelPtr model =
+      json().deserialize(" {'k' : 'it\"s' ; \"n\":\tword ,\"o\":{}}  trailing text is not read");
+  EXPECT_EQ(json().serialize(*model), R"({"k":"it\"s","n":"word","o":{}})");
+  EXPECT_EQ(model->getGetter(0).getMark(), 107);  // "k"
+  const std::string* key = model->getGetter(0).getSMark();
+  EXPECT_EQ(key ? *key : std::string("(none)"), "k");
+}
+
+TEST(QJSONReader, GenericModelsByBracket) {
+  QModelPtr object = json().deserialize("{}");
+  QModelPtr array = json().deserialize("[]");
+  EXPECT_TRUE(object->isObject());
+  EXPECT_STREQ(object->className(), "QBaseObjectModel");
+  EXPECT_FALSE(array->isObject());
+  EXPECT_STREQ(array->className(), "QBaseArrayModel");
+
+  QModelPtr nested = json().deserialize(R"({"a":[{"b":1},[2]]})");
+  const QModelPtr& inner = nested->getGetter(0).getModelValue();
+  ASSERT_TRUE(inner);
+  EXPECT_STREQ(inner->className(), "QBaseArrayModel");
+  EXPECT_STREQ(inner->getGetter(0).getModelValue()->className(), "QBaseObjectModel");
+  EXPECT_EQ(json().serialize(*nested), R"({"a":[{"b":1},[2]]})");
+}
+
+struct ErrorCase {
+  const char* text;
+  const char* message;
+  std::size_t position;  // UTF-16 units
+};
+
+TEST(QJSONReader, SyntaxErrorsNameTheMessageInputAndUtf16Position) {
+  const ErrorCase cases[] = {
+      {"", "start char must be '{' or '['", 0},
+      {"abc", "start char must be '{' or '['", 1},
+      {"[", "End of input", 1},
+      {"{\"a\":", "End of input", 5},
+      {"[1,", "End of input", 3},
+      {"[1", "Unterminated array", 2},
+      {"{\"a\":1", "Unterminated object", 6},
+      {"{\"a\" 1}", "Expected ':' after key", 6},
+      {"{", "key must be String", 1},
+      {"{a:1}", "key must be String", 2},
+      {"[1,,2]", "Expected literal value", 3},
+      {"{\"a\":}", "Expected literal value", 5},
+      {"[\"abc", "Unterminated string", 5},
+      {"[\"\\", "Unterminated escape sequence", 3},
+      {"[\"\\u12", "Unterminated escape sequence", 4},
+      // Positions count UTF-16 units: the emoji takes two, the Chinese letters one each.
+      {"[\"中文😀\",]", "Expected literal value", 8},
+  };
+  for (const auto& c : cases) {
+    try {
+      json().deserialize(c.text);
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const QJSONSyntaxError& e) {
+      EXPECT_EQ(e.name(), "syntaxError");
+      EXPECT_EQ(e.message(), c.message) << c.text;
+      EXPECT_EQ(e.position(), c.position) << c.text;
+      EXPECT_EQ(e.reason(), std::string(c.message) + c.text + " at char " + std::to_string(c.position));
+    }
+  }
+}
+
+TEST(QJSONReader, NestingBeyondTheLimitIsASyntaxErrorNotACrash) {
+  const std::string ok =
+      std::string(QJSONDeserializer::kMaxDepth, '[') + std::string(QJSONDeserializer::kMaxDepth, ']');
+  EXPECT_NO_THROW(json().deserialize(ok));
+  const std::string deep(100000, '[');
+  try {
+    json().deserialize(deep);
+    ADD_FAILURE() << "deep nesting accepted";
+  } catch (const QJSONSyntaxError& e) {
+    EXPECT_EQ(e.message(), "Nesting too deep");
+    EXPECT_EQ(e.position(), static_cast<std::size_t>(QJSONDeserializer::kMaxDepth) + 1);
+  }
+}
+
+TEST(QJSONReader, EscapesAndUnicode) {
+  const QObjectValue v = onlyValue(R"(["\u0041\b\t\n\f\r\"\'\\\/\q\u4e2d\ud83d\ude00\ud83d!"])");
+  ASSERT_TRUE(std::holds_alternative<std::string>(v));
+  // A lone high surrogate cannot stand in UTF-8: it becomes U+FFFD.
+  EXPECT_EQ(std::get<std::string>(v), "A\b\t\n\f\r\"'\\/q中😀\xEF\xBF\xBD!");
+  // The key hash is computed over UTF-16 units, escapes resolved.
+  QModelPtr model = json().deserialize(R"({"\u0069d":1,"中😀":2})");
+  EXPECT_EQ(model->getGetter(0).getMark(), 3355);
+  EXPECT_EQ(model->getGetter(1).getMark(), qtext::hash("中😀"));
+}
+
+TEST(QJSONWriter, StringEscapes) {
+  auto array = std::make_shared<QBaseArrayModel>();
+  const std::string text = std::string("a\"b\\c/d\n\t\b\f\r") + '\x0b' + '\0' + "é中";
+  array->assignField(QFieldGetter::createWithMark(0, text));
+  // Control characters without a short escape are written as \u00XX, so strict readers accept the text.
+  EXPECT_EQ(json().serialize(*array), "[\"a\\\"b\\\\c\\/d\\n\\t\\b\\f\\r\\u000b\\u0000é中\"]");
+  // And the text reads back to the same bytes.
+  EXPECT_EQ(
+      std::get<std::string>(json().deserialize(json().serialize(*array))->getGetter(0).getObjectValue()),
+      text);
+}
+
+TEST(QJSONWriter, NumberFormsAreFixedAndLocaleIndependent) {
+  const char* previous = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = previous ? previous : "C";
+  const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+
+  auto array = std::make_shared<QBaseArrayModel>();
+  for (const QBaseValue& v :
+       {QBaseValue::packDouble(1.5), QBaseValue::packDouble(0.1), QBaseValue::packDouble(3.14159265),
+        QBaseValue::packFloat(2.25f), QBaseValue::packInt(-7), QBaseValue::packLong(5000000000),
+        QBaseValue::packBoolean(true), QBaseValue::packDouble(std::numeric_limits<double>::infinity()),
+        QBaseValue::packDouble(std::nan(""))}) {
+    array->assignField(QFieldGetter::createWithMark(0, v));
+  }
+  const std::string text = json().serialize(*array);
+  const QModelPtr back = json().deserialize("[1.25,1e2]");
+  std::setlocale(LC_ALL, saved.c_str());
+
+  // Non-finite numbers have no JSON form: they are written as null.
+  EXPECT_EQ(text, "[1.500000,0.100000,3.141593,2.250000,-7,5000000000,true,null,null]");
+  EXPECT_DOUBLE_EQ(back->getGetter(0).getDoubleValue(), 1.25);
+  EXPECT_DOUBLE_EQ(back->getGetter(1).getDoubleValue(), 100.0);
+  if (!comma) GTEST_SKIP() << "no decimal-comma locale on this machine";
+}
+
+TEST(QJSONWriter, EmptyModelsAndKeptFieldsRoundTrip) {
+  EXPECT_EQ(json().serialize(QBaseObjectModel()), "{}");
+  EXPECT_EQ(json().serialize(QBaseArrayModel()), "[]");
+  const std::string text = R"({"a":1,"b":"x","c":[true,{"d":-2.500000}],"e":{},"f":[]})";
+  EXPECT_EQ(json().serialize(*json().deserialize(text)), text);
+}
+
+TEST(QJSONWriter, SelectedFieldsWithANestedSelection) {
+  // Generic models keep their members as kept fields, which no selection
+  // reaches; so selecting from a generic object writes nothing.
+  QModelPtr generic = json().deserialize(R"({"id":5})");
+  const QFieldSelection selection = {QFieldSelectionItem::field(3355)};
+  EXPECT_EQ(json().serialize(*generic, selection), "{}");
+}
+
+TEST(QToStringSerializer, PrefixesEveryModelWithItsClassAndMasksPasswords) {
+  QModelPtr model =
+      json().deserialize(R"({"user":{"password":"secret","name":"n"},"list":[{"password":7}]})");
+  const std::string d = model->description();
+  EXPECT_EQ(d, R"(QBaseObjectModel:{"user":QBaseObjectModel:{"password":"******","name":"n"},)"
+               R"("list":QBaseArrayModel:[QBaseObjectModel:{"password":"******"}]})");
+  EXPECT_EQ(d.find("secret"), std::string::npos);
+  // The JSON writer itself writes the real value: it goes to the server.
+  EXPECT_NE(json().serialize(*model).find("secret"), std::string::npos);
+}
+
+TEST(QJSONSerializeFactory, OneInstance) { EXPECT_EQ(&QJSONSerializeFactory::getInstance(), &json()); }
+
+}  // namespace
