@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The platform layers' diagnostic log, kept apart from the framework's so that
+// platform depends on nothing above it. Lines go to standard error unless a
+// sink is installed (tests capture them). Callers never pass secrets here.
+namespace fnd {
+
+using LogSink = std::function<void(const std::string&)>;
+
+void writeLog(const std::string& line);
+// Installs a sink and returns the previous one; an empty sink restores stderr.
+LogSink setLogSink(LogSink sink);
+
+}  // namespace fnd

@@ -1,0 +1,373 @@
+#include "platform/net/HttpClient.h"
+
+#include <curl/curl.h>
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <vector>
+
+namespace net {
+
+namespace {
+
+CURLcode globalInit() {
+  static std::once_flag once;
+  static CURLcode result = CURLE_OK;
+  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return result;
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+void percentEncode(std::string_view s, std::string& out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t length = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      length = 2;
+      cp = c & 0x1Fu;
+    } else if ((c & 0xF0) == 0xE0) {
+      length = 3;
+      cp = c & 0x0Fu;
+    } else if ((c & 0xF8) == 0xF0) {
+      length = 4;
+      cp = c & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + length > s.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3Fu);
+    }
+    static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::optional<std::string> charsetOf(const HttpHeaders& headers) {
+  const auto contentType = headers.find("Content-Type");
+  if (!contentType) return std::nullopt;
+  std::string lowered;
+  for (const char c : *contentType) lowered += lower(c);
+  const auto at = lowered.find("charset=");
+  if (at == std::string::npos) return std::nullopt;
+  std::string_view value = std::string_view(*contentType).substr(at + 8);
+  value = value.substr(0, value.find(';'));
+  value = trim(value);
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    value = value.substr(1, value.size() - 2);
+  if (value.empty()) return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<std::string> convertToUtf8(const std::string& bytes, const std::string& charset) {
+  iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) {
+    // A charset nobody knows: read it as the default, UTF-8.
+    if (isValidUtf8(bytes)) return bytes;
+    return std::nullopt;
+  }
+  std::vector<char> in(bytes.begin(), bytes.end());
+  std::string out;
+  char* inPtr = in.data();
+  std::size_t inLeft = in.size();
+  char buffer[4096];
+  bool ok = true;
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    out.append(buffer, sizeof buffer - outLeft);
+    if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      ok = false;  // an invalid or truncated sequence
+      break;
+    }
+  }
+  iconv_close(cd);
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> decodeText(const std::string& body, const HttpHeaders& headers) {
+  const auto charset = charsetOf(headers);
+  if (!charset || equalsIgnoringCase(*charset, "utf-8") || equalsIgnoringCase(*charset, "utf8")) {
+    if (isValidUtf8(body)) return body;
+    return std::nullopt;
+  }
+  return convertToUtf8(body, *charset);
+}
+
+// One exchange: the handle and everything curl keeps pointers into.
+class Transfer {
+ public:
+  Transfer() : easy_(curl_easy_init()) {}
+  ~Transfer() {
+    curl_mime_free(mime_);
+    curl_slist_free_all(headerList_);
+    if (easy_) curl_easy_cleanup(easy_);
+  }
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  CURL* easy() const { return easy_; }
+  HttpResult& result() { return result_; }
+
+  void addHeader(const std::string& line) {
+    curl_slist* next = curl_slist_append(headerList_, line.c_str());
+    if (!next) throw std::bad_alloc();
+    headerList_ = next;
+  }
+
+  curl_mime* mime() {
+    if (!mime_) mime_ = curl_mime_init(easy_);
+    return mime_;
+  }
+
+  void fail(CURLcode code, const std::string& text) {
+    result_.errorCode = code;
+    result_.errorText = text.empty() ? curl_easy_strerror(code) : text;
+  }
+
+  HttpResult perform(const std::string& url, const RequestOptions& options) {
+    options_ = &options;
+    CURL* e = easy_;
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // Only HTTP(S), also after a redirect: a URL must never reach files or other protocols.
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+    // An idle limit, not a total one: a slow upload that keeps moving is left alone.
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.idleTimeout.count()));
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    if (options.uploadProgress) {
+      curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+      curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+      curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+    }
+    // curl would otherwise hold larger bodies back for a "100 Continue" that not every server sends.
+    addHeader("Expect:");
+    for (const auto& [name, value] : options.headers) addHeader(name + ": " + value);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList_);
+
+    const CURLcode code = curl_easy_perform(e);
+    if (callbackError_) std::rethrow_exception(callbackError_);
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    result_.status = status;
+    if (code != CURLE_OK) {
+      fail(code, errorBuffer_);
+    } else {
+      result_.text = decodeText(result_.body, result_.headers);
+    }
+    return std::move(result_);
+  }
+
+ private:
+  static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* self = static_cast<Transfer*>(user);
+    try {
+      self->result_.body.append(data, size * count);
+    } catch (...) {
+      return 0;  // out of memory: curl ends the transfer with a write error
+    }
+    return size * count;
+  }
+
+  static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* self = static_cast<Transfer*>(user);
+    const std::string_view line = trim(std::string_view(data, size * count));
+    try {
+      // Each status line (an interim reply, a redirect) starts a new header set.
+      if (line.substr(0, 5) == "HTTP/") {
+        self->result_.headers.clear();
+      } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+        self->result_.headers.add(std::string(trim(line.substr(0, colon))),
+                                  std::string(trim(line.substr(colon + 1))));
+      }
+    } catch (...) {
+      return 0;
+    }
+    return size * count;
+  }
+
+  static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded) {
+    auto* self = static_cast<Transfer*>(user);
+    if (uploaded == self->lastSent_ && uploadTotal == self->lastTotal_) return 0;
+    self->lastSent_ = uploaded;
+    self->lastTotal_ = uploadTotal;
+    try {
+      self->options_->uploadProgress(static_cast<std::uint64_t>(uploaded),
+                                     static_cast<std::uint64_t>(uploadTotal));
+    } catch (...) {
+      // Carried past curl's C frames and rethrown to the caller.
+      self->callbackError_ = std::current_exception();
+      return 1;
+    }
+    return 0;
+  }
+
+  CURL* easy_;
+  curl_slist* headerList_ = nullptr;
+  curl_mime* mime_ = nullptr;
+  char errorBuffer_[CURL_ERROR_SIZE] = {};
+  const RequestOptions* options_ = nullptr;
+  curl_off_t lastSent_ = -1;
+  curl_off_t lastTotal_ = -1;
+  std::exception_ptr callbackError_;
+  HttpResult result_;
+};
+
+// Null when the exchange can start; otherwise the result to hand back.
+std::optional<HttpResult> setupFailure(Transfer& transfer) {
+  const CURLcode init = globalInit();
+  if (init != CURLE_OK) {
+    transfer.fail(init, "");
+    return std::move(transfer.result());
+  }
+  if (!transfer.easy()) {
+    transfer.fail(CURLE_FAILED_INIT, "");
+    return std::move(transfer.result());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> HttpHeaders::find(std::string_view name) const {
+  for (const auto& [key, value] : entries_) {
+    if (equalsIgnoringCase(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> HttpHeaders::findAll(std::string_view name) const {
+  std::vector<std::string> values;
+  for (const auto& [key, value] : entries_) {
+    if (equalsIgnoringCase(key, name)) values.push_back(value);
+  }
+  return values;
+}
+
+std::string HttpClient::encodeForm(const FormFields& fields) {
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body += '&';
+    percentEncode(name, body);
+    body += '=';
+    percentEncode(value, body);
+  }
+  return body;
+}
+
+HttpResult HttpClient::postForm(const std::string& url, const FormFields& fields,
+                                const std::vector<FormFile>& files, const RequestOptions& options) {
+  if (files.empty()) {
+    return post(url, encodeForm(fields), "application/x-www-form-urlencoded; charset=utf-8", options);
+  }
+  Transfer transfer;
+  if (auto failure = setupFailure(transfer)) return std::move(*failure);
+  curl_mime* mime = transfer.mime();
+  if (!mime) {
+    transfer.fail(CURLE_OUT_OF_MEMORY, "");
+    return std::move(transfer.result());
+  }
+  for (const auto& [name, value] : fields) {
+    curl_mimepart* part = curl_mime_addpart(mime);
+    curl_mime_name(part, name.c_str());
+    curl_mime_data(part, value.data(), value.size());
+  }
+  for (const FormFile& file : files) {
+    curl_mimepart* part = curl_mime_addpart(mime);
+    curl_mime_name(part, file.key.c_str());
+    std::string fileName = file.fileName;
+    if (file.path.empty()) {
+      curl_mime_data(part, file.bytes.data(), file.bytes.size());
+      if (fileName.empty()) fileName = file.key;
+    } else {
+      if (const CURLcode code = curl_mime_filedata(part, file.path.c_str()); code != CURLE_OK) {
+        transfer.fail(code, "cannot read " + file.path.string());
+        return std::move(transfer.result());
+      }
+      if (fileName.empty()) fileName = file.path.filename().string();
+    }
+    curl_mime_filename(part, fileName.c_str());
+    curl_mime_type(part, file.contentType.empty() ? "application/octet-stream" : file.contentType.c_str());
+  }
+  curl_easy_setopt(transfer.easy(), CURLOPT_MIMEPOST, mime);
+  return transfer.perform(url, options);
+}
+
+HttpResult HttpClient::post(const std::string& url, std::string_view body, const std::string& contentType,
+                            const RequestOptions& options) {
+  Transfer transfer;
+  if (auto failure = setupFailure(transfer)) return std::move(*failure);
+  curl_easy_setopt(transfer.easy(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(transfer.easy(), CURLOPT_POSTFIELDS, body.empty() ? "" : body.data());
+  transfer.addHeader("Content-Type: " + contentType);
+  return transfer.perform(url, options);
+}
+
+HttpResult HttpClient::get(const std::string& url, const RequestOptions& options) {
+  Transfer transfer;
+  if (auto failure = setupFailure(transfer)) return std::move(*failure);
+  curl_easy_setopt(transfer.easy(), CURLOPT_HTTPGET, 1L);
+  return transfer.perform(url, options);
+}
+
+}  // namespace net

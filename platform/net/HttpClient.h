@@ -1,0 +1,90 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Synchronous HTTP on libcurl, for request threads. Each call is one exchange
+// on a handle of its own; nothing is shared between calls or threads.
+//
+// TLS always verifies the peer's certificate and host name; there is no switch
+// to turn that off. A transfer that fails (no connection, idle too long, TLS
+// refused) is reported in the result, never thrown.
+namespace net {
+
+using FormFields = std::vector<std::pair<std::string, std::string>>;  // in sending order
+
+struct FormFile {
+  std::string key;
+  std::string fileName;        // empty: the path's last component
+  std::string contentType;     // empty: application/octet-stream
+  std::string bytes;           // sent when `path` is empty
+  std::filesystem::path path;  // streamed from disk when set
+};
+
+// Called on the requesting thread as the body goes out.
+using UploadProgress = std::function<void(std::uint64_t sent, std::uint64_t total)>;
+
+struct RequestOptions {
+  std::vector<std::pair<std::string, std::string>> headers;  // extra request headers
+  // Certificates to trust in place of the system's (tests trust a local one).
+  std::string caFile;
+  UploadProgress uploadProgress;
+  // The exchange may take as long as it needs while bytes keep moving; it is
+  // given up only when connecting takes this long, or nothing moves for this long.
+  std::chrono::milliseconds connectTimeout{10000};
+  std::chrono::seconds idleTimeout{10};
+  bool followRedirects = true;
+};
+
+// Reply headers in arrival order; names compare without regard to case.
+class HttpHeaders {
+ public:
+  using Entry = std::pair<std::string, std::string>;
+
+  void add(std::string name, std::string value) { entries_.emplace_back(std::move(name), std::move(value)); }
+  void clear() { entries_.clear(); }
+  // The first value under `name`.
+  std::optional<std::string> find(std::string_view name) const;
+  std::vector<std::string> findAll(std::string_view name) const;
+  const std::vector<Entry>& entries() const { return entries_; }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+struct HttpResult {
+  long status = 0;  // 0 when no reply arrived
+  HttpHeaders headers;
+  std::string body;  // the bytes as received (after any content decoding)
+  // The body as UTF-8 text: converted from the charset the reply names, UTF-8
+  // when it names none. Empty when the bytes are not valid in that charset.
+  std::optional<std::string> text;
+  int errorCode = 0;  // the CURLcode; 0 when the exchange completed
+  std::string errorText;
+
+  bool failed() const { return errorCode != 0; }
+};
+
+class HttpClient {
+ public:
+  // A form POST: URL-encoded (UTF-8) without files, multipart/form-data with them.
+  static HttpResult postForm(const std::string& url, const FormFields& fields,
+                             const std::vector<FormFile>& files = {}, const RequestOptions& options = {});
+  // A POST of a body the caller built byte for byte (a fixed multipart boundary, say).
+  static HttpResult post(const std::string& url, std::string_view body, const std::string& contentType,
+                         const RequestOptions& options = {});
+  static HttpResult get(const std::string& url, const RequestOptions& options = {});
+
+  // The URL-encoded form body: UTF-8 bytes percent-encoded except A-Z a-z 0-9 - . _ ~.
+  static std::string encodeForm(const FormFields& fields);
+};
+
+}  // namespace net
