@@ -100,6 +100,8 @@ TEST_F(RecordgenTest, RejectsBadTablesWithFileAndLine) {
        "4: error: record A is already defined"},
       {"unknown record flag", "record A : QBaseObjectModel nolist sortable\n",
        "1: error: unknown record flag \"sortable\""},
+      {"listrow without a list", "record A : QBaseObjectModel nolist listrow\n",
+       "1: error: \"listrow\" needs a list class, and A has none"},
       {"unknown field option", "record A : QBaseObjectModel nolist\n  0 id long optional\n",
        "2: error: unknown field option \"optional\""},
       {"redeclares nothing", head + "record B : A nolist\n  2 name string redeclares\n",
@@ -148,6 +150,28 @@ TEST_F(RecordgenTest, TablesSeeEachOthersClasses) {
   const GenRun cycle = generate({one, two}, mRoot / "out2");
   EXPECT_EQ(cycle.status, 1);
   EXPECT_NE(cycle.output.find("derive from each other's"), std::string::npos) << cycle.output;
+}
+
+TEST_F(RecordgenTest, RowFlagsDeclareTheRowProtocolTrait) {
+  const fs::path t = table("m/Rows.records",
+                           "record A : QBaseObjectModel list AList row\n  0 id long\n"
+                           "record B : QBaseObjectModel list BList listrow\n  0 id long\n"
+                           "record C : QBaseObjectModel list CList\n  0 id long\n");
+  ASSERT_EQ(generate({t}, mRoot / "out").status, 0);
+  const std::string header = read(mRoot / "out/m/Rows.h");
+  const std::string trait = "  static constexpr bool kAdoptsRowProtocol = true;\n";
+  auto classHas = [&](const std::string& name) {
+    const std::size_t start = header.find("class " + name + " : ");
+    const std::size_t end = header.find("};", start);
+    const std::size_t at = header.find(trait, start);
+    return start != std::string::npos && at != std::string::npos && at < end;
+  };
+  EXPECT_TRUE(classHas("A")) << header;
+  EXPECT_FALSE(classHas("AList"));
+  EXPECT_FALSE(classHas("B"));
+  EXPECT_TRUE(classHas("BList")) << header;
+  EXPECT_FALSE(classHas("C"));
+  EXPECT_FALSE(classHas("CList"));
 }
 
 TEST_F(RecordgenTest, RegeneratingChangesNothing) {

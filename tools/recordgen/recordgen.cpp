@@ -17,14 +17,16 @@
 // it up to the next "record" line; "#" starts a comment, blank lines and
 // indentation are free):
 //
-//   record NAME : BASE (list LISTNAME | nolist) [extensible] [row]
+//   record NAME : BASE (list LISTNAME | nolist) [extensible] [row] [listrow]
 //     INDEX KEY KIND [nothrow] [redeclares] [as=NAME]
 //
 //   BASE        QBaseObjectModel or another record of any table.
 //   list L      the record's list class L (base AQListModel); nolist: none.
 //   extensible  the record also derives from QModelExtensions.
-//   row         reserved for the local database's row protocol; accepted,
-//               no effect on the generated code yet.
+//   row         the record adopts the local database's row protocol: the
+//               class gets "static constexpr bool kAdoptsRowProtocol = true"
+//               (inherited by subclasses), which the database layer keys on.
+//   listrow     the same for the record's list class (needs "list L").
 //   INDEX       the field's index: the fields of a record number on from
 //               the field count of its base, densely, in table order.
 //   KEY         the JSON key (letters, digits, "_"; quotes allowed).
@@ -62,15 +64,13 @@ enum class Kind { kInt, kLong, kFloat, kDouble, kBoolean, kString, kModel, kList
 
 constexpr std::string_view kRootBase = "QBaseObjectModel";
 
-// Flags that a later stage will give a meaning to; accepted so tables can
-// carry them already.
-const std::set<std::string, std::less<>> kReservedRecordFlags = {"row"};
-
-// Names of the framework's own classes, which no table may reuse.
+// Names of the framework's own hand-written classes, which no generated
+// table may reuse. A --known table may declare one (QArgsModel, say), so that
+// generated fields can nest it; the request envelopes themselves are generated.
 const std::set<std::string, std::less<>> kFrameworkNames = {
-    "AQBaseModel", "QBaseObjectModel", "QBaseArrayModel", "AQListModel",   "QModelExtensions", "QFieldGetter",
-    "AQField",     "IQField",          "IQFieldGetter",   "IQFieldSetter", "QObjectModel",     "QArrayModel",
-    "QArgsModel",  "QFilesData",       "QFileData",       "QReqData",      "QRespData"};
+    "AQBaseModel",  "QBaseObjectModel", "QBaseArrayModel", "AQListModel",   "QModelExtensions",
+    "QFieldGetter", "AQField",          "IQField",         "IQFieldGetter", "IQFieldSetter",
+    "QObjectModel", "QArrayModel",      "QArgsModel",      "QFilesData"};
 
 // Getter names the model base classes already use.
 const std::set<std::string, std::less<>> kReservedGetters = {"getCount", "getMemberCount", "getGetter",
@@ -98,6 +98,8 @@ struct Record {
   std::string listName;  // empty: no list class
   int listLine = 0;
   bool extensible = false;
+  bool row = false;      // the record adopts the row protocol
+  bool listRow = false;  // its list class does
   std::vector<Field> fields;
   // Filled by the checks.
   Record* parent = nullptr;  // nullptr: QBaseObjectModel
@@ -334,11 +336,19 @@ void Generator::parseRecordLine(std::size_t file, int line, const std::vector<st
       listGiven = true;
     } else if (w == "extensible") {
       r.extensible = true;
-    } else if (kReservedRecordFlags.count(w) == 0) {
-      error(file, line, "unknown record flag \"" + w + "\" (known: list NAME, nolist, extensible, row)");
+    } else if (w == "row") {
+      r.row = true;
+    } else if (w == "listrow") {
+      r.listRow = true;
+    } else {
+      error(file, line,
+            "unknown record flag \"" + w + "\" (known: list NAME, nolist, extensible, row, listrow)");
     }
   }
   if (!listGiven) error(file, line, "record " + r.name + " needs \"list NAME\" or \"nolist\"");
+  if (r.listRow && listGiven && r.listName.empty()) {
+    error(file, line, "\"listrow\" needs a list class, and " + r.name + " has none");
+  }
   if (!isIdentifier(r.name)) error(file, line, "\"" + r.name + "\" is not a class name");
   if (!r.listName.empty() && !isIdentifier(r.listName)) {
     error(file, line, "\"" + r.listName + "\" is not a class name");
@@ -440,7 +450,9 @@ bool Generator::check() {
   // Names first: every later check looks classes up by name.
   for (std::size_t i = 0; i < mRecords.size(); ++i) {
     const Record& r = mRecords[i];
-    if (kFrameworkNames.count(r.name) != 0) error(r.file, r.line, r.name + " is a framework class");
+    if (kFrameworkNames.count(r.name) != 0 && mTables[r.file].emit) {
+      error(r.file, r.line, r.name + " is a framework class");
+    }
     if (auto [it, fresh] = mByName.emplace(r.name, i); !fresh) {
       const Record& other = mRecords[it->second];
       error(r.file, r.line,
@@ -707,6 +719,7 @@ void Generator::emitRecordDecl(std::ostream& o, const Record& r) const {
   if (r.extensible) o << ", public QModelExtensions";
   o << " {\n public:\n";
   o << "  const char* className() const override { return \"" << r.name << "\"; }\n";
+  if (r.row) o << "  static constexpr bool kAdoptsRowProtocol = true;\n";
   const bool hasReferences =
       std::any_of(r.fields.begin(), r.fields.end(), [](const Field& f) { return isReference(f.kind); });
 
@@ -794,8 +807,9 @@ void Generator::emitRecordDecl(std::ostream& o, const Record& r) const {
 
   if (!r.listName.empty()) {
     o << "class " << r.listName << " : public AQListModel {\n public:\n"
-      << "  const char* className() const override { return \"" << r.listName << "\"; }\n"
-      << "  QModelPtr createItemModel() const override;\n"
+      << "  const char* className() const override { return \"" << r.listName << "\"; }\n";
+    if (r.listRow) o << "  static constexpr bool kAdoptsRowProtocol = true;\n";
+    o << "  QModelPtr createItemModel() const override;\n"
       << "  // The item at a position as a " << r.name << ", nullptr when it is of another class.\n"
       << "  std::shared_ptr<" << r.name << "> item(std::size_t index) const;\n"
       << "};\n\n";
