@@ -58,6 +58,10 @@ class AQBaseModel : public std::enable_shared_from_this<AQBaseModel> {
   // index or the key mark of one of them.
   virtual void onObtainField(std::int64_t mark, IQFieldSetter& setter) const;
   virtual bool onAssignField(std::int64_t mark, const IQFieldGetter& getter);
+  // Told of a null element of an array the reader reads into this model.
+  // Nulls assign nothing; models that keep positions (argument lists) note
+  // the place here.
+  virtual void onNullElement(std::int64_t /*index*/) {}
 
   virtual std::int64_t getMemberCount() const { return 0; }
   std::int64_t getCount() const { return getMemberCount() + static_cast<std::int64_t>(mGetters.size()); }
@@ -75,7 +79,8 @@ class AQBaseModel : public std::enable_shared_from_this<AQBaseModel> {
   }
 
   // Class name, ":" and the JSON text, every nested model again prefixed by
-  // its class name. The value of any "password" member is masked.
+  // its class name. The values of secret members ("password",
+  // "master_secret") are masked.
   std::string description() const;
   std::string descriptionWithFields(const QFieldSelection& fields) const;
 

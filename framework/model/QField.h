@@ -91,6 +91,9 @@ class IQFieldSetter : public virtual IQField {
   virtual void setStringValue(const std::string* value) = 0;
   virtual void setModelValue(const QModelPtr& value) = 0;
   virtual void setObjectValue(const QObjectValue& value) = 0;
+  // An element that is null but keeps its place (argument lists); sinks that
+  // have no null of their own ignore it.
+  virtual void setNullValue() {}
 };
 
 // One field with its value, sorted by the value's sort. Setting a value of

@@ -143,7 +143,11 @@ class QJSONDeserializer::Impl {
     if (c != kEnd) back();
     for (std::int64_t i = 0;; ++i) {
       const Value v = getNextValue(i, model);
-      if (v != Value::kNull) handOver(model, v, true, i, nullptr);
+      if (v != Value::kNull) {
+        handOver(model, v, true, i, nullptr);
+      } else {
+        model.onNullElement(i);
+      }
       c = getNextChar();
       if (c == ',' || c == ';') continue;
       if (c == ']') return;

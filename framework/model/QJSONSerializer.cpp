@@ -284,6 +284,12 @@ void AQSerializer::setObjectValue(const QObjectValue& value) {
   }
 }
 
+void AQSerializer::setNullValue() {
+  putLast();
+  mBuilder += "null";
+  mLast = ',';
+}
+
 // ---- the describing writer ----
 
 void QToStringSerializer::putPrefix(const AQBaseModel& model) {
@@ -291,4 +297,7 @@ void QToStringSerializer::putPrefix(const AQBaseModel& model) {
   mBuilder.push_back(':');
 }
 
-bool QToStringSerializer::masksKey(std::string_view key) const { return key == "password"; }
+// Secrets never appear in descriptions (and so in exception reasons or logs).
+bool QToStringSerializer::masksKey(std::string_view key) const {
+  return key == "password" || key == "master_secret";
+}

@@ -35,6 +35,7 @@ class AQSerializer : public AQField, public IQFieldSetter {
   void setStringValue(const std::string* value) override;
   void setModelValue(const QModelPtr& value) override;
   void setObjectValue(const QObjectValue& value) override;
+  void setNullValue() override;
 
  protected:
   void putKey(std::string_view key);
@@ -63,8 +64,8 @@ class AQSerializer : public AQField, public IQFieldSetter {
 class QJSONSerializer final : public AQSerializer {};
 
 // The describing writer behind every model's description: each model is
-// preceded by its class name and ":", and the value of any "password"
-// member is masked. Not JSON; never read back.
+// preceded by its class name and ":", and the values of secret members
+// ("password", "master_secret") are masked. Not JSON; never read back.
 class QToStringSerializer final : public AQSerializer {
  protected:
   void putPrefix(const AQBaseModel& model) override;

@@ -218,15 +218,15 @@ TEST(QJSONWriter, SelectedFieldsWithANestedSelection) {
   EXPECT_EQ(json().serialize(*generic, selection), "{}");
 }
 
-TEST(QToStringSerializer, PrefixesEveryModelWithItsClassAndMasksPasswords) {
+TEST(QToStringSerializer, PrefixesEveryModelWithItsClassAndMasksSecrets) {
   QModelPtr model =
-      json().deserialize(R"({"user":{"password":"secret","name":"n"},"list":[{"password":7}]})");
+      json().deserialize(R"({"user":{"password":"hunter2","name":"n"},"list":[{"master_secret":7}]})");
   const std::string d = model->description();
   EXPECT_EQ(d, R"(QBaseObjectModel:{"user":QBaseObjectModel:{"password":"******","name":"n"},)"
-               R"("list":QBaseArrayModel:[QBaseObjectModel:{"password":"******"}]})");
-  EXPECT_EQ(d.find("secret"), std::string::npos);
+               R"("list":QBaseArrayModel:[QBaseObjectModel:{"master_secret":"******"}]})");
+  EXPECT_EQ(d.find("hunter2"), std::string::npos);
   // The JSON writer itself writes the real value: it goes to the server.
-  EXPECT_NE(json().serialize(*model).find("secret"), std::string::npos);
+  EXPECT_NE(json().serialize(*model).find("hunter2"), std::string::npos);
 }
 
 TEST(QJSONSerializeFactory, OneInstance) { EXPECT_EQ(&QJSONSerializeFactory::getInstance(), &json()); }
