@@ -1,0 +1,147 @@
+#include "framework/Request/AQRequester.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "framework/Request/QCommUtil.h"
+#include "framework/base/QException.h"
+#include "framework/base/QLog.h"
+
+namespace {
+const char* const kUnknownText = "request时发生未知异常:";
+const char* const kIOText = "发生IO异常:";
+
+std::string reasonOf(const std::exception& e) {
+  if (const auto* named = dynamic_cast<const QException*>(&e)) return named->name() + ": " + named->reason();
+  return e.what();
+}
+
+QHttpPostRequester::RequestContextReplacement& senderReplacement() {
+  static QHttpPostRequester::RequestContextReplacement replacement;
+  return replacement;
+}
+}  // namespace
+
+void AQRequester::request(std::shared_ptr<QReqData> reqData, std::shared_ptr<const QParams> configs,
+                          std::shared_ptr<IQReqTaskListener> listener) {
+  auto context = std::make_shared<QReqContext>(std::move(reqData), std::move(configs), std::move(listener));
+  context->listenerStarted();
+  std::lock_guard lock(mLock);
+  try {
+    std::thread([self = shared_from_this(), context] { self->taskDo(context); }).detach();
+  } catch (const std::system_error& e) {
+    // No thread to run on: the request still ends in an outcome, not a throw.
+    qlog::write(std::string("request thread not started: ") + e.what());
+    taskFailed(context, kCodeUnknown, kUnknownText);
+  }
+}
+
+void AQRequester::taskDo(const std::shared_ptr<QReqContext>& context) {
+  try {
+    requestContext(context);
+    return;
+  } catch (const std::exception& e) {
+    qlog::write("request sending step raised: " + reasonOf(e));
+  } catch (...) {
+    qlog::write("request sending step raised");
+  }
+  taskFailed(context, kCodeUnknown, kUnknownText);
+}
+
+template <class Finish>
+void AQRequester::deliver(const std::shared_ptr<QReqContext>& context, Finish&& finish) {
+  std::lock_guard lock(mLock);
+  if (context->isHandled()) return;
+  try {
+    finish();
+    return;
+  } catch (const std::exception& e) {
+    qlog::write("request delivery raised: " + reasonOf(e));
+  } catch (...) {
+    qlog::write("request delivery raised");
+  }
+  // A listener that raised has had its outcome; a reply that could not be
+  // read or judged has not, and gets -5001 instead.
+  if (context->isHandled()) return;
+  try {
+    context->listenerFinished(QCommUtil::createRespDataWithReqData(context->getReqData().get(), kCodeUnknown,
+                                                                   kUnknownText, nullptr));
+  } catch (const std::exception& e) {
+    qlog::write("request listener raised: " + reasonOf(e));
+  } catch (...) {
+    qlog::write("request listener raised");
+  }
+}
+
+void AQRequester::taskFailed(const std::shared_ptr<QReqContext>& context, std::int64_t code,
+                             std::optional<std::string> description) {
+  deliver(context, [&] {
+    context->listenerFinished(QCommUtil::createRespDataWithReqData(context->getReqData().get(), code,
+                                                                   std::move(description), nullptr));
+  });
+}
+
+void AQRequester::taskFinished(const std::shared_ptr<QReqContext>& context,
+                               const std::shared_ptr<QRespData>& respData) {
+  deliver(context, [&] { context->listenerFinished(respData); });
+}
+
+void AQRequester::taskFinished(const std::shared_ptr<QReqContext>& context, const std::string& resultData) {
+  deliver(context, [&] {
+    auto respData = std::make_shared<QRespData>();
+    context->getSerializeFactory()->deserialize(resultData, respData);
+    context->listenerFinished(respData);
+  });
+}
+
+void AQRequester::requestContext(const std::shared_ptr<QReqContext>&) {}
+
+QHttpPostRequester::QHttpPostRequester(std::string address, net::RequestOptions options)
+    : mAddress(std::move(address)), mOptions(std::move(options)) {}
+
+void QHttpPostRequester::replaceRequestContext(RequestContextReplacement replacement) {
+  senderReplacement() = std::move(replacement);
+}
+
+void QHttpPostRequester::requestContext(const std::shared_ptr<QReqContext>& context) {
+  // A copy: the call must not depend on the installed one staying put.
+  if (const RequestContextReplacement replacement = senderReplacement()) {
+    replacement(*this, context);
+    return;
+  }
+  requestContextDefault(context);
+}
+
+void QHttpPostRequester::requestContextDefault(const std::shared_ptr<QReqContext>& context) {
+  std::vector<net::FormFile> parts;
+  if (context->hasFiles()) {
+    const QFilesData& files = *context->getFiles();
+    for (const std::string& key : files) {
+      const QFile* file = QFilesData::getFile(*files.getWithKey(key));
+      // A file that cannot be read would go out as an empty part and the
+      // server would take it for the upload: fail before sending anything.
+      std::error_code ec;
+      if (!file || !std::filesystem::is_regular_file(file->getPath(), ec) ||
+          ::access(file->getPath().c_str(), R_OK) != 0) {
+        taskFailed(context, kCodeIO, kIOText + ("cannot read the file under \"" + key + "\""));
+        return;
+      }
+      net::FormFile part;
+      part.key = key;
+      part.path = file->getPath();
+      parts.push_back(std::move(part));
+    }
+  }
+  const net::FormFields fields{{"req", context->getReqStr()}};
+  const net::HttpResult result = net::HttpClient::postForm(mAddress, fields, parts, mOptions);
+  if (result.failed()) {
+    taskFailed(context, kCodeIO, kIOText + result.errorText);
+    return;
+  }
+  // Whatever the status: the reply's envelope says what happened.
+  taskFinished(context, result.text.value_or(std::string()));
+}

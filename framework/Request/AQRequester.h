@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "framework/Request/QCommContext.h"
+#include "platform/net/HttpClient.h"
+
+class IQRequester {
+ public:
+  virtual ~IQRequester() = default;
+  // Starts one request and returns without waiting for the network.
+  virtual void request(std::shared_ptr<QReqData> reqData, std::shared_ptr<const QParams> configs,
+                       std::shared_ptr<IQReqTaskListener> listener) = 0;
+  virtual void start() = 0;
+  virtual void stop() = 0;
+};
+
+// Runs each request on a thread of its own and delivers exactly one
+// outcome, the first, under this requester's lock; so one requester's
+// replies are read and delivered one at a time. Requesters are held by
+// std::shared_ptr: a request in flight keeps its requester alive.
+class AQRequester : public IQRequester, public std::enable_shared_from_this<AQRequester> {
+ public:
+  static constexpr std::int64_t kCodeSucceedRaised = -5000;
+  static constexpr std::int64_t kCodeUnknown = -5001;
+  static constexpr std::int64_t kCodeIO = -5004;
+  static constexpr std::int64_t kCodeNoRequester = -5005;
+
+  AQRequester() = default;
+  AQRequester(const AQRequester&) = delete;
+  AQRequester& operator=(const AQRequester&) = delete;
+
+  void request(std::shared_ptr<QReqData> reqData, std::shared_ptr<const QParams> configs,
+               std::shared_ptr<IQReqTaskListener> listener) override;
+  void start() override {}
+  void stop() override {}
+
+  // The body of a request thread: the sending step, and -5001 for anything
+  // that escapes it.
+  virtual void taskDo(const std::shared_ptr<QReqContext>& context);
+
+  // The three deliveries; any thread. Only the first for a context delivers.
+  void taskFailed(const std::shared_ptr<QReqContext>& context, std::int64_t code,
+                  std::optional<std::string> description);
+  void taskFinished(const std::shared_ptr<QReqContext>& context, const std::shared_ptr<QRespData>& respData);
+  // Reads the reply text with the configured factory, then delivers it.
+  void taskFinished(const std::shared_ptr<QReqContext>& context, const std::string& resultData);
+
+  virtual bool useRunLoop() const { return false; }
+
+  // The sending step, on the request thread: must end by calling one of the
+  // deliveries for its context, or by raising.
+  virtual void requestContext(const std::shared_ptr<QReqContext>& context);
+
+ private:
+  template <class Finish>
+  void deliver(const std::shared_ptr<QReqContext>& context, Finish&& finish);
+
+  // Recursive: a listener on the request thread may issue another request
+  // on this requester, or a sender deliver from inside a delivery.
+  std::recursive_mutex mLock;
+};
+
+// One server address: a form POST with the request text in the field "req"
+// and each file of the request as a file part under its key.
+class QHttpPostRequester : public AQRequester {
+ public:
+  // Takes the place of the default POST in every QHttpPostRequester; it must
+  // end as requestContext must.
+  using RequestContextReplacement =
+      std::function<void(QHttpPostRequester& requester, const std::shared_ptr<QReqContext>& context)>;
+
+  // `options` is for the transport only (a CA file a test trusts, say).
+  explicit QHttpPostRequester(std::string address, net::RequestOptions options = {});
+
+  const std::string& getAddress() const { return mAddress; }
+  void requestContext(const std::shared_ptr<QReqContext>& context) override;
+  void requestContextDefault(const std::shared_ptr<QReqContext>& context);
+
+  // Installed once at start, before any request; empty restores the default.
+  static void replaceRequestContext(RequestContextReplacement replacement);
+
+ private:
+  const std::string mAddress;
+  const net::RequestOptions mOptions;
+};
