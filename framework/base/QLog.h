@@ -1,16 +1,18 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
-// The framework's diagnostic log. Lines go to standard error unless a sink
-// is installed (tests capture them). Callers never pass secrets here.
+#include "platform/foundation/Log.h"
+
+// The framework's diagnostic log: the process's one log of the platform
+// layer, so a sink a test installs sees the lines of every layer. Callers
+// never pass secrets here.
 namespace qlog {
 
-using Sink = std::function<void(const std::string&)>;
+using Sink = fnd::LogSink;
 
-void write(const std::string& line);
+inline void write(const std::string& line) { fnd::writeLog(line); }
 // Installs a sink and returns the previous one; an empty sink restores stderr.
-Sink setSink(Sink sink);
+inline Sink setSink(Sink sink) { return fnd::setLogSink(std::move(sink)); }
 
 }  // namespace qlog

@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-// The platform layers' diagnostic log, kept apart from the framework's so that
-// platform depends on nothing above it. Lines go to standard error unless a
-// sink is installed (tests capture them). Callers never pass secrets here.
+// The process's diagnostic log (the framework's qlog writes here too). Lines
+// go to standard error unless a sink is installed (tests capture them).
+// Callers never pass secrets here.
 namespace fnd {
 
 using LogSink = std::function<void(const std::string&)>;
