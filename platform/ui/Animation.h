@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+class View;
+
+// Same bit layout as the platform's options, so values written in screens carry over.
+enum class AnimationOptions : unsigned {
+  None = 0,
+  AllowUserInteraction = 1u << 1,
+  BeginFromCurrentState = 1u << 2,
+  CurveEaseInOut = 0,
+  CurveEaseIn = 1u << 16,
+  CurveEaseOut = 2u << 16,
+  CurveLinear = 3u << 16,
+};
+constexpr AnimationOptions operator|(AnimationOptions a, AnimationOptions b) {
+  return static_cast<AnimationOptions>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool hasOption(AnimationOptions set, AnimationOptions option) {
+  return (static_cast<unsigned>(set) & static_cast<unsigned>(option)) == static_cast<unsigned>(option);
+}
+
+// The animatable values of a view at one moment.
+struct ViewState {
+  Rect bounds;
+  Point center;
+  AffineTransform transform;
+  double alpha = 1;
+  Color backgroundColor;
+};
+
+// One view changed inside a block: where it started. Where it ends is the
+// view's own (model) values.
+struct AnimatedChange {
+  std::weak_ptr<View> view;
+  ViewState from;
+};
+
+// What one animation block did, for whoever draws in between.
+struct Animation {
+  fnd::Duration duration{0};
+  fnd::Duration delay{0};
+  AnimationOptions options = AnimationOptions::None;
+  fnd::TimePoint start;
+  std::vector<AnimatedChange> changes;
+};
+
+using AnimationCompletion = std::function<void(bool finished)>;
+
+// Runs `changes` at once, so every value set there reads its final value right
+// away; `completion` runs on the main queue `delay + duration` (seconds) after
+// now on its clock, never inside this call. Blocks nest: a change belongs to
+// the innermost block and each block completes after its own time.
+void animate(double duration, const std::function<void()>& changes, AnimationCompletion completion = {});
+void animate(double duration, double delay, AnimationOptions options, const std::function<void()>& changes,
+             AnimationCompletion completion = {});
+
+// Told of every block that changed something, when the block ends; the
+// renderer can interpolate from these. Returns the previous observer.
+using AnimationObserver = std::function<void(const Animation&)>;
+AnimationObserver setAnimationObserver(AnimationObserver observer);
+
+// Whether a block is open: changes made now are animated.
+bool isAnimating();
+
+namespace detail {
+// Views call this before an animatable value changes.
+void willChange(View& view, const ViewState& from);
+}  // namespace detail
+
+}  // namespace ui

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+class Window;
+
+// A rectangle on screen with subviews. The model values (frame, alpha, ...) are
+// what the screen reads; drawing and animation are built on top of them.
+//
+// The geometry follows the platform: `bounds` is the view's own coordinate
+// space (its origin is the scroll offset), `center` places the middle of the
+// bounds in the superview, and `transform` turns and scales about the centre.
+// `frame` is derived from those three. Views belong to the main thread.
+class View : public std::enable_shared_from_this<View> {
+ public:
+  View() = default;
+  explicit View(const Rect& frame);
+  virtual ~View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // Geometry.
+  Rect frame() const;
+  // Sets center and bounds size; with a non-identity transform only the centre
+  // moves, since the untransformed size cannot be told from the box.
+  void setFrame(const Rect& frame);
+  const Rect& bounds() const { return bounds_; }
+  void setBounds(const Rect& bounds);
+  Point center() const { return center_; }
+  void setCenter(Point center);
+  const AffineTransform& transform() const { return transform_; }
+  void setTransform(const AffineTransform& transform);
+
+  // Appearance.
+  double alpha() const { return alpha_; }
+  void setAlpha(double alpha);
+  bool isHidden() const { return hidden_; }
+  void setHidden(bool hidden) { hidden_ = hidden; }
+  const Color& backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(const Color& color);
+  bool clipsToBounds() const { return clipsToBounds_; }
+  void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
+  bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+  void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+  int tag() const { return tag_; }
+  void setTag(int tag) { tag_ = tag; }
+
+  // The tree. Subviews are kept back to front: the last one is drawn on top.
+  std::shared_ptr<View> superview() const { return superview_.lock(); }
+  const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+  // Each of these first takes `view` from its current superview (this one included).
+  void addSubview(const std::shared_ptr<View>& view);
+  // `index` past the end appends.
+  void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
+  // A sibling that is not a subview of this view appends or prepends.
+  void insertSubviewBelow(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
+  void insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
+  void bringSubviewToFront(const std::shared_ptr<View>& view);
+  void sendSubviewToBack(const std::shared_ptr<View>& view);
+  void removeFromSuperview();
+  bool isDescendantOf(const View& view) const;
+  // The window at the top of this view's tree, or null.
+  std::shared_ptr<Window> window() const;
+  // This view or the first descendant with `tag`, depth first in subview order.
+  std::shared_ptr<View> viewWithTag(int tag);
+
+  // Conversions between views of one tree (through every transform on the way).
+  // A null view, or one in another tree, means the coordinates of the tree's top.
+  Point convertPoint(Point point, const View* toView) const;
+  Point convertPoint(Point point, const std::shared_ptr<View>& toView) const {
+    return convertPoint(point, toView.get());
+  }
+  Point convertPointFrom(Point point, const View* fromView) const;
+  Point convertPointFrom(Point point, const std::shared_ptr<View>& fromView) const {
+    return convertPointFrom(point, fromView.get());
+  }
+  // The bounding box of the converted corners.
+  Rect convertRect(const Rect& rect, const View* toView) const;
+  Rect convertRect(const Rect& rect, const std::shared_ptr<View>& toView) const {
+    return convertRect(rect, toView.get());
+  }
+  Rect convertRectFrom(const Rect& rect, const View* fromView) const;
+  Rect convertRectFrom(const Rect& rect, const std::shared_ptr<View>& fromView) const {
+    return convertRectFrom(rect, fromView.get());
+  }
+
+  // Hit testing, `point` in this view's coordinates. Hidden views, nearly
+  // transparent ones (alpha < 0.01), ones with interaction off and points
+  // outside this view's bounds give null; otherwise the frontmost subview that
+  // takes the point, or this view. Subviews sticking out of the bounds cannot
+  // be hit outside them, clipped or not.
+  virtual std::shared_ptr<View> hitTest(Point point);
+  virtual bool pointInside(Point point) const;
+
+  // Layout. Marked views are laid out once per turn of the main queue, parents
+  // before children, or at once by layoutIfNeeded().
+  void setNeedsLayout();
+  bool needsLayout() const { return needsLayout_; }
+  // Lays out this view (if marked) and then its marked descendants.
+  void layoutIfNeeded();
+  virtual void layoutSubviews() {}
+  virtual Size sizeThatFits(Size size) const;
+  // Keeps the origin; the size becomes sizeThatFits(current size).
+  void sizeToFit();
+
+ protected:
+  // Called after the view joins or leaves a superview (null then).
+  virtual void didMoveToSuperview() {}
+
+ private:
+  void willChangeAnimatable();
+  void detach();
+  void attach(const std::shared_ptr<View>& view, std::size_t index);
+  // Where `sibling` sits (or just past it) once `view` is taken out; the ends if it is not a subview.
+  std::size_t indexAmongOthers(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling,
+                               bool above) const;
+  Point toSuperview(Point p) const;
+  Point fromSuperview(Point p) const;
+  const View* root() const;
+
+  Rect bounds_;
+  Point center_;
+  AffineTransform transform_;
+  double alpha_ = 1;
+  bool hidden_ = false;
+  bool clipsToBounds_ = false;
+  bool userInteractionEnabled_ = true;
+  bool needsLayout_ = false;
+  int tag_ = 0;
+  Color backgroundColor_;
+  std::weak_ptr<View> superview_;
+  std::vector<std::shared_ptr<View>> subviews_;
+};
+
+// The top of a shown view tree.
+class Window : public View {
+ public:
+  using View::View;
+};
+
+}  // namespace ui

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/View.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ui::Rect;
+using ui::View;
+
+class ViewAnimationTest : public testing::Test {
+ protected:
+  ViewAnimationTest() {
+    previousObserver_ = ui::setAnimationObserver([this](const ui::Animation& a) { records_.push_back(a); });
+  }
+  ~ViewAnimationTest() override { ui::setAnimationObserver(std::move(previousObserver_)); }
+
+  fnd::ScopedMainQueue main_;
+  std::shared_ptr<View> view_ = std::make_shared<View>(Rect{0, 0, 100, 100});
+  std::vector<std::string> done_;
+  std::vector<ui::Animation> records_;
+  ui::AnimationObserver previousObserver_;
+};
+
+TEST_F(ViewAnimationTest, ValuesAreFinalAtOnceAndCompletionRunsAfterTheDuration) {
+  ui::animate(
+      0.3,
+      [&] {
+        view_->setAlpha(0);
+        view_->setFrame({10, 10, 50, 50});
+        EXPECT_DOUBLE_EQ(view_->alpha(), 0);
+      },
+      [&](bool finished) { done_.push_back(finished ? "finished" : "stopped"); });
+  EXPECT_DOUBLE_EQ(view_->alpha(), 0);
+  EXPECT_EQ(view_->frame(), (Rect{10, 10, 50, 50}));
+  EXPECT_FALSE(ui::isAnimating());
+
+  main_->runUntilIdle();
+  main_->advance(299ms);
+  EXPECT_TRUE(done_.empty());
+  main_->advance(1ms);
+  EXPECT_EQ(done_, (std::vector<std::string>{"finished"}));
+}
+
+TEST_F(ViewAnimationTest, NestedBlocksCompleteOnTheirOwnTimes) {
+  ui::animate(
+      0.5,
+      [&] {
+        view_->setAlpha(0.5);
+        ui::animate(
+            0.1,
+            [&] {
+              view_->setCenter({1, 1});
+            },
+            [&](bool) { done_.push_back("inner"); });
+        EXPECT_TRUE(ui::isAnimating());
+      },
+      [&](bool) { done_.push_back("outer"); });
+  ui::animate(
+      0.2, 0.3, ui::AnimationOptions::CurveLinear, [&] { view_->setHidden(true); },
+      [&](bool) { done_.push_back("delayed"); });
+  EXPECT_TRUE(view_->isHidden());
+
+  main_->advance(100ms);
+  EXPECT_EQ(done_, (std::vector<std::string>{"inner"}));
+  main_->advance(400ms);
+  EXPECT_EQ(done_, (std::vector<std::string>{"inner", "outer", "delayed"}));
+}
+
+TEST_F(ViewAnimationTest, CompletionNeverRunsInsideTheCall) {
+  for (double duration : {0.0, -1.0}) {
+    bool ran = false;
+    ui::animate(
+        duration, [] {}, [&](bool) { ran = true; });
+    EXPECT_FALSE(ran);
+    main_->runUntilIdle();
+    EXPECT_TRUE(ran) << duration;
+  }
+}
+
+TEST_F(ViewAnimationTest, RecordsWhereEachChangedViewStarted) {
+  auto other = std::make_shared<View>(Rect{0, 0, 10, 10});
+  view_->setAlpha(0.8);  // outside a block: not animated
+  ui::animate(0.25, [&] {
+    view_->setAlpha(0.2);
+    view_->setAlpha(0.1);
+    ui::animate(0.1, [&] { other->setBackgroundColor(ui::Color::white()); });
+    view_->setTransform(ui::AffineTransform::scaling(2, 2));
+  });
+  ui::animate(0.25, [&] { view_->setAlpha(0.1); });  // no change, no record
+
+  // The inner block ends first.
+  ASSERT_EQ(records_.size(), 2u);
+  EXPECT_EQ(records_[0].duration, 100ms);
+  ASSERT_EQ(records_[0].changes.size(), 1u);
+  EXPECT_EQ(records_[0].changes[0].view.lock(), other);
+  EXPECT_TRUE(records_[0].changes[0].from.backgroundColor.isClear());
+
+  EXPECT_EQ(records_[1].duration, 250ms);
+  EXPECT_EQ(records_[1].start, main_->clock().now());
+  ASSERT_EQ(records_[1].changes.size(), 1u);
+  EXPECT_DOUBLE_EQ(records_[1].changes[0].from.alpha, 0.8);
+  EXPECT_TRUE(records_[1].changes[0].from.transform.isIdentity());
+  EXPECT_DOUBLE_EQ(view_->alpha(), 0.1);
+}
+
+TEST_F(ViewAnimationTest, AThrowingBlockClosesItself) {
+  EXPECT_THROW(ui::animate(0.1, [] { throw std::runtime_error("boom"); }), std::runtime_error);
+  EXPECT_FALSE(ui::isAnimating());
+  view_->setAlpha(0.3);
+  EXPECT_TRUE(records_.empty());
+}
+
+}  // namespace
