@@ -15,6 +15,7 @@
 #include "framework/base/QLog.h"
 #include "framework/base/QNumberText.h"
 #include "framework/base/QUtf16.h"
+#include "platform/foundation/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -112,30 +113,6 @@ bool readUtf8File(const std::string& path, std::string& text, std::string& error
   return true;
 }
 
-// Writes the whole text to a temporary file beside the target and renames it
-// over the target, so the file holds either nothing or the complete text.
-bool writeAtomically(const std::string& path, const std::string& text, std::string& error) {
-  const std::string temp = path + ".tmp-" + QUUIDUtil::getUUID();
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      error = "cannot write " + temp;
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) {
-    error = ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
-}
 }  // namespace
 
 std::string QUUIDUtil::getIdentifyCodeWithPath(const std::string& path) {
@@ -157,9 +134,9 @@ std::string QUUIDUtil::getIdentifyCodeWithFile(const QFile& file) {
     }
   } else {
     gIdentifyCode = getUUID();
-    std::string error;
-    if (!writeAtomically(file.getPath(), *gIdentifyCode, error)) {
-      qlog::write("write identify code error " + error);
+    // Written whole or not at all.
+    if (!fnd::writeFileAtomically(file.getPath(), *gIdentifyCode)) {
+      qlog::write("write identify code error cannot write " + file.getPath());
     }
   }
   return *gIdentifyCode;

@@ -1,5 +1,6 @@
 #include "framework/download/QDownloader.h"
 
+
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include "framework/base/QLog.h"
 #include "framework/base/QUtil.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/net/HttpClient.h"
 
 namespace {
@@ -22,23 +24,6 @@ bool isWebUrl(const std::string& url) {
   std::string scheme = url.substr(0, colon);
   for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return scheme == "http" || scheme == "https";
-}
-
-// Replaced whole or not at all: written beside its place, then renamed.
-bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
-  const std::filesystem::path temp = path.string() + ".part";
-  bool written = false;
-  if (std::FILE* file = std::fopen(temp.c_str(), "wb")) {
-    written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fclose(file) == 0 && written;
-  }
-  std::error_code ec;
-  if (written) {
-    std::filesystem::rename(temp, path, ec);
-    if (!ec) return true;
-  }
-  std::filesystem::remove(temp, ec);
-  return false;
 }
 
 }  // namespace
@@ -165,7 +150,7 @@ void QDownloader::transfer(const std::string& url, const std::shared_ptr<IQDownl
     return;
   }
   const std::string path = (fnd::AppFolders::caches() / QUUIDUtil::getUUID()).string();
-  if (!writeFileAtomically(path, result.body)) {
+  if (!fnd::writeFileAtomically(path, result.body)) {
     listener->failed(*this, failure("WriteFileEx", "写入文件失败"));
     return;
   }

@@ -1,5 +1,6 @@
 #include "framework/prefs/QPropertyList.h"
 
+
 #include <plist/plist.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "framework/base/QLog.h"
 #include "framework/base/QUtil.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/AtomicFile.h"
 
 namespace {
 
@@ -106,21 +108,8 @@ bool writeTable(const std::string& path, const QPropertyTable& table) {
   const std::string text(xml, length);
   plist_to_xml_free(xml);
 
-  // Replaced whole or not at all: write beside it, then rename over it.
-  const std::string temp = path + ".tmp" + std::to_string(getpid());
-  bool written = false;
-  if (std::FILE* file = std::fopen(temp.c_str(), "wb")) {
-    written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = std::fflush(file) == 0 && written;
-    written = fsync(fileno(file)) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-  }
-  std::error_code ec;
-  if (written) {
-    std::filesystem::rename(temp, path, ec);
-    if (!ec) return true;
-  }
-  std::filesystem::remove(temp, ec);
+  // Replaced whole or not at all.
+  if (fnd::writeFileAtomically(path, text)) return true;
   qlog::write("QPropertyList: cannot write " + path);
   return false;
 }

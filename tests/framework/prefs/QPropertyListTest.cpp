@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "framework/prefs/QPropertyList.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/AppFolders.h"
 #include "tests/peer/TempDir.h"
 
@@ -102,10 +103,15 @@ TEST_F(QPropertyListTest, AFailedWriteChangesNeitherStoreNorFile) {
   prefs->edit().putInt("a", 1).commit();
   const std::string before = fileText("prefs");
 
-  // Something in the way of the temporary file.
-  std::filesystem::create_directories(file("prefs").string() + ".tmp" + std::to_string(getpid()) +
-                                      "/blocker");
-  EXPECT_FALSE(prefs->edit().putInt("a", 2).commit());
+  // The folder goes away while the new text is being written, so the
+  // temporary file cannot be renamed into place; then it comes back.
+  const std::filesystem::path folder = file("prefs").parent_path();
+  const std::filesystem::path away = folder.string() + ".away";
+  fnd::setAtomicWriteInterruptForTesting([&] { std::filesystem::rename(folder, away); });
+  const bool committed = prefs->edit().putInt("a", 2).commit();
+  fnd::setAtomicWriteInterruptForTesting(nullptr);
+  std::filesystem::rename(away, folder);
+  EXPECT_FALSE(committed);
   EXPECT_EQ(prefs->getInt("a", 0), 1);
   EXPECT_EQ(fileText("prefs"), before);
 }
