@@ -10,6 +10,7 @@
 #include "framework/base/QLog.h"
 #include "framework/download/QDownloader.h"
 #include "platform/foundation/AppFolders.h"
+#include "tests/peer/Gate.h"
 #include "tests/peer/StandInServer.h"
 #include "tests/peer/TempDir.h"
 
@@ -96,25 +97,7 @@ class Events {
   std::vector<Event> mEvents;
 };
 
-class Gate {
- public:
-  void open() {
-    {
-      std::lock_guard lock(mMutex);
-      mOpen = true;
-    }
-    mChanged.notify_all();
-  }
-  void pass() {
-    std::unique_lock lock(mMutex);
-    mChanged.wait(lock, [&] { return mOpen; });
-  }
-
- private:
-  std::mutex mMutex;
-  std::condition_variable mChanged;
-  bool mOpen = false;
-};
+using peer::Gate;
 
 // Set up before any downloader exists: the record database takes its path when made.
 class Folders {

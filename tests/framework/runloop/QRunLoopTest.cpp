@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/runloop/QRunLoop.h"
+#include "tests/peer/Gate.h"
 
 namespace {
 
@@ -51,26 +52,7 @@ class Record {
   std::vector<std::int64_t> mTimes;
 };
 
-// A gate that blocks hold their loop on until the test opens it.
-class Gate {
- public:
-  void open() {
-    {
-      std::lock_guard lock(mMutex);
-      mOpen = true;
-    }
-    mChanged.notify_all();
-  }
-  void pass() {
-    std::unique_lock lock(mMutex);
-    mChanged.wait(lock, [&] { return mOpen; });
-  }
-
- private:
-  std::mutex mMutex;
-  std::condition_variable mChanged;
-  bool mOpen = false;
-};
+using peer::Gate;
 
 class QRunLoopTest : public ::testing::Test {
  protected:
