@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,7 +24,9 @@ class RecordgenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    mRoot = fs::path(::testing::TempDir()) / (std::string("recordgen_") + info->name());
+    // The process id keeps two runs on one machine (a build and CI) apart.
+    mRoot = fs::path(::testing::TempDir()) /
+            (std::string("recordgen_") + std::to_string(::getpid()) + "_" + info->name());
     fs::remove_all(mRoot);
     fs::create_directories(mRoot);
   }
