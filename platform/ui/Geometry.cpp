@@ -70,17 +70,7 @@ AffineTransform AffineTransform::inverted() const {
 }
 
 Rect AffineTransform::apply(const Rect& r) const {
-  Rect s = r.standardized();
-  Point corners[] = {apply(s.origin), apply(Point{s.maxX(), s.minY()}), apply(Point{s.minX(), s.maxY()}),
-                     apply(Point{s.maxX(), s.maxY()})};
-  double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-  for (const Point& p : corners) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
+  return boundingRectOfMappedCorners(r, [this](Point p) { return apply(p); });
 }
 
 Color Color::hex(std::uint32_t rgb, double a) {

@@ -65,6 +65,23 @@ struct Rect {
 };
 
 // Maps (x, y) to (a*x + c*y + tx, b*x + d*y + ty).
+// The smallest upright rectangle holding the four corners of `rect` after
+// each is mapped by `map` (a transform, or a conversion between views).
+template <typename Map>
+Rect boundingRectOfMappedCorners(const Rect& rect, Map map) {
+  const Rect r = rect.standardized();
+  const Point corners[] = {map(r.origin), map(Point{r.maxX(), r.minY()}), map(Point{r.minX(), r.maxY()}),
+                           map(Point{r.maxX(), r.maxY()})};
+  double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+  for (const Point& p : corners) {
+    x0 = p.x < x0 ? p.x : x0;
+    x1 = p.x > x1 ? p.x : x1;
+    y0 = p.y < y0 ? p.y : y0;
+    y1 = p.y > y1 ? p.y : y1;
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 struct AffineTransform {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 

@@ -256,29 +256,12 @@ Point View::convertPointFrom(Point point, const View* fromView) const {
   return point;
 }
 
-namespace {
-template <typename Convert>
-Rect convertCorners(const Rect& rect, Convert convert) {
-  Rect r = rect.standardized();
-  Point corners[] = {convert(r.origin), convert(Point{r.maxX(), r.minY()}),
-                     convert(Point{r.minX(), r.maxY()}), convert(Point{r.maxX(), r.maxY()})};
-  double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-  for (const Point& p : corners) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-}  // namespace
-
 Rect View::convertRect(const Rect& rect, const View* toView) const {
-  return convertCorners(rect, [&](Point p) { return convertPoint(p, toView); });
+  return boundingRectOfMappedCorners(rect, [&](Point p) { return convertPoint(p, toView); });
 }
 
 Rect View::convertRectFrom(const Rect& rect, const View* fromView) const {
-  return convertCorners(rect, [&](Point p) { return convertPointFrom(p, fromView); });
+  return boundingRectOfMappedCorners(rect, [&](Point p) { return convertPointFrom(p, fromView); });
 }
 
 // Hit testing.
