@@ -4,6 +4,7 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 namespace {
@@ -217,6 +218,21 @@ std::shared_ptr<View> View::viewWithTag(int tag) {
     if (auto found = sub->viewWithTag(tag)) return found;
   }
   return nullptr;
+}
+
+// The responder chain.
+
+std::shared_ptr<Responder> View::nextResponder() const {
+  if (auto controller = owningController_.lock()) return controller;
+  return superview();
+}
+
+bool View::endEditing(bool force) {
+  auto current = Responder::currentFirstResponder();
+  auto view = std::dynamic_pointer_cast<View>(current);
+  if (!view || !view->isDescendantOf(*this)) return !current || !view;
+  if (force) return Responder::forceResignFirstResponder();
+  return current->resignFirstResponder();
 }
 
 // Conversions. A point in the bounds maps to the superview by moving the

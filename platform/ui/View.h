@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/Responder.h"
 
 namespace ui {
 
@@ -16,13 +17,24 @@ class Window;
 // space (its origin is the scroll offset), `center` places the middle of the
 // bounds in the superview, and `transform` turns and scales about the centre.
 // `frame` is derived from those three. Views belong to the main thread.
-class View : public std::enable_shared_from_this<View> {
+class View : public Responder {
+  UI_CLASS(View, Responder)
+
  public:
   View() = default;
   explicit View(const Rect& frame);
   virtual ~View();
   View(const View&) = delete;
   View& operator=(const View&) = delete;
+
+  std::shared_ptr<View> shared_from_this() { return std::static_pointer_cast<View>(Responder::shared_from_this()); }
+  std::shared_ptr<const View> shared_from_this() const {
+    return std::static_pointer_cast<const View>(Responder::shared_from_this());
+  }
+  std::weak_ptr<View> weak_from_this() { return shared_from_this_or_null(); }
+  std::weak_ptr<const View> weak_from_this() const {
+    return std::static_pointer_cast<const View>(Responder::weak_from_this().lock());
+  }
 
   // Geometry.
   Rect frame() const;
@@ -49,6 +61,22 @@ class View : public std::enable_shared_from_this<View> {
   void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
+  // The layer's corner rounding (clips the content when clipsToBounds) and border.
+  double cornerRadius() const { return cornerRadius_; }
+  void setCornerRadius(double radius) { cornerRadius_ = radius < 0 ? 0 : radius; }
+  double borderWidth() const { return borderWidth_; }
+  void setBorderWidth(double width) { borderWidth_ = width < 0 ? 0 : width; }
+  const Color& borderColor() const { return borderColor_; }
+  void setBorderColor(const Color& color) { borderColor_ = color; }
+
+  // The responder chain: the controller whose root view this is, else the superview.
+  std::shared_ptr<Responder> nextResponder() const override;
+  // Set by a controller on the view it owns.
+  void setOwningController(const std::shared_ptr<Responder>& controller) { owningController_ = controller; }
+  std::shared_ptr<Responder> owningController() const { return owningController_.lock(); }
+  // Asks the first responder to resign if it is this view or inside it; with
+  // `force` it resigns even if it would rather not. True when none is left.
+  bool endEditing(bool force);
 
   // The tree. Subviews are kept back to front: the last one is drawn on top.
   std::shared_ptr<View> superview() const { return superview_.lock(); }
@@ -122,6 +150,9 @@ class View : public std::enable_shared_from_this<View> {
   Point toSuperview(Point p) const;
   Point fromSuperview(Point p) const;
   const View* root() const;
+  std::shared_ptr<View> shared_from_this_or_null() {
+    return std::static_pointer_cast<View>(Responder::weak_from_this().lock());
+  }
 
   Rect bounds_;
   Point center_;
@@ -132,15 +163,13 @@ class View : public std::enable_shared_from_this<View> {
   bool userInteractionEnabled_ = true;
   bool needsLayout_ = false;
   int tag_ = 0;
+  double cornerRadius_ = 0;
+  double borderWidth_ = 0;
   Color backgroundColor_;
+  Color borderColor_ = Color::black();
+  std::weak_ptr<Responder> owningController_;
   std::weak_ptr<View> superview_;
   std::vector<std::shared_ptr<View>> subviews_;
-};
-
-// The top of a shown view tree.
-class Window : public View {
- public:
-  using View::View;
 };
 
 }  // namespace ui

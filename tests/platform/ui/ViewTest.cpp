@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/MainQueue.h"
-#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
