@@ -307,7 +307,11 @@ void View::layoutIfNeeded() {
   auto self = shared_from_this();  // layoutSubviews may remove this view
   if (needsLayout_) {
     needsLayout_ = false;
+    auto owner = owningController_.lock();
+    auto* observer = dynamic_cast<LayoutObserver*>(owner.get());
+    if (observer) observer->viewWillLayoutSubviews();
     layoutSubviews();
+    if (observer) observer->viewDidLayoutSubviews();
   }
   // A copy: layout may add or remove subviews.
   auto subs = subviews_;

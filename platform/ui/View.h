@@ -8,6 +8,8 @@
 
 namespace ui {
 
+class Canvas;
+class GestureRecognizer;
 class Window;
 
 // A rectangle on screen with subviews. The model values (frame, alpha, ...) are
@@ -73,6 +75,14 @@ class View : public Responder {
   std::shared_ptr<Responder> nextResponder() const override;
   // Set by a controller on the view it owns.
   void setOwningController(const std::shared_ptr<Responder>& controller) { owningController_ = controller; }
+  // An owning controller that implements this hears of the view's layout
+  // passes, just before and just after layoutSubviews.
+  class LayoutObserver {
+   public:
+    virtual ~LayoutObserver() = default;
+    virtual void viewWillLayoutSubviews() = 0;
+    virtual void viewDidLayoutSubviews() = 0;
+  };
   std::shared_ptr<Responder> owningController() const { return owningController_.lock(); }
   // Asks the first responder to resign if it is this view or inside it; with
   // `force` it resigns even if it would rather not. True when none is left.
@@ -125,6 +135,14 @@ class View : public Responder {
   virtual std::shared_ptr<View> hitTest(Point point);
   virtual bool pointInside(Point point) const;
 
+  // Gesture recognisers attached to this view (GestureRecognizer.h, which
+  // defines these). Adding one that sits on another view moves it here.
+  void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+  void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+  const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const {
+    return gestureRecognizers_;
+  }
+
   // Layout. Marked views are laid out once per turn of the main queue, parents
   // before children, or at once by layoutIfNeeded().
   void setNeedsLayout();
@@ -135,6 +153,10 @@ class View : public Responder {
   virtual Size sizeThatFits(Size size) const;
   // Keeps the origin; the size becomes sizeThatFits(current size).
   void sizeToFit();
+
+  // Drawing: a view's own content over its background and under its subviews,
+  // in its bounds' coordinates. Views that show something override it.
+  virtual void drawContent(Canvas& canvas) const { (void)canvas; }
 
  protected:
   // Called after the view joins or leaves a superview (null then).
@@ -170,6 +192,7 @@ class View : public Responder {
   std::weak_ptr<Responder> owningController_;
   std::weak_ptr<View> superview_;
   std::vector<std::shared_ptr<View>> subviews_;
+  std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
 };
 
 }  // namespace ui
