@@ -11,6 +11,8 @@ namespace {
 std::mutex gMutex;
 std::filesystem::path gDocuments;
 std::filesystem::path gCaches;
+std::filesystem::path gTemporary;
+std::filesystem::path gUpload;
 
 std::filesystem::path home() {
   if (const char* tqn = std::getenv("TQN_HOME"); tqn && *tqn) return tqn;
@@ -35,6 +37,22 @@ std::filesystem::path AppFolders::documents() {
 std::filesystem::path AppFolders::caches() {
   std::lock_guard lock(gMutex);
   return ensure(gCaches.empty() ? home() / "Caches" : gCaches);
+}
+
+std::filesystem::path AppFolders::temporary() {
+  std::lock_guard lock(gMutex);
+  return ensure(gTemporary.empty() ? home() / "tmp" : gTemporary);
+}
+
+std::filesystem::path AppFolders::upload() {
+  std::lock_guard lock(gMutex);
+  return ensure(gUpload.empty() ? home() / "Upload" : gUpload);
+}
+
+void AppFolders::setScratch(std::filesystem::path temporary, std::filesystem::path upload) {
+  std::lock_guard lock(gMutex);
+  gTemporary = std::move(temporary);
+  gUpload = std::move(upload);
 }
 
 void AppFolders::set(std::filesystem::path documents, std::filesystem::path caches) {

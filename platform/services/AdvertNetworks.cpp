@@ -1,0 +1,318 @@
+#include "platform/services/AdvertNetworks.h"
+
+#include "platform/foundation/MainQueue.h"
+
+namespace svc {
+
+std::string AdvertData::property(const std::string& name) const {
+  auto it = properties.find(name);
+  return it == properties.end() ? std::string() : it->second;
+}
+
+std::shared_ptr<AdvertNetworks> AdvertNetworks::shared() {
+  return ProcessInstance<AdvertNetworks, LocalAdvertNetworks>::get();
+}
+
+std::shared_ptr<AdvertNetworks> AdvertNetworks::install(std::shared_ptr<AdvertNetworks> networks) {
+  return ProcessInstance<AdvertNetworks, LocalAdvertNetworks>::install(std::move(networks));
+}
+
+namespace {
+
+constexpr int kNoAdvert = 5004;
+
+std::string title(const AdvertDataPtr& advert) { return advert ? advert->property("title") : ""; }
+
+// The objects hold the networks weakly and take their answer at once; the
+// task on the network's thread keeps the object itself alive until it has
+// answered, since callers may drop it right after asking (as the real
+// networks allow).
+class LocalGdtNativeAd final : public GdtNativeAd, public std::enable_shared_from_this<LocalGdtNativeAd> {
+ public:
+  LocalGdtNativeAd(std::weak_ptr<LocalAdvertNetworks> networks) : networks_(std::move(networks)) {}
+
+  void setDelegate(std::weak_ptr<GdtNativeAdDelegate> delegate) override {
+    std::lock_guard lock(mutex_);
+    delegate_ = std::move(delegate);
+  }
+
+  void loadAd(int count) override {
+    auto networks = networks_.lock();
+    if (!networks) return;
+    networks->mutableRecord().add("gdt.loadAd", {std::to_string(count)});
+    auto answer = networks->nextAnswer("gdt");
+    std::vector<AdvertDataPtr> adverts;
+    for (auto& properties : answer.adverts) {
+      if (static_cast<int>(adverts.size()) == count) break;
+      adverts.push_back(networks->makeData("gdt", std::move(properties)));
+    }
+    std::weak_ptr<GdtNativeAdDelegate> delegate;
+    {
+      std::lock_guard lock(mutex_);
+      delegate = delegate_;
+    }
+    networks->networkThread().post([self = shared_from_this(), delegate, adverts, error = answer.error] {
+      auto target = delegate.lock();
+      if (!target) return;
+      if (error) {
+        target->nativeAdFailed(*error);
+      } else {
+        target->nativeAdLoaded(adverts);
+      }
+    });
+  }
+
+  void attachAd(const AdvertDataPtr& advert, const std::shared_ptr<ui::View>& view) override {
+    if (auto networks = networks_.lock()) {
+      networks->mutableRecord().add("gdt.attachAd", {title(advert)});
+      networks->noteAttachment(advert, view);
+    }
+  }
+
+  void clickAd(const AdvertDataPtr& advert) override {
+    if (auto networks = networks_.lock()) networks->mutableRecord().add("gdt.clickAd", {title(advert)});
+  }
+
+ private:
+  std::weak_ptr<LocalAdvertNetworks> networks_;
+  std::mutex mutex_;
+  std::weak_ptr<GdtNativeAdDelegate> delegate_;
+};
+
+class LocalGdtSplashAd final : public GdtSplashAd {
+ public:
+  LocalGdtSplashAd(std::weak_ptr<LocalAdvertNetworks> networks) : networks_(std::move(networks)) {}
+
+  void setDelegate(std::weak_ptr<GdtSplashAdDelegate> delegate) override { delegate_ = std::move(delegate); }
+
+  void setFetchDelay(int seconds) override {
+    if (auto networks = networks_.lock())
+      networks->mutableRecord().add("gdt.setFetchDelay", {std::to_string(seconds)});
+  }
+
+  void loadAndShowInWindow(const std::shared_ptr<ui::View>&,
+                           const std::shared_ptr<ui::View>& bottomView) override {
+    auto networks = networks_.lock();
+    if (!networks) return;
+    networks->mutableRecord().add("gdt.loadAndShowSplash", {boolText(bottomView != nullptr)});
+    networks->setSplashDelegate(delegate_);
+    const auto outcome = networks->splashOutcome();
+    if (outcome == LocalAdvertNetworks::SplashOutcome::NoAnswer) return;
+    fnd::postToMain([delegate = delegate_, outcome] {
+      auto target = delegate.lock();
+      if (!target) return;
+      if (outcome == LocalAdvertNetworks::SplashOutcome::Presented) {
+        target->splashAdPresented();
+      } else {
+        target->splashAdFailedToPresent(AdvertError{kNoAdvert, "no splash advert"});
+      }
+    });
+  }
+
+ private:
+  std::weak_ptr<LocalAdvertNetworks> networks_;
+  std::weak_ptr<GdtSplashAdDelegate> delegate_;
+};
+
+class LocalIflyNativeAd final : public IflyNativeAd, public std::enable_shared_from_this<LocalIflyNativeAd> {
+ public:
+  LocalIflyNativeAd(std::weak_ptr<LocalAdvertNetworks> networks) : networks_(std::move(networks)) {}
+
+  void setDelegate(std::weak_ptr<IflyNativeAdDelegate> delegate) override {
+    std::lock_guard lock(mutex_);
+    delegate_ = std::move(delegate);
+  }
+
+  void loadAd(int count) override {
+    auto networks = networks_.lock();
+    if (!networks) return;
+    networks->mutableRecord().add("iflytek.loadAd", {std::to_string(count)});
+    auto answer = networks->nextAnswer("iflytek");
+    std::vector<AdvertDataPtr> adverts;
+    for (auto& properties : answer.adverts) {
+      if (static_cast<int>(adverts.size()) == count) break;
+      adverts.push_back(networks->makeData("iflytek", std::move(properties)));
+    }
+    std::weak_ptr<IflyNativeAdDelegate> delegate;
+    {
+      std::lock_guard lock(mutex_);
+      delegate = delegate_;
+    }
+    networks->networkThread().post([self = shared_from_this(), delegate, adverts, error = answer.error] {
+      auto target = delegate.lock();
+      if (!target) return;
+      if (error) {
+        target->nativeAdFailed(*error);
+      } else {
+        target->nativeAdReceived(adverts);
+      }
+    });
+  }
+
+  bool attachAd(const AdvertDataPtr& advert, const std::shared_ptr<ui::View>& view) override {
+    auto networks = networks_.lock();
+    if (!networks || !advert || !view) return false;
+    networks->mutableRecord().add("iflytek.attachAd", {title(advert)});
+    networks->noteAttachment(advert, view);
+    return true;
+  }
+
+  void clickAd(const AdvertDataPtr& advert) override {
+    if (auto networks = networks_.lock()) networks->mutableRecord().add("iflytek.clickAd", {title(advert)});
+  }
+
+ private:
+  std::weak_ptr<LocalAdvertNetworks> networks_;
+  std::mutex mutex_;
+  std::weak_ptr<IflyNativeAdDelegate> delegate_;
+};
+
+class LocalYoudaoNativeAd final : public YoudaoNativeAd {
+ public:
+  LocalYoudaoNativeAd(std::weak_ptr<LocalAdvertNetworks> networks, AdvertDataPtr data,
+                      YoudaoRendererConfiguration configuration)
+      : networks_(std::move(networks)), data_(std::move(data)), configuration_(std::move(configuration)) {}
+
+  AdvertDataPtr data() const override { return data_; }
+
+  std::shared_ptr<YoudaoAdRendering> renderedView() override {
+    if (auto networks = networks_.lock()) {
+      networks->mutableRecord().add("youdao.renderedView", {configuration_.styleName, title(data_)});
+    }
+    if (!configuration_.makeRenderingView) return nullptr;
+    auto view = configuration_.makeRenderingView();
+    if (!view) return nullptr;
+    for (const auto& [name, value] : data_->properties) {
+      if (name.find("image") != std::string::npos) {
+        view->setPropertyImageUrl(name, value);
+      } else {
+        view->setPropertyText(name, value);
+      }
+    }
+    return view;
+  }
+
+  void userTapped() override {
+    if (auto networks = networks_.lock()) networks->mutableRecord().add("youdao.click", {title(data_)});
+  }
+
+ private:
+  std::weak_ptr<LocalAdvertNetworks> networks_;
+  AdvertDataPtr data_;
+  YoudaoRendererConfiguration configuration_;
+};
+
+class LocalYoudaoAdLoader final : public YoudaoAdLoader,
+                                  public std::enable_shared_from_this<LocalYoudaoAdLoader> {
+ public:
+  LocalYoudaoAdLoader(std::weak_ptr<LocalAdvertNetworks> networks, YoudaoRendererConfiguration configuration)
+      : networks_(std::move(networks)), configuration_(std::move(configuration)) {}
+
+  void loadAds(int count, const YoudaoTargeting& targeting, Completion completion) override {
+    auto networks = networks_.lock();
+    if (!networks) return;
+    std::vector<std::string> arguments{std::to_string(count), configuration_.styleName};
+    arguments.insert(arguments.end(), targeting.desiredAssets.begin(), targeting.desiredAssets.end());
+    networks->mutableRecord().add("youdao.loadAds", std::move(arguments));
+    auto answer = networks->nextAnswer("youdao");
+    std::vector<YoudaoNativeAdPtr> adverts;
+    for (auto& properties : answer.adverts) {
+      if (static_cast<int>(adverts.size()) == count) break;
+      adverts.push_back(std::make_shared<LocalYoudaoNativeAd>(
+          networks_, networks->makeData("youdao", std::move(properties)), configuration_));
+    }
+    networks->networkThread().post(
+        [self = shared_from_this(), completion = std::move(completion), adverts, error = answer.error] {
+          if (completion) completion(adverts, error);
+        });
+  }
+
+ private:
+  std::weak_ptr<LocalAdvertNetworks> networks_;
+  YoudaoRendererConfiguration configuration_;
+};
+
+}  // namespace
+
+std::shared_ptr<GdtNativeAd> LocalAdvertNetworks::makeGdtNativeAd(const std::string&,
+                                                                  const std::string& placementId) {
+  record_.add("gdt.makeNativeAd", {placementId});  // the app key stays out of the record
+  return std::make_shared<LocalGdtNativeAd>(weak_from_this());
+}
+
+std::shared_ptr<GdtSplashAd> LocalAdvertNetworks::makeGdtSplashAd(const std::string&,
+                                                                  const std::string& placementId) {
+  record_.add("gdt.makeSplashAd", {placementId});
+  return std::make_shared<LocalGdtSplashAd>(weak_from_this());
+}
+
+std::shared_ptr<IflyNativeAd> LocalAdvertNetworks::makeIflyNativeAd(const std::string&,
+                                                                    const std::string& unitId) {
+  record_.add("iflytek.makeNativeAd", {unitId});
+  return std::make_shared<LocalIflyNativeAd>(weak_from_this());
+}
+
+std::shared_ptr<YoudaoAdLoader> LocalAdvertNetworks::makeYoudaoLoader(
+    const std::string& unitId, YoudaoRendererConfiguration configuration) {
+  record_.add("youdao.makeLoader", {unitId, configuration.styleName});
+  return std::make_shared<LocalYoudaoAdLoader>(weak_from_this(), std::move(configuration));
+}
+
+void LocalAdvertNetworks::reportAppActivation() { record_.add("tracking.activateApp"); }
+
+void LocalAdvertNetworks::scriptAnswers(const std::string& network, std::deque<Answer> answers) {
+  std::lock_guard lock(mutex_);
+  answers_[network] = std::move(answers);
+}
+
+void LocalAdvertNetworks::scriptSplash(SplashOutcome outcome) {
+  std::lock_guard lock(mutex_);
+  splash_ = outcome;
+}
+
+void LocalAdvertNetworks::tapSplash() {
+  std::weak_ptr<GdtSplashAdDelegate> delegate;
+  {
+    std::lock_guard lock(mutex_);
+    delegate = splashDelegate_;
+  }
+  fnd::postToMain([delegate] {
+    if (auto target = delegate.lock()) target->splashAdClicked();
+  });
+}
+
+std::vector<std::pair<AdvertDataPtr, std::weak_ptr<ui::View>>> LocalAdvertNetworks::attachments() const {
+  std::lock_guard lock(mutex_);
+  return attachments_;
+}
+
+LocalAdvertNetworks::Answer LocalAdvertNetworks::nextAnswer(const std::string& network) {
+  std::lock_guard lock(mutex_);
+  auto& queue = answers_[network];
+  if (queue.empty()) return failure(kNoAdvert, "no advert");
+  auto answer = std::move(queue.front());
+  queue.pop_front();
+  return answer;
+}
+
+AdvertDataPtr LocalAdvertNetworks::makeData(const std::string& network,
+                                            std::map<std::string, std::string> properties) const {
+  return std::make_shared<const AdvertData>(AdvertData{network, std::move(properties)});
+}
+
+void LocalAdvertNetworks::noteAttachment(const AdvertDataPtr& advert, const std::shared_ptr<ui::View>& view) {
+  std::lock_guard lock(mutex_);
+  attachments_.emplace_back(advert, view);
+}
+
+void LocalAdvertNetworks::setSplashDelegate(std::weak_ptr<GdtSplashAdDelegate> delegate) {
+  std::lock_guard lock(mutex_);
+  splashDelegate_ = std::move(delegate);
+}
+
+LocalAdvertNetworks::SplashOutcome LocalAdvertNetworks::splashOutcome() const {
+  std::lock_guard lock(mutex_);
+  return splash_;
+}
+
+}  // namespace svc
