@@ -89,6 +89,10 @@ std::shared_ptr<const Image> decodeImageFile(const std::filesystem::path& path) 
   std::ifstream in(path, std::ios::binary);
   if (!in) return nullptr;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return decodeImage(bytes);
+}
+
+std::shared_ptr<const Image> decodeImage(const std::string& bytes) {
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return decodePng(bytes);
   if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xff\xd8\xff", 3) == 0) {
     auto out = std::make_shared<Image>();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Decoding an image from a file (PNG or JPEG), into 8-bit RGBA rows.
@@ -16,5 +17,7 @@ struct Image {
 
 // Null when the file is missing or holds no image of a known format.
 std::shared_ptr<const Image> decodeImageFile(const std::filesystem::path& path);
+// The same for bytes already in memory (a downloaded body, say).
+std::shared_ptr<const Image> decodeImage(const std::string& bytes);
 
 }  // namespace fnd

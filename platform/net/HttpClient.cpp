@@ -195,7 +195,7 @@ class Transfer {
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
-    if (options.uploadProgress) {
+    if (options.uploadProgress || options.downloadProgress) {
       curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
       curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
       curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
@@ -246,12 +246,19 @@ class Transfer {
     return size * count;
   }
 
-  static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded) {
+  static int onProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+                        curl_off_t uploaded) {
     auto* self = static_cast<Transfer*>(user);
-    if (uploaded == self->lastSent_ && uploadTotal == self->lastTotal_) return 0;
-    self->lastSent_ = uploaded;
-    self->lastTotal_ = uploadTotal;
     try {
+      if (self->options_->downloadProgress &&
+          !self->options_->downloadProgress(static_cast<std::uint64_t>(downloaded),
+                                            static_cast<std::uint64_t>(downloadTotal))) {
+        return 1;
+      }
+      if (!self->options_->uploadProgress) return 0;
+      if (uploaded == self->lastSent_ && uploadTotal == self->lastTotal_) return 0;
+      self->lastSent_ = uploaded;
+      self->lastTotal_ = uploadTotal;
       self->options_->uploadProgress(static_cast<std::uint64_t>(uploaded),
                                      static_cast<std::uint64_t>(uploadTotal));
     } catch (...) {

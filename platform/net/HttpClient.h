@@ -30,12 +30,17 @@ struct FormFile {
 
 // Called on the requesting thread as the body goes out.
 using UploadProgress = std::function<void(std::uint64_t sent, std::uint64_t total)>;
+// Called on the requesting thread all through the exchange (about once a second
+// even while nothing moves) with the reply bytes so far and the expected total,
+// 0 while unknown. Returning false ends the exchange (CURLE_ABORTED_BY_CALLBACK).
+using DownloadProgress = std::function<bool(std::uint64_t received, std::uint64_t total)>;
 
 struct RequestOptions {
   std::vector<std::pair<std::string, std::string>> headers;  // extra request headers
   // Certificates to trust in place of the system's (tests trust a local one).
   std::string caFile;
   UploadProgress uploadProgress;
+  DownloadProgress downloadProgress;
   // The exchange may take as long as it needs while bytes keep moving; it is
   // given up only when connecting takes this long, or nothing moves for this long.
   std::chrono::milliseconds connectTimeout{10000};

@@ -1,0 +1,245 @@
+#include "platform/net/ImageDownloader.h"
+
+#include <curl/curl.h>
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/MainQueue.h"
+
+namespace net {
+
+namespace {
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// "http://" or "https://" (any case) followed by a host.
+bool isHttpUrl(const std::string& url) {
+  const auto colon = url.find("://");
+  if (colon == std::string::npos) return false;
+  std::string scheme;
+  for (std::size_t i = 0; i < colon; ++i) scheme += lower(url[i]);
+  if (scheme != "http" && scheme != "https") return false;
+  const std::size_t host = colon + 3;
+  return host < url.size() && url[host] != '/' && url[host] != '?' && url[host] != '#';
+}
+
+std::shared_ptr<const ImageDownloadResult> failure(const std::string& url, ImageErrorKind kind,
+                                                   std::string message, long status = 0, int code = 0) {
+  auto result = std::make_shared<ImageDownloadResult>();
+  result->url = url;
+  result->error = ImageError{kind, status, code, std::move(message)};
+  return result;
+}
+
+}  // namespace
+
+ImageDownloadOperation::ImageDownloadOperation(std::string url, ImageProgress progress,
+                                               ImageCompletion completion, std::uint64_t epoch,
+                                               std::shared_ptr<std::atomic<std::uint64_t>> downloaderEpoch)
+    : url_(std::move(url)),
+      wantsProgress_(static_cast<bool>(progress)),
+      progress_(std::move(progress)),
+      completion_(std::move(completion)),
+      epoch_(epoch),
+      downloaderEpoch_(std::move(downloaderEpoch)) {}
+
+bool ImageDownloadOperation::isCancelled() const {
+  return cancelled_.load() || downloaderEpoch_->load() != epoch_;
+}
+
+// One transfer of one URL, and every operation waiting for it.
+struct ImageDownloader::Job {
+  std::string url;
+  std::vector<std::shared_ptr<ImageDownloadOperation>> waiting;  // under the downloader's mutex
+  std::uint64_t lastReceived = 0;                                // the worker's own
+  bool reported = false;
+};
+
+ImageDownloader::ImageDownloader() : ImageDownloader(Options{}) {}
+
+namespace {
+
+ImageDownloader::Options completed(ImageDownloader::Options options) {
+  if (!options.cache) options.cache = std::make_shared<ImageCache>(fnd::AppFolders::caches() / "ImageCache");
+  if (!options.mainQueue) options.mainQueue = fnd::MainQueue::main();
+  return options;
+}
+
+}  // namespace
+
+ImageDownloader::ImageDownloader(Options options)
+    : options_(completed(std::move(options))),
+      cache_(options_.cache),
+      mainQueue_(options_.mainQueue),
+      epoch_(std::make_shared<std::atomic<std::uint64_t>>(0)),
+      workers_(options_.threads) {}
+
+ImageDownloader::~ImageDownloader() {
+  cancelAll();
+  workers_.shutdown();
+}
+
+ImageDownloader& ImageDownloader::shared() {
+  static ImageDownloader downloader;
+  return downloader;
+}
+
+ImageCache::Hit ImageDownloader::cachedImageForUrl(const std::string& url) const {
+  return cache_->query(cache_->cacheKeyForUrl(url));
+}
+
+std::shared_ptr<ImageDownloadOperation> ImageDownloader::downloadImage(const std::string& url,
+                                                                       ImageDownloadOptions options,
+                                                                       ImageProgress progress,
+                                                                       ImageCompletion completion) {
+  std::shared_ptr<ImageDownloadOperation> operation(
+      new ImageDownloadOperation(url, std::move(progress), std::move(completion), epoch_->load(), epoch_));
+  if (!isHttpUrl(url)) {
+    deliver(operation, failure(url, ImageErrorKind::BadUrl, "only http and https URLs are fetched"));
+    return operation;
+  }
+  std::shared_ptr<Job> job;
+  {
+    std::lock_guard lock(mutex_);
+    if ((options & kImageRetryFailed) == 0 && failedUrls_.count(url) != 0) {
+      deliver(operation, failure(url, ImageErrorKind::FailedBefore, "the URL failed before"));
+      return operation;
+    }
+    if (const auto found = inFlight_.find(url); found != inFlight_.end()) {
+      found->second->waiting.push_back(operation);
+      return operation;
+    }
+    job = std::make_shared<Job>();
+    job->url = url;
+    job->waiting.push_back(operation);
+    inFlight_.emplace(url, job);
+  }
+  workers_.submit([this, job] { run(job); });
+  return operation;
+}
+
+void ImageDownloader::cancelAll() { epoch_->fetch_add(1); }
+
+std::size_t ImageDownloader::activeCount() const {
+  std::lock_guard lock(mutex_);
+  return inFlight_.size();
+}
+
+bool ImageDownloader::anyWaiting(const Job& job) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& operation : job.waiting) {
+    if (!operation->isCancelled()) return true;
+  }
+  return false;
+}
+
+void ImageDownloader::run(const std::shared_ptr<Job>& job) {
+  const std::string key = cache_->cacheKeyForUrl(job->url);
+  while (true) {
+    if (!anyWaiting(*job)) return finish(job, nullptr);
+
+    if (auto hit = cache_->query(key)) {
+      auto result = std::make_shared<ImageDownloadResult>();
+      result->image = std::move(hit.image);
+      result->cacheType = hit.type;
+      result->url = job->url;
+      return finish(job, std::move(result));
+    }
+
+    RequestOptions request;
+    request.caFile = options_.caFile;
+    request.connectTimeout = options_.timeout;
+    request.idleTimeout = options_.timeout;
+    request.downloadProgress = [this, &job](std::uint64_t received, std::uint64_t expected) {
+      if (!anyWaiting(*job)) return false;
+      if (received != job->lastReceived || !job->reported) {
+        job->lastReceived = received;
+        job->reported = true;
+        std::vector<std::shared_ptr<ImageDownloadOperation>> waiting;
+        {
+          std::lock_guard lock(mutex_);
+          waiting = job->waiting;
+        }
+        for (auto& operation : waiting) {
+          if (!operation->wantsProgress_ || operation->isCancelled()) continue;
+          mainQueue_->post([operation, received, expected] {
+            if (!operation->isCancelled() && operation->progress_) operation->progress_(received, expected);
+          });
+        }
+      }
+      return true;
+    };
+
+    HttpResult reply;
+    try {
+      reply = HttpClient::get(job->url, request);
+    } catch (const std::exception& e) {
+      return finish(job, failure(job->url, ImageErrorKind::Transfer, e.what()));
+    }
+    // Everyone had gone; someone may have joined since, who is served by a fresh try.
+    if (reply.errorCode == CURLE_ABORTED_BY_CALLBACK) continue;
+
+    if (reply.failed()) {
+      // No reply says nothing about the URL: it is not remembered as failed.
+      return finish(job, failure(job->url, ImageErrorKind::Transfer, reply.errorText, 0, reply.errorCode));
+    }
+    std::shared_ptr<const ImageDownloadResult> result;
+    if (reply.status < 200 || reply.status > 299) {
+      result = failure(job->url, ImageErrorKind::HttpStatus, "HTTP status " + std::to_string(reply.status),
+                       reply.status);
+    } else if (auto image = fnd::decodeImage(reply.body)) {
+      auto data = std::make_shared<const std::string>(std::move(reply.body));
+      if (anyWaiting(*job)) cache_->store(key, image, *data);
+      auto fetched = std::make_shared<ImageDownloadResult>();
+      fetched->image = std::move(image);
+      fetched->data = std::move(data);
+      fetched->url = job->url;
+      result = std::move(fetched);
+    } else {
+      result = failure(job->url, ImageErrorKind::NotAnImage, "the reply is not a PNG or JPEG picture",
+                       reply.status);
+    }
+    {
+      std::lock_guard lock(mutex_);
+      if (result->error) {
+        failedUrls_.insert(job->url);
+      } else {
+        failedUrls_.erase(job->url);
+      }
+    }
+    return finish(job, result);
+  }
+}
+
+void ImageDownloader::finish(const std::shared_ptr<Job>& job,
+                             const std::shared_ptr<const ImageDownloadResult>& result) {
+  std::vector<std::shared_ptr<ImageDownloadOperation>> waiting;
+  {
+    // Whoever asks after this starts a transfer of their own (and finds the cache filled).
+    std::lock_guard lock(mutex_);
+    if (const auto found = inFlight_.find(job->url); found != inFlight_.end() && found->second == job) {
+      inFlight_.erase(found);
+    }
+    waiting.swap(job->waiting);
+  }
+  if (!result) return;
+  for (auto& operation : waiting) deliver(operation, result);
+}
+
+void ImageDownloader::deliver(const std::shared_ptr<ImageDownloadOperation>& operation,
+                              std::shared_ptr<const ImageDownloadResult> result) const {
+  if (operation->isCancelled()) return;
+  mainQueue_->post([operation, result = std::move(result)] {
+    if (operation->isCancelled() || !operation->completion_) return;
+    // Released once run, so that what the completion holds does not live on with the operation.
+    const ImageCompletion completion = std::move(operation->completion_);
+    operation->completion_ = nullptr;
+    operation->progress_ = nullptr;
+    completion(*result);
+  });
+}
+
+}  // namespace net
