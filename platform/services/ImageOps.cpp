@@ -1,12 +1,10 @@
 #include "platform/services/ImageOps.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/ui/Image.h"
 
 namespace svc {
 
@@ -51,43 +49,11 @@ std::pair<int, int> aspectFillSize(const fnd::Image& source, int width, int heig
           std::max(1, static_cast<int>(std::lround(source.height * scale)))};
 }
 
-namespace {
-
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-  out->append(reinterpret_cast<const char*>(data), length);
-}
-
-void flushNothing(png_structp) {}
-
-}  // namespace
-
 bool writePng(const fnd::Image& image, const std::filesystem::path& path) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.rgba.size() !=
-          static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  std::string bytes;
-  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return false;
-  }
-  png_set_write_fn(png, &bytes, appendBytes, flushNothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  for (std::size_t y = 0; y < rows.size(); ++y) {
-    rows[y] = const_cast<png_bytep>(&image.rgba[y * static_cast<std::size_t>(image.width) * 4]);
-  }
-  png_set_rows(png, info, rows.data());
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return fnd::writeFileAtomically(path, bytes);
+  auto picture = ui::Image::fromPixels(image.width, image.height, image.rgba, 1);
+  if (!picture) return false;
+  const auto bytes = ui::encodePng(*picture);
+  return !bytes.empty() && ui::writeFile(path, bytes);
 }
 
 std::vector<std::uint8_t> grayPixels(const fnd::Image& image) {
