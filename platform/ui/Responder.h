@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,11 +66,31 @@ class Responder : public std::enable_shared_from_this<Responder> {
   virtual bool resignFirstResponder();
   bool isFirstResponder() const;
   static std::shared_ptr<Responder> currentFirstResponder();
+
+  // Values other code attaches to a responder (a property it adds to every
+  // controller or view), kept as long as the responder. `key` is the address
+  // of a static of the attaching code, so keys never clash; one key, one type.
+  template <class T>
+  std::shared_ptr<T> associatedObject(const void* key) const {
+    auto it = associated_.find(key);
+    return it == associated_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+  }
+  // Null removes the value.
+  void setAssociatedObject(const void* key, std::shared_ptr<void> value) {
+    if (value) {
+      associated_[key] = std::move(value);
+    } else {
+      associated_.erase(key);
+    }
+  }
   // Resigns the current first responder even if it would refuse (endEditing(true)).
   // Subclasses that ask a delegate before resigning skip the question while
   // forcingResignation() is true.
   static bool forceResignFirstResponder();
   static bool forcingResignation();
+
+ private:
+  std::map<const void*, std::shared_ptr<void>> associated_;
 };
 
 // Creates responders (controllers, cells, views) by class name, for code that

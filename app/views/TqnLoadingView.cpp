@@ -1,0 +1,135 @@
+#include "app/views/TqnLoadingView.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Device.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+// What a controller carries while loading views show over it.
+struct LoadingRecord {
+  std::shared_ptr<TqnLoadingView> view;  // the one on screen
+  int count = 0;                         // shown loading views not yet dismissed
+};
+
+const char kLoadingKey = 0;
+
+std::shared_ptr<LoadingRecord> recordOf(const ui::ViewController& controller) {
+  return controller.associatedObject<LoadingRecord>(&kLoadingKey);
+}
+
+}  // namespace
+
+void TqnLoadingView::needToUpdateWithViewController(const std::shared_ptr<ui::ViewController>& controller) {
+  if (!controller) return;
+  auto loading = loadingViewOf(*controller);
+  if (!loading) return;
+  auto view = controller->view();
+  if (loading->frame().width() != view->bounds().width()) loading->setFrame(frameWithViewController(*controller));
+  if (view->subviews().empty() || view->subviews().back() != loading) view->bringSubviewToFront(loading);
+}
+
+std::shared_ptr<TqnLoadingView> TqnLoadingView::loadingViewWithViewController(
+    const std::shared_ptr<ui::ViewController>& controller) {
+  auto loading = std::make_shared<TqnLoadingView>(controller ? frameWithViewController(*controller) : ui::Rect{});
+  loading->build();
+  loading->viewController_ = controller;
+  return loading;
+}
+
+ui::Rect TqnLoadingView::frameWithViewController(ui::ViewController& controller) {
+  const ui::Rect bounds = controller.view()->bounds();
+  auto navigation = controller.navigationController();
+  if (navigation && navigation->isNavigationBarHidden()) {
+    const double bar = fnd::Device::current().systemVersionNumber() >= 7 ? 64 : 44;
+    return {0, bar, bounds.width(), bounds.height() - bar};
+  }
+  return bounds;
+}
+
+std::shared_ptr<TqnLoadingView> TqnLoadingView::loadingViewOf(const ui::ViewController& controller) {
+  auto record = recordOf(controller);
+  return record ? record->view : nullptr;
+}
+
+TqnLoadingView::TqnLoadingView(const ui::Rect& frame) : View(frame) {}
+
+void TqnLoadingView::build() {
+  if (centerView_.lock()) return;
+  auto box = std::make_shared<ui::View>(ui::Rect{0, 0, kBoxSize, kBoxSize});
+  box->setBackgroundColor(ui::Color::gray(0.7, 0.4));
+  box->setCornerRadius(10);
+  auto picture = std::make_shared<ui::ImageView>();
+  picture->setContentMode(ui::ContentMode::Center);
+  box->addSubview(picture);
+  addSubview(box);
+  centerView_ = box;
+  imageView_ = picture;
+  setNeedsLayout();
+}
+
+void TqnLoadingView::layoutSubviews() {
+  auto box = centerView_.lock();
+  if (!box) return;
+  box->setFrame({(bounds().width() - kBoxSize) / 2, (bounds().height() - kBoxSize) / 2, kBoxSize, kBoxSize});
+  if (auto picture = imageView_.lock()) picture->setFrame(box->bounds());
+}
+
+void TqnLoadingView::didMoveToSuperview() {
+  if (superview()) {
+    startAnimating();
+  } else {
+    stopAnimating();
+  }
+}
+
+void TqnLoadingView::startAnimating() {
+  auto picture = imageView_.lock();
+  if (!picture || picture->isAnimating()) return;
+  std::vector<ui::ImagePtr> frames;
+  for (int i = 1; i <= kFrameCount; ++i) {
+    if (auto frame = ui::Image::named(std::to_string(i))) frames.push_back(std::move(frame));
+  }
+  picture->setAnimationDuration(static_cast<double>(frames.size()) * kFrameSeconds);
+  picture->setAnimationImages(std::move(frames));
+  picture->startAnimating();
+}
+
+void TqnLoadingView::stopAnimating() {
+  auto picture = imageView_.lock();
+  if (picture && picture->isAnimating()) picture->stopAnimating();
+}
+
+void TqnLoadingView::show() {
+  auto controller = viewController_.lock();
+  if (!controller || shown_) return;
+  auto record = recordOf(*controller);
+  if (!record) {
+    record = std::make_shared<LoadingRecord>();
+    controller->setAssociatedObject(&kLoadingKey, record);
+  }
+  shown_ = true;
+  ++record->count;
+  if (record->view) return;  // one box a screen
+  record->view = std::static_pointer_cast<TqnLoadingView>(shared_from_this());
+  controller->view()->addSubview(record->view);
+}
+
+void TqnLoadingView::dismiss() {
+  if (!shown_) return;
+  shown_ = false;
+  auto controller = viewController_.lock();
+  if (!controller) {
+    removeFromSuperview();
+    return;
+  }
+  auto record = recordOf(*controller);
+  if (!record || --record->count > 0) return;
+  auto shownView = record->view;
+  controller->setAssociatedObject(&kLoadingKey, nullptr);
+  if (shownView) shownView->removeFromSuperview();
+}
