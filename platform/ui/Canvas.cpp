@@ -1,0 +1,468 @@
+#include "platform/ui/Canvas.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+#include "platform/ui/Renderer.h"
+#include "platform/ui/TextMeasurerPango.h"
+
+namespace ui {
+
+namespace {
+
+int pixelsFor(double points, double scale) {
+  return std::max(0, static_cast<int>(std::ceil(points * scale - 1e-6)));
+}
+
+// Straight RGBA to cairo's premultiplied native-endian ARGB.
+cairo_surface_t* surfaceFor(const fnd::Image& bitmap) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < bitmap.height; ++y) {
+    auto* row =
+        reinterpret_cast<std::uint32_t*>(static_cast<void*>(data + static_cast<std::ptrdiff_t>(y) * stride));
+    const std::uint8_t* src =
+        bitmap.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width) * 4;
+    for (int x = 0; x < bitmap.width; ++x, src += 4) {
+      const std::uint32_t a = src[3];
+      const std::uint32_t r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255,
+                          b = (src[2] * a + 127) / 255;
+      row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+// Surfaces of recently drawn bitmaps: screens draw the same few images over
+// and over. Bounded in bytes, since photos are large; one too large to keep is
+// made for each draw.
+class SurfaceCache {
+ public:
+  static constexpr std::size_t kMaxBytes = 64u << 20;
+
+  ~SurfaceCache() { clear(); }
+  void clear() {
+    for (auto& entry : entries_) cairo_surface_destroy(entry.second.surface);
+    entries_.clear();
+    bytes_ = 0;
+  }
+  // A new reference: the caller destroys it.
+  cairo_surface_t* get(const std::shared_ptr<const fnd::Image>& bitmap, ImageOrientation orientation) {
+    const Key key{bitmap.get(), orientation};
+    auto it = entries_.find(key);
+    if (it != entries_.end() && it->second.owner.lock() == bitmap)
+      return cairo_surface_reference(it->second.surface);
+    if (it != entries_.end()) {
+      bytes_ -= it->second.bytes;
+      cairo_surface_destroy(it->second.surface);
+      entries_.erase(it);
+    }
+    cairo_surface_t* surface = orientation == ImageOrientation::Up
+                                   ? surfaceFor(*bitmap)
+                                   : surfaceFor(*orientBitmap(*bitmap, orientation));
+    const std::size_t bytes = bitmap->rgba.size();
+    if (bytes > kMaxBytes / 4) return surface;
+    if (bytes_ + bytes > kMaxBytes) clear();
+    entries_[key] = {bitmap, cairo_surface_reference(surface), bytes};
+    bytes_ += bytes;
+    return surface;
+  }
+
+ private:
+  using Key = std::pair<const fnd::Image*, ImageOrientation>;
+  struct Entry {
+    std::weak_ptr<const fnd::Image> owner;
+    cairo_surface_t* surface;
+    std::size_t bytes;
+  };
+  std::map<Key, Entry> entries_;
+  std::size_t bytes_ = 0;
+};
+
+SurfaceCache& surfaceCache() {
+  static SurfaceCache cache;
+  return cache;
+}
+
+}  // namespace
+
+struct Canvas::TextState {
+  PangoContext* context = nullptr;
+  PangoLayout* layout = nullptr;
+  ~TextState() {
+    if (layout) g_object_unref(layout);
+    if (context) g_object_unref(context);
+  }
+};
+
+Canvas::Canvas(Size size, double scale)
+    : size_(size),
+      scale_(scale > 0 ? scale : 1),
+      pixelWidth_(pixelsFor(size.width, scale_)),
+      pixelHeight_(pixelsFor(size.height, scale_)) {
+  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_);
+  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    // Too large for cairo (over 32767 pixels a side, or out of memory): an empty canvas that ignores drawing.
+    cairo_surface_destroy(surface_);
+    pixelWidth_ = pixelHeight_ = 0;
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+  }
+  cr_ = cairo_create(surface_);
+  cairo_scale(cr_, scale_, scale_);
+}
+
+Canvas::~Canvas() {
+  text_.reset();
+  cairo_destroy(cr_);
+  cairo_surface_destroy(surface_);
+}
+
+void Canvas::save() { cairo_save(cr_); }
+void Canvas::restore() { cairo_restore(cr_); }
+void Canvas::translate(double dx, double dy) { cairo_translate(cr_, dx, dy); }
+
+void Canvas::concat(const AffineTransform& t) {
+  if (!t.isInvertible()) return;  // would break the cairo context; callers skip such views
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(cr_, &m);
+}
+
+void Canvas::beginLayer() { cairo_push_group(cr_); }
+
+void Canvas::endLayer(double alpha) {
+  cairo_pop_group_to_source(cr_);
+  cairo_paint_with_alpha(cr_, std::clamp(alpha, 0.0, 1.0));
+}
+
+void Canvas::setColor(const Color& c) { cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha); }
+
+void Canvas::roundedRectPath(const Rect& rect, double radius) {
+  const Rect r = rect.standardized();
+  const double rad = std::min({radius, r.width() / 2, r.height() / 2});
+  if (rad <= 0) {
+    cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+    return;
+  }
+  const double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, x1 - rad, y0 + rad, rad, -M_PI / 2, 0);
+  cairo_arc(cr_, x1 - rad, y1 - rad, rad, 0, M_PI / 2);
+  cairo_arc(cr_, x0 + rad, y1 - rad, rad, M_PI / 2, M_PI);
+  cairo_arc(cr_, x0 + rad, y0 + rad, rad, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr_);
+}
+
+void Canvas::clipRect(const Rect& rect) {
+  const Rect r = rect.standardized();
+  cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+  cairo_clip(cr_);
+}
+
+void Canvas::clipRoundedRect(const Rect& rect, double radius) {
+  roundedRectPath(rect, radius);
+  cairo_clip(cr_);
+}
+
+void Canvas::clipEllipse(const Rect& rect) {
+  const Rect r = rect.standardized();
+  if (r.isEmpty()) {
+    clipRect(r);
+    return;
+  }
+  cairo_save(cr_);
+  cairo_translate(cr_, r.midX(), r.midY());
+  cairo_scale(cr_, r.width() / 2, r.height() / 2);
+  cairo_new_path(cr_);
+  cairo_arc(cr_, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr_);  // the path stays, in user space as drawn
+  cairo_clip(cr_);
+}
+
+void Canvas::clear(const Color& color) {
+  cairo_save(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  setColor(color);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+}
+
+void Canvas::fillRect(const Rect& rect, const Color& color) {
+  const Rect r = rect.standardized();
+  cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+  setColor(color);
+  cairo_fill(cr_);
+}
+
+void Canvas::fillRoundedRect(const Rect& rect, double radius, const Color& color) {
+  roundedRectPath(rect, radius);
+  setColor(color);
+  cairo_fill(cr_);
+}
+
+void Canvas::fillEllipse(const Rect& rect, const Color& color) {
+  cairo_save(cr_);
+  clipEllipse(rect);
+  setColor(color);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+}
+
+void Canvas::strokeRect(const Rect& rect, const Color& color, double width) {
+  strokeRoundedRect(rect, 0, color, width);
+}
+
+void Canvas::strokeRoundedRect(const Rect& rect, double radius, const Color& color, double width) {
+  if (width <= 0) return;
+  roundedRectPath(rect, radius);
+  setColor(color);
+  cairo_set_line_width(cr_, width);
+  cairo_stroke(cr_);
+}
+
+void Canvas::strokeEllipse(const Rect& rect, const Color& color, double width) {
+  const Rect r = rect.standardized();
+  if (width <= 0 || r.isEmpty()) return;
+  cairo_save(cr_);
+  cairo_translate(cr_, r.midX(), r.midY());
+  cairo_scale(cr_, r.width() / 2, r.height() / 2);
+  cairo_new_path(cr_);
+  cairo_arc(cr_, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr_);
+  setColor(color);
+  cairo_set_line_width(cr_, width);
+  cairo_stroke(cr_);
+}
+
+void Canvas::strokeLine(Point from, Point to, const Color& color, double width) {
+  if (width <= 0) return;
+  cairo_move_to(cr_, from.x, from.y);
+  cairo_line_to(cr_, to.x, to.y);
+  setColor(color);
+  cairo_set_line_width(cr_, width);
+  cairo_stroke(cr_);
+}
+
+void Canvas::strokePolyline(const std::vector<Point>& points, const Color& color, double width) {
+  if (points.size() < 2 || width <= 0) return;
+  cairo_save(cr_);
+  cairo_move_to(cr_, points[0].x, points[0].y);
+  for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_width(cr_, width);
+  setColor(color);
+  cairo_stroke(cr_);
+  cairo_restore(cr_);
+}
+
+void Canvas::fillPolygon(const std::vector<Point>& points, const Color& color) {
+  if (points.size() < 3) return;
+  cairo_move_to(cr_, points[0].x, points[0].y);
+  for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+  cairo_close_path(cr_);
+  setColor(color);
+  cairo_fill(cr_);
+}
+
+void Canvas::strokeArc(Point center, double radius, double startAngle, double endAngle, const Color& color,
+                       double width) {
+  if (radius <= 0 || width <= 0) return;
+  cairo_save(cr_);
+  cairo_new_path(cr_);
+  cairo_arc(cr_, center.x, center.y, radius, startAngle, endAngle);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(cr_, width);
+  setColor(color);
+  cairo_stroke(cr_);
+  cairo_restore(cr_);
+}
+
+void Canvas::drawImagePart(const Image& image, const Rect& source, const Rect& dest, double alpha) {
+  const Rect s = source.standardized(), d = dest.standardized();
+  if (s.isEmpty() || d.isEmpty() || alpha <= 0) return;
+  cairo_surface_t* surface = surfaceCache().get(image.bitmap(), image.orientation());
+  // Only the part's own pixels are sampled, so a stretched middle never picks
+  // up the colour of the caps beside it.
+  const double k = image.scale();
+  const double shownWidth = cairo_image_surface_get_width(surface),
+               shownHeight = cairo_image_surface_get_height(surface);
+  const double sx = std::max(0.0, s.x() * k), sy = std::max(0.0, s.y() * k);
+  const double sw = std::min(s.width() * k, shownWidth - sx), sh = std::min(s.height() * k, shownHeight - sy);
+  if (sw <= 0 || sh <= 0) {
+    cairo_surface_destroy(surface);
+    return;
+  }
+  cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+  cairo_surface_destroy(surface);  // the part holds its own reference
+  cairo_save(cr_);
+  cairo_rectangle(cr_, d.x(), d.y(), d.width(), d.height());
+  cairo_clip(cr_);
+  cairo_translate(cr_, d.x(), d.y());
+  cairo_scale(cr_, d.width() / sw, d.height() / sh);
+  cairo_set_source_surface(cr_, part, 0, 0);
+  cairo_pattern_t* pattern = cairo_get_source(cr_);
+  // Edge pixels repeat rather than fade into transparency at a stretched part's sides.
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  cairo_paint_with_alpha(cr_, std::min(alpha, 1.0));
+  cairo_restore(cr_);
+  cairo_surface_destroy(part);
+}
+
+void Canvas::drawImage(const Image& image, const Rect& dest, double alpha) {
+  const Size size = image.size();
+  const Rect d = dest.standardized();
+  if (!image.isResizable() || d.size == size) {
+    drawImagePart(image, {{0, 0}, size}, d, alpha);
+    return;
+  }
+  // Nine parts: the caps keep their size (shrunk in proportion when the
+  // destination is smaller than both caps), the rest stretches.
+  const EdgeInsets& caps = image.capInsets();
+  auto bands = [](double capA, double capB, double full, double target) {
+    const double caps2 = capA + capB;
+    const double shrink = caps2 > target && caps2 > 0 ? target / caps2 : 1;
+    const double a = std::min(capA, full), b = std::min(capB, full - a);
+    std::array<std::pair<double, double>, 3> src{{{0, a}, {a, full - b}, {full - b, full}}};
+    std::array<std::pair<double, double>, 3> dst{
+        {{0, a * shrink}, {a * shrink, target - b * shrink}, {target - b * shrink, target}}};
+    return std::pair{src, dst};
+  };
+  auto [sx, dx] = bands(caps.left, caps.right, size.width, d.width());
+  auto [sy, dy] = bands(caps.top, caps.bottom, size.height, d.height());
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      const auto [sx0, sx1] = sx[static_cast<std::size_t>(col)];
+      const auto [sy0, sy1] = sy[static_cast<std::size_t>(row)];
+      const auto [dx0, dx1] = dx[static_cast<std::size_t>(col)];
+      const auto [dy0, dy1] = dy[static_cast<std::size_t>(row)];
+      if (sx1 <= sx0 || sy1 <= sy0 || dx1 <= dx0 || dy1 <= dy0) continue;
+      drawImagePart(image, {sx0, sy0, sx1 - sx0, sy1 - sy0}, {d.x() + dx0, d.y() + dy0, dx1 - dx0, dy1 - dy0},
+                    alpha);
+    }
+  }
+}
+
+void Canvas::drawText(const TextLayout& layout, Point origin, double width, TextAlignment alignment) {
+  if (layout.lines.empty()) return;
+  if (!text_) {
+    text_ = std::make_unique<TextState>();
+    text_->context = pango_font_map_create_context(detail::pangoFontMap());
+    detail::configurePangoContext(text_->context);
+    text_->layout = pango_layout_new(text_->context);
+  }
+  pango_cairo_update_context(cr_, text_->context);
+  detail::configurePangoContext(text_->context);
+  pango_layout_context_changed(text_->layout);
+  for (const TextLine& line : layout.lines) {
+    double x = origin.x;
+    if (alignment == TextAlignment::Center) x += (width - line.width) / 2;
+    if (alignment == TextAlignment::Right) x += width - line.width;
+    const double top = origin.y + line.y;
+    const double baseline = top + line.ascent;
+    for (const TextSegment& seg : line.segments) {
+      if (!seg.backgroundColor.isClear())
+        fillRect({x + seg.x, top, seg.width, line.height}, seg.backgroundColor);
+      PangoFontDescription* desc = detail::pangoFontDescription(seg.font);
+      pango_layout_set_font_description(text_->layout, desc);
+      pango_font_description_free(desc);
+      pango_layout_set_text(text_->layout, seg.text.data(), static_cast<int>(seg.text.size()));
+      PangoLayoutLine* pl = pango_layout_get_line_readonly(text_->layout, 0);
+      setColor(seg.color);
+      cairo_move_to(cr_, x + seg.x, baseline);
+      if (pl) pango_cairo_show_layout_line(cr_, pl);
+      cairo_new_path(cr_);
+      if (seg.underline != UnderlineStyle::None) {
+        const double size = seg.font.pointSize();
+        const double thickness = std::max(size / 16, 1 / scale_);
+        const double y = baseline + size * 0.1;
+        fillRect({x + seg.x, y, seg.width, thickness}, seg.underlineColor);
+        if (seg.underline == UnderlineStyle::Double)
+          fillRect({x + seg.x, y + 2 * thickness, seg.width, thickness}, seg.underlineColor);
+      }
+    }
+  }
+}
+
+void Canvas::drawText(const std::string& text, Point origin, const Font& font, const Color& color) {
+  TextLayoutOptions options;
+  options.font = font;
+  options.color = color;
+  drawText(layoutText(text, options), origin, 0, TextAlignment::Left);
+}
+
+void Canvas::drawView(const View& view) { Renderer::draw(view, *this); }
+
+ImagePtr Canvas::makeImage() const {
+  if (pixelWidth_ <= 0 || pixelHeight_ <= 0) return nullptr;
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(pixelWidth_) *
+                                 static_cast<std::size_t>(pixelHeight_) * 4);
+  std::uint8_t* out = rgba.data();
+  for (int y = 0; y < pixelHeight_; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const void*>(data + static_cast<std::ptrdiff_t>(y) * stride));
+    for (int x = 0; x < pixelWidth_; ++x, out += 4) {
+      const std::uint32_t p = row[x];
+      const std::uint32_t a = p >> 24;
+      if (a == 255) {  // most pixels: nothing to divide
+        out[0] = static_cast<std::uint8_t>(p >> 16);
+        out[1] = static_cast<std::uint8_t>(p >> 8);
+        out[2] = static_cast<std::uint8_t>(p);
+        out[3] = 255;
+        continue;
+      }
+      auto un = [a](std::uint32_t c) {
+        return static_cast<std::uint8_t>(a ? std::min<std::uint32_t>(255, (c * 255 + a / 2) / a) : 0);
+      };
+      out[0] = un((p >> 16) & 0xFF);
+      out[1] = un((p >> 8) & 0xFF);
+      out[2] = un(p & 0xFF);
+      out[3] = static_cast<std::uint8_t>(a);
+    }
+  }
+  return Image::fromPixels(pixelWidth_, pixelHeight_, std::move(rgba), scale_);
+}
+
+std::vector<std::uint8_t> Canvas::encodePng() const {
+  auto image = makeImage();
+  return image ? ui::encodePng(*image) : std::vector<std::uint8_t>{};
+}
+
+std::vector<std::uint8_t> Canvas::encodeJpeg(double quality) const {
+  auto image = makeImage();
+  return image ? ui::encodeJpeg(*image, quality) : std::vector<std::uint8_t>{};
+}
+
+bool Canvas::writePng(const std::filesystem::path& path) const { return writeFile(path, encodePng()); }
+
+const std::uint8_t* Canvas::data() const {
+  cairo_surface_flush(surface_);
+  return cairo_image_surface_get_data(surface_);
+}
+
+int Canvas::stride() const { return cairo_image_surface_get_stride(surface_); }
+
+Color Canvas::pixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_) return Color::clear();
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(
+      static_cast<const void*>(data + static_cast<std::ptrdiff_t>(y) * stride))[x];
+  const double a = (p >> 24) / 255.0;
+  if (a == 0) return Color::clear();
+  return {((p >> 16) & 0xFF) / 255.0 / a, ((p >> 8) & 0xFF) / 255.0 / a, (p & 0xFF) / 255.0 / a, a};
+}
+
+}  // namespace ui

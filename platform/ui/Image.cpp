@@ -1,0 +1,360 @@
+#include "platform/ui/Image.h"
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Screen.h"
+
+namespace ui {
+
+namespace {
+
+struct AssetEntry {
+  std::string file;
+  Size size;
+  double scale = 1;
+  EdgeInsets caps;
+};
+
+struct AssetCatalog {
+  std::filesystem::path dir;
+  bool dirSet = false;
+  bool loaded = false;
+  std::map<std::string, AssetEntry> entries;
+  std::map<std::string, ImagePtr> cache;
+};
+
+AssetCatalog& catalog() {
+  static AssetCatalog c;
+  return c;
+}
+
+// The manifest: one asset a line, `#` starts a comment:
+//   name  file  WIDTHxHEIGHT  scale  [top left bottom right]
+// The size and cap insets are in points; the file (relative to the manifest)
+// must hold size x scale pixels.
+void loadManifest(AssetCatalog& c) {
+  c.loaded = true;
+  c.entries.clear();
+  std::ifstream in(assetDirectory() / "manifest");
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream fields(line);
+    std::string name, file, size;
+    if (!(fields >> name)) continue;
+    AssetEntry entry;
+    char x = 0;
+    std::istringstream sizeFields;
+    if (fields >> file >> size >> entry.scale) {
+      sizeFields.str(size);
+      sizeFields >> entry.size.width >> x >> entry.size.height;
+    }
+    if (x != 'x' || entry.size.width <= 0 || entry.size.height <= 0 || entry.scale <= 0) {
+      fnd::writeLog("assets: manifest line " + std::to_string(number) +
+                    " is not `name file WxH scale [caps]`");
+      continue;
+    }
+    EdgeInsets caps;
+    if (fields >> caps.top >> caps.left >> caps.bottom >> caps.right) entry.caps = caps;
+    entry.file = file;
+    c.entries[name] = entry;
+  }
+}
+
+// Straight alpha composited over black, as a JPEG of a transparent picture shows on the platform.
+std::vector<std::uint8_t> rgbOverBlack(const Image& image) {
+  const auto& rgba = image.rgba();
+  std::vector<std::uint8_t> rgb(rgba.size() / 4 * 3);
+  for (std::size_t i = 0, j = 0; i < rgba.size(); i += 4, j += 3) {
+    const unsigned a = rgba[i + 3];
+    for (int k = 0; k < 3; ++k)
+      rgb[j + static_cast<std::size_t>(k)] =
+          static_cast<std::uint8_t>((rgba[i + static_cast<std::size_t>(k)] * a + 127) / 255);
+  }
+  return rgb;
+}
+
+struct JpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+// Kept free of C++ objects with destructors, so the longjmp skips none.
+bool compressJpeg(const std::uint8_t* rgb, int width, int height, int quality, unsigned char** out,
+                  unsigned long* outSize) {
+  jpeg_compress_struct info;
+  JpegError error;
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = jpegFail;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, out, outSize);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    auto row = const_cast<JSAMPROW>(rgb + static_cast<std::size_t>(info.next_scanline) *
+                                              static_cast<std::size_t>(width) * 3);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+}  // namespace
+
+ImagePtr Image::fromPixels(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba, double scale) {
+  if (pixelWidth <= 0 || pixelHeight <= 0 ||
+      rgba.size() != static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight) * 4) {
+    return nullptr;
+  }
+  auto bitmap = std::make_shared<fnd::Image>();
+  bitmap->width = pixelWidth;
+  bitmap->height = pixelHeight;
+  bitmap->rgba = std::move(rgba);
+  return fromBitmap(std::move(bitmap), scale);
+}
+
+ImagePtr Image::fromBitmap(std::shared_ptr<const fnd::Image> bitmap, double scale) {
+  if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0 || !(scale > 0) ||
+      bitmap->rgba.size() !=
+          static_cast<std::size_t>(bitmap->width) * static_cast<std::size_t>(bitmap->height) * 4) {
+    return nullptr;
+  }
+  std::shared_ptr<Image> image(new Image);
+  image->bitmap_ = std::move(bitmap);
+  image->scale_ = scale;
+  return image;
+}
+
+ImagePtr Image::fromFile(const std::filesystem::path& path, double scale) {
+  return fromBitmap(fnd::decodeImageFile(path), scale);
+}
+
+ImagePtr Image::named(const std::string& name) {
+  AssetCatalog& c = catalog();
+  if (auto it = c.cache.find(name); it != c.cache.end()) return it->second;
+  if (!c.loaded) loadManifest(c);
+  auto entry = c.entries.find(name);
+  if (entry == c.entries.end()) return nullptr;
+  const AssetEntry& e = entry->second;
+  auto image = fromFile(assetDirectory() / e.file, e.scale);
+  if (image && (std::lround(e.size.width * e.scale) != image->pixelWidth() ||
+                std::lround(e.size.height * e.scale) != image->pixelHeight())) {
+    fnd::writeLog("assets: " + name + " has " + std::to_string(image->pixelWidth()) + "x" +
+                  std::to_string(image->pixelHeight()) + " pixels, not its manifest size");
+    image = nullptr;
+  }
+  if (!image) return nullptr;
+  image = image->withCapInsets(e.caps)->withName(name);
+  c.cache[name] = image;
+  return image;
+}
+
+ImagePtr Image::withColor(const Color& color, Size size, double scale) {
+  if (!(scale > 0)) scale = Screen::scale();
+  const int w = std::max(1, static_cast<int>(std::lround(std::ceil(size.width) * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(std::ceil(size.height) * scale)));
+  auto channel = [](double v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+  };
+  const std::uint8_t px[4] = {channel(color.red), channel(color.green), channel(color.blue),
+                              channel(color.alpha)};
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], px, 4);
+  return fromPixels(w, h, std::move(rgba), scale);
+}
+
+namespace {
+
+bool quarterTurned(ImageOrientation o) {
+  return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
+         o == ImageOrientation::RightMirrored;
+}
+
+}  // namespace
+
+Size Image::size() const {
+  const Size stored{bitmap_->width / scale_, bitmap_->height / scale_};
+  return quarterTurned(orientation_) ? Size{stored.height, stored.width} : stored;
+}
+
+std::shared_ptr<fnd::Image> orientBitmap(const fnd::Image& bitmap, ImageOrientation orientation) {
+  const int w = bitmap.width, h = bitmap.height;
+  auto out = std::make_shared<fnd::Image>();
+  const bool turned = quarterTurned(orientation);
+  out->width = turned ? h : w;
+  out->height = turned ? w : h;
+  out->rgba.resize(bitmap.rgba.size());
+  for (int dy = 0; dy < out->height; ++dy) {
+    for (int dx = 0; dx < out->width; ++dx) {
+      // Where the shown pixel (dx, dy) is stored.
+      int rx = dx, ry = dy;
+      switch (orientation) {
+        case ImageOrientation::Up:
+          break;
+        case ImageOrientation::Down:
+          rx = w - 1 - dx, ry = h - 1 - dy;
+          break;
+        case ImageOrientation::UpMirrored:
+          rx = w - 1 - dx;
+          break;
+        case ImageOrientation::DownMirrored:
+          ry = h - 1 - dy;
+          break;
+        case ImageOrientation::Right:  // stored turned a quarter anticlockwise: shown turned back clockwise
+          rx = dy, ry = h - 1 - dx;
+          break;
+        case ImageOrientation::Left:
+          rx = w - 1 - dy, ry = dx;
+          break;
+        case ImageOrientation::RightMirrored:
+          rx = w - 1 - dy, ry = h - 1 - dx;
+          break;
+        case ImageOrientation::LeftMirrored:
+          rx = dy, ry = dx;
+          break;
+      }
+      const auto from =
+          (static_cast<std::size_t>(ry) * static_cast<std::size_t>(w) + static_cast<std::size_t>(rx)) * 4;
+      const auto to = (static_cast<std::size_t>(dy) * static_cast<std::size_t>(out->width) +
+                       static_cast<std::size_t>(dx)) *
+                      4;
+      std::memcpy(&out->rgba[to], &bitmap.rgba[from], 4);
+    }
+  }
+  return out;
+}
+
+ImagePtr Image::upright() const {
+  if (orientation_ == ImageOrientation::Up) return shared_from_this();
+  auto copy = std::shared_ptr<Image>(new Image(*this));
+  copy->bitmap_ = orientBitmap(*bitmap_, orientation_);
+  copy->orientation_ = ImageOrientation::Up;
+  // Cap insets are in shown points already.
+  return copy;
+}
+
+Color Image::pixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= bitmap_->width || y >= bitmap_->height) return Color::clear();
+  const std::size_t i =
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap_->width) + static_cast<std::size_t>(x)) *
+      4;
+  const auto& p = bitmap_->rgba;
+  return {p[i] / 255.0, p[i + 1] / 255.0, p[i + 2] / 255.0, p[i + 3] / 255.0};
+}
+
+ImagePtr Image::withCapInsets(const EdgeInsets& insets) const {
+  auto copy = std::shared_ptr<Image>(new Image(*this));
+  copy->capInsets_ = {std::max(insets.top, 0.0), std::max(insets.left, 0.0), std::max(insets.bottom, 0.0),
+                      std::max(insets.right, 0.0)};
+  return copy;
+}
+
+ImagePtr Image::stretchable(double leftCapWidth, double topCapHeight) const {
+  const Size s = size();
+  EdgeInsets caps;
+  if (leftCapWidth > 0) {
+    caps.left = leftCapWidth;
+    caps.right = std::max(s.width - leftCapWidth - 1, 0.0);
+  }
+  if (topCapHeight > 0) {
+    caps.top = topCapHeight;
+    caps.bottom = std::max(s.height - topCapHeight - 1, 0.0);
+  }
+  return withCapInsets(caps);
+}
+
+ImagePtr Image::withName(std::string name) const {
+  auto copy = std::shared_ptr<Image>(new Image(*this));
+  copy->name_ = std::move(name);
+  return copy;
+}
+
+ImagePtr Image::withOrientation(ImageOrientation orientation) const {
+  auto copy = std::shared_ptr<Image>(new Image(*this));
+  copy->orientation_ = orientation;
+  return copy;
+}
+
+ImagePtr Image::withScale(double scale) const {
+  if (!(scale > 0)) return nullptr;
+  auto copy = std::shared_ptr<Image>(new Image(*this));
+  copy->scale_ = scale;
+  return copy;
+}
+
+std::filesystem::path assetDirectory() {
+  AssetCatalog& c = catalog();
+  if (c.dirSet) return c.dir;
+  if (const char* env = std::getenv("TQN_ASSETS_DIR"); env && *env) return env;
+  // The source tree's assets/, two folders above this file.
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+}
+
+void setAssetDirectory(const std::filesystem::path& dir) {
+  AssetCatalog& c = catalog();
+  c.dir = dir;
+  c.dirSet = !dir.empty();
+  c.loaded = false;
+  c.entries.clear();
+  c.cache.clear();
+}
+
+std::vector<std::uint8_t> encodePng(const Image& image) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.pixelWidth());
+  png.height = static_cast<png_uint_32>(image.pixelHeight());
+  png.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.rgba().data(), 0, nullptr)) return {};
+  std::vector<std::uint8_t> out(size);
+  if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.rgba().data(), 0, nullptr)) return {};
+  out.resize(size);
+  return out;
+}
+
+std::vector<std::uint8_t> encodeJpeg(const Image& image, double quality) {
+  const int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+  const std::vector<std::uint8_t> rgb = rgbOverBlack(image);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  const bool ok =
+      compressJpeg(rgb.data(), image.pixelWidth(), image.pixelHeight(), std::max(q, 1), &buffer, &size);
+  std::vector<std::uint8_t> out;
+  if (ok && buffer) out.assign(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty()) return false;
+  return fnd::writeFileAtomically(path, std::string(bytes.begin(), bytes.end()));
+}
+
+}  // namespace ui

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+// Same order as the platform's values.
+enum class TextAlignment { Left, Center, Right, Justified, Natural };
+enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
+
+struct FontMetrics {
+  double ascent = 0;
+  double descent = 0;
+  double lineHeight = 0;  // ascent + descent + leading
+};
+
+// Widths of text in a font. Line breaking, truncation and shrinking are done
+// once, above this interface (layoutText), so every measurer breaks lines by
+// the same rules and only the widths differ.
+class TextMeasurer {
+ public:
+  virtual ~TextMeasurer() = default;
+  // The advance of `text` set on one line, no breaks.
+  virtual double advance(std::string_view utf8, const Font& font) const = 0;
+  virtual FontMetrics metrics(const Font& font) const = 0;
+};
+
+// Pango and fontconfig with the shipped font, at a fixed resolution and
+// without hinting, so sizes are the same on every machine and at every scale.
+std::shared_ptr<TextMeasurer> makePangoTextMeasurer();
+
+// For layout tests: each UTF-16 unit advances font size x `advanceFactor`;
+// the line is 1.2 x the font size (ascent 1.0, descent 0.2).
+class FixedTextMeasurer final : public TextMeasurer {
+ public:
+  explicit FixedTextMeasurer(double advanceFactor = 1.0) : advanceFactor_(advanceFactor) {}
+  double advance(std::string_view utf8, const Font& font) const override;
+  FontMetrics metrics(const Font& font) const override;
+
+ private:
+  double advanceFactor_;
+};
+
+// The process's measurer (pango unless swapped). Main thread only.
+TextMeasurer& textMeasurer();
+// Returns the previous one; null puts pango back.
+std::shared_ptr<TextMeasurer> setTextMeasurer(std::shared_ptr<TextMeasurer> measurer);
+
+// Swaps the measurer for a test's lifetime.
+class ScopedTextMeasurer {
+ public:
+  explicit ScopedTextMeasurer(std::shared_ptr<TextMeasurer> measurer = std::make_shared<FixedTextMeasurer>())
+      : previous_(setTextMeasurer(std::move(measurer))) {}
+  ~ScopedTextMeasurer() { setTextMeasurer(previous_); }
+  ScopedTextMeasurer(const ScopedTextMeasurer&) = delete;
+  ScopedTextMeasurer& operator=(const ScopedTextMeasurer&) = delete;
+
+ private:
+  std::shared_ptr<TextMeasurer> previous_;
+};
+
+// One piece of a line in one style, placed from the line's left edge.
+struct TextSegment {
+  std::string text;
+  Font font;
+  Color color;
+  UnderlineStyle underline = UnderlineStyle::None;
+  Color underlineColor;
+  Color backgroundColor;
+  double x = 0;
+  double width = 0;
+};
+
+struct TextLine {
+  std::vector<TextSegment> segments;
+  double y = 0;  // top of the line from the top of the text
+  double width = 0;
+  double height = 0;
+  double ascent = 0;
+  std::string text() const;
+};
+
+struct TextLayoutOptions {
+  Font font;                     // for runs without one
+  Color color = Color::black();  // for runs without one
+  double maxWidth = 0;           // 0: no limit (lines end only at newlines)
+  double maxHeight = 0;          // 0: no limit
+  int numberOfLines = 0;         // 0: no limit
+  LineBreakMode lineBreakMode = LineBreakMode::WordWrap;
+  // Shrinks the fonts (down to this factor of their sizes) until the text
+  // fits without truncation; 1 turns shrinking off.
+  double minimumScaleFactor = 1;
+};
+
+struct TextLayout {
+  std::vector<TextLine> lines;
+  // Widest line by the lines' total height (with line spacing); not rounded.
+  Size size;
+  bool truncated = false;  // text was dropped or an ellipsis put in
+  double fontScale = 1;    // below 1 when the text was shrunk to fit
+  // The lines' texts joined by newlines, as shown.
+  std::string text() const;
+};
+
+TextLayout layoutText(const AttributedString& text, const TextLayoutOptions& options);
+TextLayout layoutText(const std::string& text, const TextLayoutOptions& options);
+
+// The single-line size of `text` (`sizeWithAttributes:`).
+Size measureText(const std::string& text, const Font& font);
+// The bounding size within `bound` (0 on a side: unlimited), wrapping at
+// words, as `boundingRectWithSize:` with line-fragment-origin layout.
+Size measureText(const std::string& text, const Font& font, Size bound, int numberOfLines = 0);
+Size measureText(const AttributedString& text, const Font& font, Size bound, int numberOfLines = 0);
+
+}  // namespace ui

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ui::Canvas;
+using ui::Color;
+using ui::ContentMode;
+using ui::Image;
+using ui::ImagePtr;
+using ui::Rect;
+using ui::Size;
+
+// Colours compared by their 8-bit values.
+void expectColor(const Color& actual, const Color& expected, double tolerance = 2.0 / 255) {
+  EXPECT_NEAR(actual.red, expected.red, tolerance);
+  EXPECT_NEAR(actual.green, expected.green, tolerance);
+  EXPECT_NEAR(actual.blue, expected.blue, tolerance);
+  EXPECT_NEAR(actual.alpha, expected.alpha, tolerance);
+}
+
+const Color kRed = Color::hex(0xFF0000);
+const Color kGreen = Color::hex(0x00FF00);
+const Color kBlue = Color::hex(0x0000FF);
+
+// A scratch folder removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ui-image-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(ContentModeTest, PlacesContentInTheBounds) {
+  const Rect bounds{10, 20, 100, 50};
+  const Size content{20, 10};
+  struct Case {
+    ContentMode mode;
+    Rect expected;
+  };
+  const std::vector<Case> cases = {
+      {ContentMode::ScaleToFill, bounds},
+      {ContentMode::Redraw, bounds},
+      {ContentMode::ScaleAspectFit, {10, 20, 100, 50}},
+      {ContentMode::Center, {50, 40, 20, 10}},
+      {ContentMode::Top, {50, 20, 20, 10}},
+      {ContentMode::Bottom, {50, 60, 20, 10}},
+      {ContentMode::Left, {10, 40, 20, 10}},
+      {ContentMode::Right, {90, 40, 20, 10}},
+      {ContentMode::TopLeft, {10, 20, 20, 10}},
+      {ContentMode::TopRight, {90, 20, 20, 10}},
+      {ContentMode::BottomLeft, {10, 60, 20, 10}},
+      {ContentMode::BottomRight, {90, 60, 20, 10}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ui::contentRect(c.mode, content, bounds), c.expected) << static_cast<int>(c.mode);
+  }
+  // A tall picture: fit leaves bands at the sides, fill overflows top and bottom.
+  EXPECT_EQ(ui::contentRect(ContentMode::ScaleAspectFit, {10, 20}, bounds), (Rect{47.5, 20, 25, 50}));
+  EXPECT_EQ(ui::contentRect(ContentMode::ScaleAspectFill, {10, 20}, bounds), (Rect{10, -55, 100, 200}));
+  // A picture larger than the view stays unscaled when centred.
+  EXPECT_EQ(ui::contentRect(ContentMode::Center, {200, 100}, bounds), (Rect{-40, -5, 200, 100}));
+}
+
+TEST(ImageTest, ColourImagesHavePointSizesAtTheirScale) {
+  auto one = Image::withColor(kRed);
+  EXPECT_EQ(one->size(), (Size{1, 1}));
+  EXPECT_EQ(one->pixelWidth(), 2);
+  // Each side rounds up to a whole point.
+  auto odd = Image::withColor(kBlue, {1.5, 2}, 3);
+  EXPECT_EQ(odd->pixelWidth(), 6);
+  EXPECT_EQ(odd->pixelHeight(), 6);
+  expectColor(odd->pixelAt(5, 5), kBlue);
+  expectColor(odd->pixelAt(6, 0), Color::clear());
+
+  EXPECT_EQ(Image::fromPixels(2, 2, std::vector<std::uint8_t>(15)), nullptr);
+  auto stretchy = Image::withColor(kRed, {20, 10})->stretchable(8, 4);
+  EXPECT_EQ(stretchy->capInsets(), (ui::EdgeInsets{4, 8, 5, 11}));
+}
+
+// A 10 x 10 point picture at scale 2: red 4-point corners, blue edges, green middle.
+ImagePtr ninePatch() {
+  Canvas canvas({10, 10}, 2);
+  canvas.fillRect({0, 0, 10, 10}, kBlue);
+  canvas.fillRect({4, 4, 2, 2}, kGreen);
+  for (auto [x, y] : {std::pair{0, 0}, {6, 0}, {0, 6}, {6, 6}})
+    canvas.fillRect({x * 1.0, y * 1.0, 4, 4}, kRed);
+  return canvas.makeImage();
+}
+
+TEST(ImageTest, CapInsetsKeepTheCornersUnscaled) {
+  const auto plain = ninePatch();
+  const auto capped = plain->withCapInsets({4, 4, 4, 4});
+  Canvas stretched({40, 30}, 2), scaled({40, 30}, 2);
+  stretched.drawImage(*capped, {0, 0, 40, 30});
+  scaled.drawImage(*plain, {0, 0, 40, 30});
+
+  // Corners keep 4 points; just past them the edges begin.
+  expectColor(stretched.colorAt({3.5, 3.5}), kRed);
+  expectColor(stretched.colorAt({36.5, 26.5}), kRed);
+  expectColor(stretched.colorAt({5, 2}), kBlue);
+  expectColor(stretched.colorAt({2, 5}), kBlue);
+  expectColor(stretched.colorAt({20, 15}), kGreen);
+  expectColor(stretched.colorAt({37, 15}), kBlue);
+  // Without caps the corner is stretched with the rest.
+  expectColor(scaled.colorAt({5, 2}), kRed);
+
+  // A destination smaller than the caps shrinks them in proportion.
+  Canvas small({4, 4}, 2);
+  small.drawImage(*capped, {0, 0, 4, 4});
+  expectColor(small.colorAt({0.5, 0.5}), kRed);
+  expectColor(small.colorAt({3.5, 3.5}), kRed);
+}
+
+TEST(ImageTest, PngAndJpegRoundTrip) {
+  TempDir dir;
+  Canvas canvas({32, 16}, 2);
+  canvas.fillRect({0, 0, 16, 16}, Color::hex(0xE04040));
+  canvas.fillRect({16, 0, 16, 16}, Color::hex(0x2060C0));
+  const auto image = canvas.makeImage();
+
+  ASSERT_TRUE(ui::writeFile(dir.path() / "a.png", ui::encodePng(*image)));
+  const auto png = Image::fromFile(dir.path() / "a.png", 2);
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(png->size(), (Size{32, 16}));
+  EXPECT_EQ(png->rgba(), image->rgba());
+
+  const auto good = ui::encodeJpeg(*image, 0.9);
+  const auto poor = ui::encodeJpeg(*image, 0.1);
+  ASSERT_FALSE(good.empty());
+  EXPECT_LT(poor.size(), good.size());
+  ASSERT_TRUE(ui::writeFile(dir.path() / "a.jpg", good));
+  const auto jpeg = Image::fromFile(dir.path() / "a.jpg");
+  ASSERT_NE(jpeg, nullptr);
+  EXPECT_EQ(jpeg->pixelWidth(), 64);
+  EXPECT_EQ(jpeg->pixelHeight(), 32);
+  expectColor(jpeg->pixelAt(10, 16), Color::hex(0xE04040), 6.0 / 255);
+  expectColor(jpeg->pixelAt(54, 16), Color::hex(0x2060C0), 6.0 / 255);
+
+  // Transparent pixels come out black, as a JPEG of a transparent picture does.
+  Canvas clear({4, 4}, 1);
+  ASSERT_TRUE(ui::writeFile(dir.path() / "c.jpg", clear.encodeJpeg(0.6)));
+  expectColor(Image::fromFile(dir.path() / "c.jpg")->pixelAt(1, 1), Color::black(), 3.0 / 255);
+}
+
+TEST(ImageTest, OrientationTurnsWhatIsShown) {
+  // Stored as red then blue, left to right.
+  const auto stored = Image::fromPixels(2, 1, {255, 0, 0, 255, 0, 0, 255, 255});
+  struct Case {
+    ui::ImageOrientation orientation;
+    Size shown;
+    Color first;  // top left as shown
+  };
+  const std::vector<Case> cases = {
+      {ui::ImageOrientation::Up, {2, 1}, kRed},          {ui::ImageOrientation::Down, {2, 1}, kBlue},
+      {ui::ImageOrientation::UpMirrored, {2, 1}, kBlue}, {ui::ImageOrientation::Right, {1, 2}, kRed},
+      {ui::ImageOrientation::Left, {1, 2}, kBlue},
+  };
+  for (const auto& c : cases) {
+    const auto turned = stored->withOrientation(c.orientation);
+    EXPECT_EQ(turned->size(), c.shown);
+    const auto up = turned->upright();
+    EXPECT_EQ(up->orientation(), ui::ImageOrientation::Up);
+    expectColor(up->pixelAt(0, 0), c.first);
+    Canvas canvas(c.shown, 1);
+    canvas.drawImage(*turned, {{0, 0}, c.shown});
+    expectColor(canvas.pixelAt(0, 0), c.first);
+  }
+  EXPECT_EQ(stored->upright(), stored);
+}
+
+TEST(CanvasTest, EllipseClipLeavesTheCornersClear) {
+  Canvas canvas({40, 20}, 2);
+  canvas.save();
+  canvas.clipEllipse({0, 0, 40, 20});
+  canvas.fillRect({0, 0, 40, 20}, kRed);
+  canvas.restore();
+  expectColor(canvas.colorAt({20, 10}), kRed);
+  expectColor(canvas.colorAt({1, 1}), Color::clear());
+  expectColor(canvas.colorAt({38, 18}), Color::clear());
+  expectColor(canvas.colorAt({1, 10}), kRed);
+  // The clip ended with restore().
+  canvas.fillRect({0, 0, 2, 2}, kBlue);
+  expectColor(canvas.colorAt({1, 1}), kBlue);
+}
+
+TEST(CanvasTest, ACanvasTooLargeForCairoIsEmpty) {
+  Canvas huge({40000, 10}, 1);
+  EXPECT_EQ(huge.pixelWidth(), 0);
+  huge.fillRect({0, 0, 10, 10}, kRed);
+  EXPECT_EQ(huge.makeImage(), nullptr);
+  EXPECT_TRUE(huge.encodePng().empty());
+  expectColor(huge.pixelAt(0, 0), Color::clear());
+}
+
+class NamedImageTest : public testing::Test {
+ protected:
+  NamedImageTest() {
+    Canvas canvas({10, 10}, 2);
+    canvas.fillRect({0, 0, 10, 10}, kGreen);
+    canvas.writePng(dir_.path() / "box.png");
+    std::ofstream(dir_.path() / "manifest") << "# name file size scale caps\n"
+                                               "box      box.png  10x10  2\n"
+                                               "button   box.png  10x10  2   3 4 3 4   # a stretchable one\n"
+                                               "wrong    box.png  12x10  2\n"
+                                               "missing  nope.png 10x10  2\n"
+                                               "garbled  box.png\n";
+    ui::setAssetDirectory(dir_.path());
+  }
+  ~NamedImageTest() override { ui::setAssetDirectory({}); }
+
+  TempDir dir_;
+};
+
+TEST_F(NamedImageTest, LoadsAssetsFromTheManifest) {
+  const auto box = Image::named("box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->name(), "box");
+  EXPECT_EQ(box->size(), (Size{10, 10}));
+  EXPECT_EQ(box->scale(), 2);
+  EXPECT_FALSE(box->isResizable());
+  EXPECT_EQ(Image::named("box"), box);  // cached by name
+
+  const auto button = Image::named("button");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->capInsets(), (ui::EdgeInsets{3, 4, 3, 4}));
+
+  // A file whose pixels do not match its size, a missing file, a bad line, an unknown name.
+  for (const char* name : {"wrong", "missing", "garbled", "unknown", ""})
+    EXPECT_EQ(Image::named(name), nullptr) << name;
+}
+
+TEST(ProjectAssetsTest, LoadingFramesAndMarksAreShipped) {
+  for (int i = 1; i <= 36; ++i) {
+    const auto frame = Image::named(std::to_string(i));
+    ASSERT_NE(frame, nullptr) << i;
+    EXPECT_GT(frame->size().width, 0);
+  }
+  EXPECT_NE(Image::named("common_mb_success"), nullptr);
+}
+
+class ImageViewTest : public testing::Test {
+ protected:
+  fnd::ScopedMainQueue main_;
+  std::vector<ImagePtr> frames_ = {Image::withColor(kRed), Image::withColor(kGreen), Image::withColor(kBlue)};
+};
+
+TEST_F(ImageViewTest, ShowsImageHighlightedImageAndSizes) {
+  auto still = Image::withColor(kRed, {30, 20});
+  ui::ImageView view(still, frames_[1]);
+  EXPECT_EQ(view.frame(), (Rect{0, 0, 30, 20}));
+  EXPECT_FALSE(view.isUserInteractionEnabled());
+  EXPECT_EQ(view.displayedImage(), still);
+  view.setHighlighted(true);
+  EXPECT_EQ(view.displayedImage(), frames_[1]);
+  EXPECT_EQ(view.sizeThatFits({}), (Size{1, 1}));
+  EXPECT_EQ(ui::ImageView().sizeThatFits({5, 6}), (Size{5, 6}));
+}
+
+TEST_F(ImageViewTest, FramesCycleOnTheMainQueueClock) {
+  ui::ImageView view;
+  view.setImage(frames_[0]);
+  view.startAnimating();  // no frames: nothing to run
+  EXPECT_FALSE(view.isAnimating());
+
+  view.setAnimationImages(frames_);
+  view.setAnimationDuration(0.3);
+  view.startAnimating();
+  EXPECT_TRUE(view.isAnimating());
+  EXPECT_EQ(view.displayedImage(), frames_[0]);
+  main_->advance(100ms);
+  EXPECT_EQ(view.displayedImage(), frames_[1]);
+  main_->advance(250ms);  // 350 ms: the second cycle's first frame
+  EXPECT_EQ(view.displayedImage(), frames_[0]);
+  view.startAnimating();  // already running: keeps its phase
+  main_->advance(100ms);
+  EXPECT_EQ(view.displayedImage(), frames_[1]);
+  view.stopAnimating();
+  EXPECT_EQ(view.displayedImage(), frames_[0]);  // the still image again
+
+  // A counted cycle runs out by itself.
+  view.setAnimationRepeatCount(1);
+  view.startAnimating();
+  main_->advance(299ms);
+  EXPECT_TRUE(view.isAnimating());
+  EXPECT_EQ(view.displayedImage(), frames_[2]);
+  main_->advance(1ms);
+  EXPECT_FALSE(view.isAnimating());
+  EXPECT_EQ(main_->pendingTimerCount(), 0u);  // the frame ticks stopped with it
+
+  // Without a duration each frame shows 1/30 s.
+  view.setAnimationRepeatCount(0);
+  view.setAnimationDuration(0);
+  view.startAnimating();
+  main_->advance(34ms);
+  EXPECT_EQ(view.displayedImage(), frames_[1]);
+  EXPECT_GT(main_->pendingTimerCount(), 0u);  // ticking, so a shown window redraws
+  view.stopAnimating();
+  EXPECT_EQ(main_->pendingTimerCount(), 0u);
+}
+
+}  // namespace
