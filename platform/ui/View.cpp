@@ -65,7 +65,9 @@ View::View(const Rect& frame) {
   center_ = frame.center();
 }
 
-View::~View() = default;
+View::~View() {
+  for (auto& sub : subviews_) sub->superview_ = nullptr;
+}
 
 Rect View::frame() const {
   Rect local{-bounds_.width() / 2, -bounds_.height() / 2, bounds_.width(), bounds_.height()};
@@ -128,7 +130,7 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
   if (!view || view.get() == this) return;
   // Adding an ancestor would make a cycle that owns itself.
   if (isDescendantOf(*view)) return;
-  if (view->superview().get() == this) {
+  if (view->superview_ == this) {
     // Moving within this view: the index counts the other subviews.
     subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())),
@@ -161,41 +163,41 @@ void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shar
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
-  if (view && view->superview().get() == this) insertSubview(view, subviews_.size());
+  if (view && view->superview_ == this) insertSubview(view, subviews_.size());
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
-  if (view && view->superview().get() == this) insertSubview(view, 0);
+  if (view && view->superview_ == this) insertSubview(view, 0);
 }
 
 void View::removeFromSuperview() {
-  if (!superview()) return;
+  if (!superview_) return;
   auto self = shared_from_this();  // the superview may hold the last reference
   detach();
   didMoveToSuperview();
 }
 
 void View::detach() {
-  auto parent = superview();
+  View* parent = superview_;
   if (!parent) return;
   auto& siblings = parent->subviews_;
   auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& v) { return v.get() == this; });
   auto keep = *it;
   siblings.erase(it);
-  superview_.reset();
+  superview_ = nullptr;
   parent->setNeedsLayout();
 }
 
 void View::attach(const std::shared_ptr<View>& view, std::size_t index) {
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
-  view->superview_ = shared_from_this();  // throws for a view no shared_ptr holds
+  view->superview_ = this;
   setNeedsLayout();
   view->setNeedsLayout();
   view->didMoveToSuperview();
 }
 
 bool View::isDescendantOf(const View& view) const {
-  for (const View* v = this; v; v = v->superview_.lock().get()) {
+  for (const View* v = this; v; v = v->superview_) {
     if (v == &view) return true;
   }
   return false;
@@ -203,7 +205,7 @@ bool View::isDescendantOf(const View& view) const {
 
 const View* View::root() const {
   const View* v = this;
-  while (auto parent = v->superview_.lock()) v = parent.get();
+  while (v->superview_) v = v->superview_;
   return v;
 }
 
@@ -254,10 +256,10 @@ Point View::convertPoint(Point point, const View* toView) const {
   if (toView == this) return point;
   // Up to the top of this tree, then down to the target.
   const View* v = this;
-  while (auto parent = v->superview_.lock()) {
-    if (parent.get() == toView) return v->toSuperview(point);
+  while (const View* parent = v->superview_) {
+    if (parent == toView) return v->toSuperview(point);
     point = v->toSuperview(point);
-    v = parent.get();
+    v = parent;
   }
   if (!toView) return point;
   return toView->convertPointFrom(point, nullptr);
@@ -267,7 +269,7 @@ Point View::convertPointFrom(Point point, const View* fromView) const {
   if (fromView == this) return point;
   if (fromView) point = fromView->convertPoint(point, nullptr);
   std::vector<const View*> chain;
-  for (const View* v = this; v->superview_.lock(); v = v->superview_.lock().get()) chain.push_back(v);
+  for (const View* v = this; v->superview_; v = v->superview_) chain.push_back(v);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) point = (*it)->fromSuperview(point);
   return point;
 }
@@ -304,7 +306,7 @@ void View::setNeedsLayout() {
 }
 
 void View::layoutIfNeeded() {
-  auto self = shared_from_this();  // layoutSubviews may remove this view
+  auto self = shared_from_this_or_null();  // layoutSubviews may remove this view
   if (needsLayout_) {
     needsLayout_ = false;
     auto owner = owningController_.lock();
@@ -316,7 +318,7 @@ void View::layoutIfNeeded() {
   // A copy: layout may add or remove subviews.
   auto subs = subviews_;
   for (auto& sub : subs) {
-    if (sub->superview().get() == this) sub->layoutIfNeeded();
+    if (sub->superview_ == this) sub->layoutIfNeeded();
   }
 }
 

@@ -89,7 +89,9 @@ class View : public Responder {
   bool endEditing(bool force);
 
   // The tree. Subviews are kept back to front: the last one is drawn on top.
-  std::shared_ptr<View> superview() const { return superview_.lock(); }
+  std::shared_ptr<View> superview() const {
+    return superview_ ? superview_->shared_from_this_or_null() : nullptr;
+  }
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
   // Each of these first takes `view` from its current superview (this one included).
   void addSubview(const std::shared_ptr<View>& view);
@@ -172,8 +174,9 @@ class View : public Responder {
   Point toSuperview(Point p) const;
   Point fromSuperview(Point p) const;
   const View* root() const;
-  std::shared_ptr<View> shared_from_this_or_null() {
-    return std::static_pointer_cast<View>(Responder::weak_from_this().lock());
+  std::shared_ptr<View> shared_from_this_or_null() const {
+    return std::const_pointer_cast<View>(
+        std::static_pointer_cast<const View>(Responder::weak_from_this().lock()));
   }
 
   Rect bounds_;
@@ -190,7 +193,10 @@ class View : public Responder {
   Color backgroundColor_;
   Color borderColor_ = Color::black();
   std::weak_ptr<Responder> owningController_;
-  std::weak_ptr<View> superview_;
+  // The parent owns its subviews; a child points back plainly, and the parent
+  // clears that pointer when it lets go or dies. So a view may build its
+  // subviews in its constructor, before any shared_ptr holds it.
+  View* superview_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;
   std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
 };
