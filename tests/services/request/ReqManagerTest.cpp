@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "framework/Request/QCommConfig.h"
+#include "framework/base/QLog.h"
+#include "models/book/Books.h"
+#include "models/book/ZoneAnswers.h"
+#include "models/community/ActivitiesAndOthers.h"
+#include "services/request/ITqnUploadFileListener.h"
+#include "tests/services/request/RequestFixture.h"
+
+namespace {
+
+class ReqManager : public reqfix::RequestFixture {
+ protected:
+  // The "args" the stand-in received for one call.
+  std::string argsOf(const std::function<void(TqnReqManager&, TqnReqManager::Listener)>& issue) {
+    server_.clearRequests();
+    const auto outcome = call(issue);
+    EXPECT_TRUE(outcome.succeeded) << outcome.code;
+    return server_.requestCount() == 1 ? server_.lastRequest().args() : "not sent";
+  }
+  peer::AppRequest sent(const std::function<void(TqnReqManager&, TqnReqManager::Listener)>& issue) {
+    server_.clearRequests();
+    call(issue);
+    return server_.lastRequest();
+  }
+  static QModelPtr model() { return std::make_shared<TqnUser>(); }
+  const std::string& http() const { return name_; }
+  std::string name_ = TqnReqManager::kHttp;
+};
+
+TEST_F(ReqManager, OptionalAndPairedArgumentsLeaveTheirPlace) {
+  const auto& n = http();
+  struct Case {
+    std::function<void(TqnReqManager&, TqnReqManager::Listener)> issue;
+    const char* args;
+  };
+  const Case cases[] = {
+      // Page and size go as a pair or not at all.
+      {[&](auto& m, auto l) { m.searchSuit(n, std::make_shared<TqnSort>(), 0, 20, l); },
+       R"([{"device":"IDFA-1","device_type":1},42])"},
+      {[&](auto& m, auto l) { m.getSortListByScan(n, std::string("S"), 1, 0, l); }, R"(["S"])"},
+      {[&](auto& m, auto l) { m.getArticlesEnglish(model(), 1, std::string(), 0, 20, n, l); },
+       "[{},0,20,42,1]"},
+      {[&](auto& m, auto l) { m.getArticlesEnglish(model(), 1, std::nullopt, 0, 20, n, l); },
+       "[{},0,20,42,1]"},
+      {[&](auto& m, auto l) { m.getArticleMaterialWithNum(20, 0, 1, 2, std::nullopt, n, l); }, "[2,0,20,1]"},
+      {[&](auto& m, auto l) { m.registerWithName(n, model(), std::string(), l); }, "[{}]"},
+      {[&](auto& m, auto l) { m.uploadBookAnswerWithName(n, 5, model(), std::vector<std::string>{}, 1, l); },
+       "[5,{}]"},
+      {[&](auto& m, auto l) { m.uploadBookAnswerWithName(n, 5, model(), std::vector<std::string>{}, 0, l); },
+       "[5,{},0]"},
+      {[&](auto& m, auto l) { m.uploadBookCatalog(n, 2, model(), std::vector<std::string>{}, -1, l); },
+       "[{},2]"},
+      // A nil text or record keeps its place as null.
+      {[&](auto& m, auto l) { m.reportCommentWithId(1, std::nullopt, 0, n, l); }, "[1,null,0]"},
+      {[&](auto& m, auto l) { m.getAnswersWithName(n, nullptr, model(), l); }, "[null,{}]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(argsOf(c.issue), c.args);
+}
+
+TEST_F(ReqManager, UserIdFormsFollowTheStoredIdAndAnEmptyIdIsLoggedOut) {
+  for (const char* stored : {"", "abc", "42x"}) {
+    TqnReqManager::Environment env = manager_.environment();
+    env.userIdText = [stored] { return std::string(stored); };
+    manager_.setEnvironment(env);
+    EXPECT_EQ(argsOf([](auto& m, auto l) { m.getActivityListWithPage(0, 20, TqnReqManager::kHttp, l); }),
+              "[0,0,20]");
+    EXPECT_EQ(argsOf([](auto& m, auto l) { m.getBookNewChapterList(3, TqnReqManager::kHttp, l); }), "[3,-1]");
+    EXPECT_EQ(argsOf([](auto& m, auto l) { m.searchAnswer(model(), TqnReqManager::kSearch, l); }), "[{}]");
+  }
+  TqnReqManager::Environment env = manager_.environment();
+  env.userIdText = [] { return std::string("9007199254740993"); };
+  manager_.setEnvironment(env);
+  EXPECT_EQ(argsOf([](auto& m, auto l) { m.getBookNewChapterList(3, TqnReqManager::kHttp, l); }),
+            "[3,9007199254740993]");
+}
+
+TEST_F(ReqManager, ActionNumberChosenByAParameterThatIsNotSent) {
+  const auto& n = http();
+  EXPECT_EQ(sent([&](auto& m, auto l) { m.adviceCollection(model(), true, n, l); }).protocol, 101529);
+  EXPECT_EQ(sent([&](auto& m, auto l) { m.adviceCollection(model(), false, n, l); }).protocol, 101527);
+  EXPECT_EQ(sent([&](auto& m, auto l) { m.getAnswerRecommendWithUser(model(), 0, n, l); }).protocol, 110042);
+  const auto other = sent([&](auto& m, auto l) { m.getAnswerRecommendWithUser(model(), 1, n, l); });
+  EXPECT_EQ(other.protocol, 110044);
+  EXPECT_EQ(other.args(), "[{}]");
+}
+
+TEST_F(ReqManager, UploadKeysFromParametersListsAndRecords) {
+  const auto& n = http();
+  const std::string a = upload("a.jpg"), b = upload("b.jpg");
+  struct Case {
+    std::function<void(TqnReqManager&, TqnReqManager::Listener)> issue;
+    std::vector<std::string> keys;
+    bool multipart = true;
+  };
+  const Case cases[] = {
+      {[&](auto& m, auto l) { m.zoneUploadFilesWithType(0, 0, model(), a, TqnReqManager::kProgress, l); },
+       {"answer"}},
+      {[&](auto& m, auto l) { m.answerQuestionWithName(n, model(), a, std::nullopt, l); }, {"qf1"}},
+      {[&](auto& m, auto l) { m.answerQuestionWithName(n, model(), a, b, l); }, {"qf1", "qf2"}},
+      {[&](auto& m, auto l) { m.uploadBookCatalog(n, 1, model(), std::vector<std::string>{}, 0, l); }, {}},
+      {[&](auto& m, auto l) {
+         m.commitActivityInfo(model(), std::vector<std::string>{b, a}, n, l);
+       },
+       {"at_activity0", "at_activity1"}},
+      {[&](auto& m, auto l) { m.addProblem(model(), n, l, std::nullopt); }, {}},
+      // No picture address: no upload set at all.
+      {[&](auto& m, auto l) { m.registerWithName(n, model(), std::nullopt, l); }, {}, false},
+  };
+  for (const Case& c : cases) {
+    const peer::AppRequest request = sent(c.issue);
+    EXPECT_EQ(request.fileKeys(), c.keys) << request.req;
+    EXPECT_EQ(request.multipart, c.multipart) << request.req;
+  }
+}
+
+TEST_F(ReqManager, HeadPhotoIsFetchedOffTheCallingThread) {
+  std::thread::id fetchThread;
+  TqnReqManager::Environment env = manager_.environment();
+  env.fetchHeadPhoto = [&](const std::string& url) -> std::optional<std::string> {
+    fetchThread = std::this_thread::get_id();
+    EXPECT_EQ(url, "https://pics.example/p.png");
+    return std::nullopt;  // the download gave nothing
+  };
+  manager_.setEnvironment(env);
+  auto user = std::make_shared<TqnUser>();
+  user->setHeadPortrait("https://pics.example/p.png");
+  const peer::AppRequest request =
+      sent([&](auto& m, auto l) { m.registerWithName(http(), user, std::nullopt, l); });
+  EXPECT_NE(fetchThread, std::this_thread::get_id());
+  EXPECT_FALSE(request.multipart);
+  EXPECT_EQ(request.protocol, 101319);
+}
+
+TEST_F(ReqManager, UploadsComeOnlyFromTheUploadFolder) {
+  peer::TempDir elsewhere;
+  const std::string outside = (elsewhere.path() / "secret.txt").string();
+  std::ofstream(outside) << "secret";
+  const std::string link = (uploads_.path() / "link.jpg").string();
+  std::filesystem::create_symlink(outside, link);
+  const std::string traversal =
+      (uploads_.path() / ".." / elsewhere.path().filename() / "secret.txt").string();
+  for (const std::string& path :
+       {outside, link, traversal, (uploads_.path() / "missing.jpg").string(), uploads_.path().string()}) {
+    auto answer = std::make_shared<ZoneSelfAnswer>();
+    answer->setCoverPhoto(path);  // a record's field, as from the server
+    server_.clearRequests();
+    const auto outcome = call([&](auto& m, auto l) { m.addAnswer(answer, http(), l); });
+    EXPECT_EQ(outcome.code, TqnReqManager::kCodeRefused) << path;
+    EXPECT_EQ(server_.requestCount(), 0u) << path;
+  }
+}
+
+TEST_F(ReqManager, EmptyQuestionnaireListFailsLocally) {
+  for (const QModelPtr& list : {QModelPtr(std::make_shared<TqnQuestionNaireUserList>()), QModelPtr()}) {
+    server_.clearRequests();
+    const auto outcome = call([&](auto& m, auto l) { m.getQuestionNaireListWithName(http(), list, l); });
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.code, TqnReqManager::kCodeRefused);
+    EXPECT_EQ(server_.requestCount(), 0u);
+  }
+}
+
+TEST_F(ReqManager, NoArgumentListForTwoActionsAndAnEmptyOneForTheRest) {
+  EXPECT_EQ(sent([](auto& m, auto l) { m.getProvinceListWithName(TqnReqManager::kHttp, l); }).req,
+            R"({"protocol":101314,"type":0})");
+  EXPECT_EQ(sent([](auto& m, auto l) { m.getRelaxAdvertWithName(TqnReqManager::kHttp, l); }).req,
+            R"({"protocol":101621,"type":0,"args":[]})");
+}
+
+class ProgressSink : public QReqTaskListener, public ITqnUploadFileListener {
+ public:
+  void uploadProgress(std::uint64_t, std::uint64_t) override {}
+};
+
+TEST_F(ReqManager, ProgressListenerIsHandedOverEvenWhenTheRequestIsDropped) {
+  QReqManager::replaceRequest([](QReqManager&, const QReqManager::ProtocolCall&) {});
+  auto listener = std::make_shared<ProgressSink>();
+  manager_.zoneUploadFilesPaperPath(model(), upload("p.jpg"), TqnReqManager::kProgress, listener);
+  QReqManager::replaceRequest({});
+  EXPECT_EQ(manager_.progressRequester()->progressListener(), listener);
+  EXPECT_EQ(server_.requestCount(), 0u);
+}
+
+TEST_F(ReqManager, LaterProgressRegistrationReplacesAndStopsTheEarlier) {
+  const auto first = manager_.progressRequester();
+  const auto second = QKHttpPostRequester::requesterWithAddress(server_.mainUrl());
+  manager_.add(TqnReqManager::kProgress, second);
+  EXPECT_EQ(manager_.progressRequester(), second);
+  EXPECT_NE(first, second);
+}
+
+TEST_F(ReqManager, RequestTimeOutIsStoredOverTheCallersValue) {
+  auto configs = std::make_shared<QParams>();
+  configs->set(QCommConfig::REQUEST_TIME_OUT(), std::int64_t{30});
+  const TqnReqManager manager(configs);
+  EXPECT_EQ(std::any_cast<std::int64_t>(configs->get(QCommConfig::REQUEST_TIME_OUT())), 5);
+}
+
+TEST_F(ReqManager, UnknownRequesterFailsWithMinus5005) {
+  EXPECT_EQ(call([](auto& m, auto l) { m.getWeekRanks("NO_SUCH", l); }).code, -5005);
+}
+
+TEST_F(ReqManager, LoginNeverReachesTheLog) {
+  std::vector<std::string> lines;
+  std::mutex linesMutex;
+  const auto previous = qlog::setSink([&](const std::string& line) {
+    std::lock_guard lock(linesMutex);
+    lines.push_back(line);
+  });
+  auto user = std::make_shared<TqnUser>();
+  user->setAccount("pupil");
+  user->setPassword("hunter2-secret");
+  server_.addAction(110001, [](const peer::AppRequest&) { return peer::AppReply::failure(5002, "wrong"); });
+  call([&](auto& m, auto l) { m.loginWithName(http(), user, l); });
+  fnd::Settings::shared().set(tqnsign::kSigningKeySetting, "");
+  call([&](auto& m, auto l) { m.loginWithName(http(), user, l); });
+  fnd::Settings::shared().set(tqnsign::kSigningKeySetting, reqfix::kKey);
+  qlog::setSink(previous);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+    EXPECT_EQ(line.find(reqfix::kKey), std::string::npos) << line;
+    EXPECT_EQ(line.find("110001"), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeadPhotoFetch, OnlyWebPicturesThatDecodeWithinTheCap) {
+  const std::string png(
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08"
+      "\x06\x00"
+      "\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\x64\x60\xf8\x5f\x0f\x00\x02\x87"
+      "\x01\x80"
+      "\xeb\x47\xba\x92\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+      70);
+  peer::StandInServer pictures;
+  pictures.setReply("/p.png", peer::Reply(200, png, "image/png"));
+  pictures.setReply("/text", peer::Reply(200, "not a picture"));
+  pictures.setReply("/moved", peer::Reply(302, "", "", {{"Location", "/p.png"}}));
+  peer::TempDir folder;
+  const auto fetch = TqnReqManager::httpHeadPhotoFetch([&] { return folder.path(); }, 100);
+  const auto saved = fetch(pictures.baseUrl() + "/p.png");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(std::filesystem::path(*saved).parent_path(), folder.path());
+  EXPECT_EQ(std::filesystem::file_size(*saved), png.size());
+  for (const std::string& url :
+       {pictures.baseUrl() + "/text", pictures.baseUrl() + "/moved", pictures.baseUrl() + "/none",
+        std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/p.png")}) {
+    EXPECT_EQ(fetch(url), std::nullopt) << url;
+  }
+  EXPECT_EQ(
+      TqnReqManager::httpHeadPhotoFetch([&] { return folder.path(); }, 69)(pictures.baseUrl() + "/p.png"),
+      std::nullopt);
+}
+
+}  // namespace

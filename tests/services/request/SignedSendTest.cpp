@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "models/book/ZoneAnswers.h"
+#include "models/book/ZonePapers.h"
+#include "services/request/ITqnUploadFileListener.h"
+#include "tests/peer/Gate.h"
+#include "tests/services/request/RequestFixture.h"
+
+namespace {
+
+using reqfix::kUuid;
+
+class SignedSend : public reqfix::RequestFixture {
+ protected:
+  std::string client(std::int64_t timestamp, bool channel = true) const {
+    return std::string(R"({"uuid":")") + kUuid + R"(","token":")" + expectedToken(timestamp) +
+           R"(","timestamp":)" + std::to_string(timestamp) + R"(,"version":3.200000,"apptype":3)" +
+           (channel ? R"(,"channel":"devirurir"})" : "}");
+  }
+};
+
+TEST_F(SignedSend, FormBodyIsClientThenReqAndTheStandInAcceptsTheToken) {
+  const auto outcome =
+      call([](TqnReqManager& m, auto l) { m.getMessageWithName(TqnReqManager::kHttp, 9, l); });
+  EXPECT_TRUE(outcome.succeeded);
+  const peer::AppRequest request = server_.lastRequest();
+  const std::int64_t now = clock_->wallMillis();
+  EXPECT_EQ(request.path, peer::AppServer::kMainPath);
+  EXPECT_EQ(request.http.header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+  EXPECT_EQ(request.http.body,
+            net::HttpClient::encodeForm(
+                {{"client", client(now)}, {"req", R"({"protocol":101460,"type":0,"args":[9]})"}}));
+  EXPECT_EQ(request.http.body.rfind("client=%7B%22uuid%22%3A%22", 0), 0u);
+}
+
+TEST_F(SignedSend, BadTokenIsRefusedByTheStandIn) {
+  fnd::Settings::shared().set(tqnsign::kSigningKeySetting, "ffffffffffffffff");
+  const auto outcome =
+      call([](TqnReqManager& m, auto l) { m.getMessageWithName(TqnReqManager::kHttp, 9, l); });
+  fnd::Settings::shared().set(tqnsign::kSigningKeySetting, reqfix::kKey);
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.code, peer::AppServer::kCodeBadToken);
+}
+
+TEST_F(SignedSend, MultipartBodyByteForByte) {
+  const std::string photo = upload("page.jpg", std::string("\x89PNG\r\n\0\x01", 8));
+  auto paperPath = std::make_shared<ZonePaperPath>();
+  paperPath->setPaperId(5);
+  const auto outcome = call([&](TqnReqManager& m, auto l) {
+    m.zoneUploadFilesPaperPath(paperPath, photo, TqnReqManager::kProgress, l);
+  });
+  EXPECT_TRUE(outcome.succeeded);
+  const peer::AppRequest request = server_.lastRequest();
+  const std::string b = "---------------------------6af6bb685c5f8c";
+  const std::string req =
+      R"({"protocol":110031,"type":0,"args":[{"paper_id":5}],"files":{"paper":{"length":8}}})";
+  const std::string expected = "--" + b + "\r\n" + "Content-Disposition: form-data; name=\"req\"\r\n\r\n" +
+                               req + "\r\n" + "--" + b + "\r\n" +
+                               "Content-Disposition: form-data; name=\"client\"\r\n\r\n" +
+                               client(clock_->wallMillis(), false) + "\r\n" + "--" + b + "\r\n" +
+                               "Content-Disposition: form-data; name=\"paper\";filename=\"" + photo +
+                               "\"\r\n" + "Content-Type: application/octet-stream\r\n\r\n" +
+                               std::string("\x89PNG\r\n\0\x01", 8) + "\r\n" + "--" + b + "--\r\n";
+  EXPECT_EQ(request.http.body, expected);
+  EXPECT_EQ(request.http.header("Content-Type"), "multipart/form-data;boundary=" + b);
+  EXPECT_EQ(request.http.header("Content-Length"), std::to_string(expected.size()));
+  EXPECT_EQ(request.req, req);
+}
+
+TEST_F(SignedSend, MultipartWithEmptyAndSeveralFileSets) {
+  // 110002 without a photo: an empty set, still multipart.
+  call([](TqnReqManager& m, auto l) {
+    m.addProblem(std::make_shared<ZoneSelfProblem>(), TqnReqManager::kHttp, l, std::nullopt);
+  });
+  const peer::AppRequest empty = server_.lastRequest();
+  EXPECT_TRUE(empty.multipart);
+  EXPECT_TRUE(empty.files.empty());
+  EXPECT_TRUE(empty.http.body.ends_with("\r\n--" + std::string(TqnSignedSender::kBoundary) + "--\r\n"));
+  EXPECT_EQ(empty.req, R"({"protocol":110002,"type":0,"args":[{}],"files":{}})");
+
+  const std::string a = upload("a.jpg", "AAAA"), b = upload("b.jpg", "BBBBBB");
+  call([&](TqnReqManager& m, auto l) {
+    m.uploadBookWithName(TqnReqManager::kHttp, std::make_shared<TqnBook>(), a, std::vector<std::string>{b, a},
+                         l);
+  });
+  const peer::AppRequest several = server_.lastRequest();
+  EXPECT_EQ(several.fileKeys(), (std::vector<std::string>{"cover_photo", "answer_file0", "answer_file1"}));
+  EXPECT_EQ(several.files[1].content, "BBBBBB");
+  EXPECT_EQ(several.files[1].fileName, b);
+}
+
+TEST_F(SignedSend, BoundaryInTheFileBytesMakesAnotherBoundary) {
+  const std::string bytes = std::string("head\r\n--") + TqnSignedSender::kBoundary + "--\r\ntail";
+  const std::string photo = upload("tricky.jpg", bytes);
+  call([&](TqnReqManager& m, auto l) {
+    m.zoneUploadFilesPaperPath(std::make_shared<ZonePaperPath>(), photo, TqnReqManager::kProgress, l);
+  });
+  const peer::AppRequest request = server_.lastRequest();
+  const std::string type = request.http.header("Content-Type").value_or("");
+  EXPECT_NE(type, std::string("multipart/form-data;boundary=") + TqnSignedSender::kBoundary);
+  ASSERT_EQ(request.files.size(), 1u);
+  EXPECT_EQ(request.files[0].content, bytes);
+  EXPECT_EQ(request.fileKeys(), std::vector<std::string>{"paper"});
+}
+
+TEST_F(SignedSend, PartNamesWithQuotesOrLineBreaksAreRefused) {
+  std::string error;
+  for (const auto& [key, path] :
+       {std::pair{"a\"b", "/tmp/x"}, {"a\r\nX: y", "/tmp/x"}, {"k", "/tmp/x\".jpg"}, {"k", "/tmp/x\n.jpg"}}) {
+    EXPECT_FALSE(TqnSignedSender::multipartBody("{}", "{}", {{key, path}}, &error)) << key << path;
+    EXPECT_NE(error.find("quote"), std::string::npos);
+  }
+  // Through the manager nothing is sent at all.
+  const std::string bad = upload("we\"ird.jpg");
+  const auto outcome = call([&](TqnReqManager& m, auto l) {
+    m.zoneUploadFilesPaperPath(std::make_shared<ZonePaperPath>(), bad, TqnReqManager::kProgress, l);
+  });
+  EXPECT_EQ(outcome.code, TqnReqManager::kCodeRefused);
+  EXPECT_EQ(server_.requestCount(), 0u);
+}
+
+TEST_F(SignedSend, StaleTimestampRefreshesTheTimeOnceAndTheNextRequestCarriesIt) {
+  // The device's clock is an hour behind the server's and an offset of 0
+  // was stored in an earlier run.
+  const std::int64_t skew = 3600 * 1000;
+  server_.setClock([clock = clock_, skew] { return clock->wallMillis() + skew; });
+  netTime_ = std::make_shared<TqnNetTime>(clock_, server_.timeUrl(), TqnNetTime::DateFetch{},
+                                          TqnNetTime::OffsetStore{[] { return 0.0; }, {}});
+  TqnNetTime::setShared(netTime_);
+
+  const auto refused =
+      call([](TqnReqManager& m, auto l) { m.getMessageWithName(TqnReqManager::kHttp, 1, l); });
+  EXPECT_EQ(refused.code, 105);
+  EXPECT_EQ(server_.lastRequest().clientJson["timestamp"], clock_->wallMillis());
+  {
+    std::lock_guard lock(mutex_);
+    EXPECT_EQ(shownTexts_, std::vector<std::string>{"时间戳已过期"});
+  }
+  // The refresh started by the 105 is the one measurement; the next request
+  // waits for it if it is still running.
+  const auto accepted =
+      call([](TqnReqManager& m, auto l) { m.getMessageWithName(TqnReqManager::kHttp, 2, l); });
+  EXPECT_TRUE(accepted.succeeded);
+  // The Date header has whole seconds: the wall clock starts on one.
+  EXPECT_EQ(server_.lastRequest().clientJson["timestamp"], clock_->wallMillis() + skew);
+  EXPECT_EQ(server_.timeRequestCount(), 1u);
+  EXPECT_EQ(netTime_->offsetSeconds(), 3600.0);
+}
+
+class ProgressRecorder : public QReqTaskListener, public ITqnUploadFileListener {
+ public:
+  void uploadProgress(std::uint64_t sent, std::uint64_t total) override {
+    lastSent = sent;
+    lastTotal = total;
+  }
+  std::atomic<std::uint64_t> lastSent{0}, lastTotal{0};
+};
+
+TEST_F(SignedSend, UploadRequesterReportsProgressAndLeavesTheHeadersAlone) {
+  server_.addAction(110031, [](const peer::AppRequest&) {
+    auto reply = peer::AppReply::success();
+    reply.headers = {{"advertiseSwitch", "1"}};
+    return reply;
+  });
+  const std::string photo = upload("p.jpg", std::string(10000, 'x'));
+  auto listener = std::make_shared<ProgressRecorder>();
+  auto recorder = std::make_shared<reqtest::Recorder>();
+  listener->setSucceedCallback([recorder](const auto& context) {
+    reqtest::Outcome outcome;
+    outcome.succeeded = true;
+    outcome.code = context->getCode();
+    recorder->add(outcome);
+  });
+  listener->setFailedCallback([recorder](std::int64_t code, const auto&, const auto&) {
+    reqtest::Outcome outcome;
+    outcome.code = code;
+    recorder->add(outcome);
+  });
+  manager_.zoneUploadFilesPaperPath(std::make_shared<ZonePaperPath>(), photo, TqnReqManager::kProgress,
+                                    listener);
+  ASSERT_TRUE(recorder->waitForOutcomes(1));
+  EXPECT_TRUE(recorder->outcomes()[0].succeeded);
+  EXPECT_EQ(manager_.progressRequester()->progressListener(), listener);
+  EXPECT_GT(listener->lastTotal.load(), 10000u);
+  EXPECT_EQ(listener->lastSent.load(), listener->lastTotal.load());
+  EXPECT_FALSE(server_.lastRequest().clientJson.contains("channel"));
+  std::lock_guard lock(mutex_);
+  EXPECT_TRUE(replyHeaders_.empty());
+}
+
+TEST_F(SignedSend, AnyStatusIsAReplyAndItsHeadersReachTheGlobalState) {
+  server_.http().setHandler(peer::AppServer::kSearchPath, [](const peer::RecordedRequest&) {
+    return peer::Reply(500, R"({"code":7,"description":"坏了"})", peer::Reply::kText,
+                       {{"AdvertiseSwitch", "2"}});
+  });
+  const auto outcome = call([](TqnReqManager& m, auto l) {
+    m.searchBookBarcode(std::make_shared<ZoneSelfAnswer>(), TqnReqManager::kSearch, l);
+  });
+  EXPECT_EQ(outcome.code, 7);
+  EXPECT_EQ(outcome.description, "坏了");
+  std::lock_guard lock(mutex_);
+  ASSERT_EQ(replyHeaders_.size(), 1u);
+  EXPECT_EQ(replyHeaders_[0].find("advertiseswitch"), "2");
+}
+
+TEST_F(SignedSend, TransportErrorIsMinus5004) {
+  manager_.add(TqnReqManager::kHttp,
+               std::make_shared<QHttpPostRequester>("http://127.0.0.1:1/Tqn2014/qelto"));
+  const auto outcome =
+      call([](TqnReqManager& m, auto l) { m.getMessageWithName(TqnReqManager::kHttp, 1, l); });
+  EXPECT_EQ(outcome.code, -5004);
+  ASSERT_TRUE(outcome.description);
+  EXPECT_EQ(outcome.description->rfind("发生IO异常:", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class TotalRecorder : public QReqTaskListener, public ITqnUploadFileListener {
+ public:
+  void uploadProgress(std::uint64_t, std::uint64_t total) override { lastTotal = total; }
+  std::atomic<std::uint64_t> lastTotal{0};
+};
+
+TEST_F(SignedSend, EachUploadReportsToTheListenerItWasIssuedWith) {
+  // The first upload is held at the server until the second is issued.
+  // Owned by the action too: the server thread may still be leaving it.
+  auto held = std::make_shared<peer::Gate>();
+  server_.addAction(110031, [held](const peer::AppRequest& request) {
+    if (request.files.at(0).content.size() == 1000) held->pass();
+    return peer::AppReply::success();
+  });
+  auto first = std::make_shared<TotalRecorder>(), second = std::make_shared<TotalRecorder>();
+  auto recorder = std::make_shared<reqtest::Recorder>();
+  for (const auto& listener : {first, second}) {
+    listener->setSucceedCallback([recorder](const auto&) { recorder->add(reqtest::Outcome{}); });
+    listener->setFailedCallback([recorder](std::int64_t, const auto&, const auto&) { recorder->add({}); });
+  }
+  manager_.zoneUploadFilesPaperPath(std::make_shared<ZonePaperPath>(),
+                                    upload("1.jpg", std::string(1000, 'a')), TqnReqManager::kProgress, first);
+  manager_.zoneUploadFilesPaperPath(std::make_shared<ZonePaperPath>(),
+                                    upload("2.jpg", std::string(5000, 'b')), TqnReqManager::kProgress,
+                                    second);
+  held->open();
+  ASSERT_TRUE(recorder->waitForOutcomes(2));
+  EXPECT_GT(first->lastTotal.load(), 1000u);
+  EXPECT_LT(first->lastTotal.load(), 5000u);
+  EXPECT_GT(second->lastTotal.load(), 5000u);
+}
+
+}  // namespace
