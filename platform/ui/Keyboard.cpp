@@ -1,0 +1,216 @@
+#include "platform/ui/Keyboard.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextMeasurer.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+
+fnd::Duration animationDuration() {
+  return std::chrono::duration_cast<fnd::Duration>(
+      std::chrono::duration<double>(Keyboard::kAnimationDuration));
+}
+
+const Color kPanelColor = Color::hex(0xD1D5DB);
+const Color kKeyColor = Color::white();
+const Color kFunctionKeyColor = Color::hex(0xACB3BE);
+
+void drawKey(Canvas& canvas, const Rect& key, const std::string& label, const Color& fill) {
+  canvas.fillRoundedRect(key, 5, fill);
+  if (label.empty()) return;
+  Font font = Font::systemFont(label.size() > 1 ? 14 : 20);
+  Size size = measureText(label, font);
+  canvas.drawText(label, {key.midX() - size.width / 2, key.midY() - size.height / 2}, font, Color::black());
+}
+
+void drawLetters(Canvas& canvas, const Rect& panel, ReturnKeyType returnKey) {
+  static const char* const rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  const double gap = 6;
+  const double keyWidth = (panel.width() - gap * 11) / 10;
+  const double keyHeight = (panel.height() - gap * 5) / 4;
+  for (int r = 0; r < 3; ++r) {
+    std::string row = rows[r];
+    double rowWidth = static_cast<double>(row.size()) * keyWidth + static_cast<double>(row.size() - 1) * gap;
+    double x = panel.x() + (panel.width() - rowWidth) / 2;
+    double y = panel.y() + gap + r * (keyHeight + gap);
+    for (char c : row) {
+      drawKey(canvas, {x, y, keyWidth, keyHeight}, std::string(1, c), kKeyColor);
+      x += keyWidth + gap;
+    }
+    if (r == 2) {
+      double side = (panel.width() - rowWidth) / 2 - gap * 2;
+      drawKey(canvas, {panel.x() + gap, y, side, keyHeight}, "⇧", kFunctionKeyColor);
+      drawKey(canvas, {panel.maxX() - gap - side, y, side, keyHeight}, "⌫", kFunctionKeyColor);
+    }
+  }
+  double y = panel.y() + gap + 3 * (keyHeight + gap);
+  double side = keyWidth * 2 + gap;
+  drawKey(canvas, {panel.x() + gap, y, side, keyHeight}, "123", kFunctionKeyColor);
+  drawKey(canvas, {panel.x() + side + gap * 2, y, panel.width() - side * 2 - gap * 4, keyHeight}, "space",
+          kKeyColor);
+  const char* label = returnKey == ReturnKeyType::Search ? "Search"
+                      : returnKey == ReturnKeyType::Done ? "Done"
+                      : returnKey == ReturnKeyType::Send ? "Send"
+                      : returnKey == ReturnKeyType::Next ? "Next"
+                      : returnKey == ReturnKeyType::Go   ? "Go"
+                                                         : "return";
+  drawKey(canvas, {panel.maxX() - gap - side, y, side, keyHeight}, label, kFunctionKeyColor);
+}
+
+void drawDigits(Canvas& canvas, const Rect& panel) {
+  static const char* const labels[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "", "0", "⌫"};
+  const double gap = 1;
+  const double keyWidth = (panel.width() - gap * 2) / 3;
+  const double keyHeight = (panel.height() - gap * 3) / 4;
+  for (int i = 0; i < 12; ++i) {
+    Rect key{panel.x() + (i % 3) * (keyWidth + gap), panel.y() + (i / 3) * (keyHeight + gap), keyWidth,
+             keyHeight};
+    bool function = i == 9 || i == 11;
+    canvas.fillRect(key, function ? kPanelColor : kKeyColor);
+    std::string label = labels[i];
+    if (label.empty()) continue;
+    Font font = Font::systemFont(24);
+    Size size = measureText(label, font);
+    canvas.drawText(label, {key.midX() - size.width / 2, key.midY() - size.height / 2}, font, Color::black());
+  }
+}
+
+}  // namespace
+
+Keyboard& Keyboard::shared() {
+  static Keyboard* keyboard = new Keyboard();  // lives for the process; drawn from the renderer's hook
+  return *keyboard;
+}
+
+Keyboard::Keyboard() {
+  Renderer::setKeyboardHook(
+      [](const Window& window, Canvas& canvas) { Keyboard::shared().draw(window, canvas); });
+}
+
+Rect Keyboard::frameIn(const Window* window, bool shown) const {
+  Size size = window ? window->bounds().size : Screen::size();
+  return {0, shown ? size.height - kHeight : size.height, size.width, kHeight};
+}
+
+Rect Keyboard::frame() const {
+  auto w = window();
+  return frameIn(w.get(), visible_);
+}
+
+void Keyboard::post(const char* name, const Rect& begin, const Rect& end) const {
+  fnd::NotificationCenter::defaultCenter().post(name, nullptr,
+                                                {{kKeyboardFrameBeginUserInfoKey, begin},
+                                                 {kKeyboardFrameEndUserInfoKey, end},
+                                                 {kKeyboardAnimationDurationUserInfoKey, kAnimationDuration},
+                                                 {kKeyboardAnimationCurveUserInfoKey, kAnimationCurve}});
+}
+
+void Keyboard::show(const std::shared_ptr<Responder>& input, const std::shared_ptr<Window>& window,
+                    KeyboardType type, ReturnKeyType returnKey) {
+  hidePending_ = false;
+  bool wasVisible = visible_;
+  auto previousWindow = this->window();
+  Rect begin = wasVisible ? frameIn(previousWindow.get(), true) : frameIn(window.get(), false);
+  input_ = input;
+  window_ = window;
+  type_ = type;
+  returnKey_ = returnKey;
+  visible_ = true;
+  Rect end = frameIn(window.get(), true);
+  pendingDid_.cancel();
+  post(kKeyboardWillShowNotification, begin, end);
+  // A listener or observer may already have hidden it again.
+  if (!visible_) return;
+  notifyListeners(true);
+  if (!visible_) return;
+  pendingDid_ = fnd::MainQueue::main()->postAfter(animationDuration(), [this, begin, end] {
+    if (visible_) post(kKeyboardDidShowNotification, begin, end);
+  });
+}
+
+void Keyboard::hide(const Responder& input) {
+  // An input being destroyed can no longer be locked: its hide still counts.
+  auto current = input_.lock();
+  if (!visible_ || (current && current.get() != &input)) return;
+  if (handoffDepth_ > 0) {
+    hidePending_ = true;
+    return;
+  }
+  hideNow();
+}
+
+void Keyboard::hideNow() {
+  hidePending_ = false;
+  if (!visible_) return;
+  auto w = window();
+  Rect begin = frameIn(w.get(), true);
+  Rect end = frameIn(w.get(), false);
+  visible_ = false;
+  input_.reset();
+  pendingDid_.cancel();
+  post(kKeyboardWillHideNotification, begin, end);
+  if (visible_) return;
+  notifyListeners(false);
+  if (visible_) return;
+  pendingDid_ = fnd::MainQueue::main()->postAfter(animationDuration(), [this, begin, end] {
+    if (!visible_) post(kKeyboardDidHideNotification, begin, end);
+  });
+}
+
+Keyboard::Handoff::Handoff() { ++Keyboard::shared().handoffDepth_; }
+
+Keyboard::Handoff::~Handoff() {
+  Keyboard& k = Keyboard::shared();
+  if (--k.handoffDepth_ == 0 && k.hidePending_) k.hideNow();
+}
+
+Keyboard::ListenerId Keyboard::addListener(Listener listener) {
+  ListenerId id = nextListener_++;
+  listeners_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void Keyboard::removeListener(ListenerId id) {
+  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Keyboard::notifyListeners(bool shown) {
+  auto listeners = listeners_;
+  for (const auto& [id, listener] : listeners) listener(shown);
+}
+
+void Keyboard::draw(const Window& window, Canvas& canvas) const {
+  if (!visible_ || this->window().get() != &window) return;
+  Rect panel = frameIn(&window, true);
+  canvas.fillRect(panel, kPanelColor);
+  bool digits = type_ == KeyboardType::NumberPad || type_ == KeyboardType::PhonePad ||
+                type_ == KeyboardType::DecimalPad;
+  if (digits) {
+    drawDigits(canvas, panel);
+  } else {
+    drawLetters(canvas, panel, returnKey_);
+  }
+}
+
+void Keyboard::reset() {
+  pendingDid_.cancel();
+  visible_ = false;
+  hidePending_ = false;
+  handoffDepth_ = 0;
+  input_.reset();
+  window_.reset();
+  type_ = KeyboardType::Default;
+  returnKey_ = ReturnKeyType::Default;
+  language_ = "en-US";
+}
+
+}  // namespace ui

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+class Canvas;
+class Responder;
+class Window;
+
+// The notifications and userInfo keys screens read, under the platform's names.
+inline constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+inline constexpr const char* kKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
+inline constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+inline constexpr const char* kKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+// ui::Rect in the keyboard window's coordinates.
+inline constexpr const char* kKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
+inline constexpr const char* kKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+// double, seconds.
+inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+// int, the platform's curve number.
+inline constexpr const char* kKeyboardAnimationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
+
+// Same values as the platform's.
+enum class KeyboardType {
+  Default = 0,
+  ASCIICapable = 1,
+  NumbersAndPunctuation = 2,
+  URL = 3,
+  NumberPad = 4,
+  PhonePad = 5,
+  NamePhonePad = 6,
+  EmailAddress = 7,
+  DecimalPad = 8,
+};
+enum class ReturnKeyType {
+  Default = 0,
+  Go,
+  Google,
+  Join,
+  Next,
+  Route,
+  Search,
+  Send,
+  Yahoo,
+  Done,
+  EmergencyCall
+};
+
+// The on-screen keyboard, simulated: a fixed-height panel along the bottom of
+// the window of the input that is first responder. Text inputs show it when
+// they become first responder and hide it when they resign; it announces
+// both on the default notification centre (will-show at once, did-show when
+// the slide would have ended on the main queue's clock, the same for hiding)
+// and the renderer draws it over the window. Typing does not go through it:
+// the shell and the tests feed the first responder's TextInput directly.
+class Keyboard {
+ public:
+  static constexpr double kHeight = 216;
+  static constexpr double kAnimationDuration = 0.25;
+  // The platform's keyboard curve.
+  static constexpr int kAnimationCurve = 7;
+
+  static Keyboard& shared();
+
+  bool isVisible() const { return visible_; }
+  // Where it is (shown) or would be (hidden), in its window's coordinates.
+  Rect frame() const;
+  std::shared_ptr<Window> window() const { return window_.lock(); }
+  // The input it was shown for.
+  std::shared_ptr<Responder> input() const { return input_.lock(); }
+
+  // For text inputs. Showing while shown (focus moving to another input)
+  // announces will-show again with the same frame, as the platform does.
+  void show(const std::shared_ptr<Responder>& input, const std::shared_ptr<Window>& window, KeyboardType type,
+            ReturnKeyType returnKey);
+  // Only when shown for `input` (or for an input that has since gone).
+  void hide(const Responder& input);
+
+  // While one is alive, hiding waits: focus moving from one input to another
+  // keeps the keyboard up instead of announcing a hide and a show.
+  class Handoff {
+   public:
+    Handoff();
+    ~Handoff();
+    Handoff(const Handoff&) = delete;
+    Handoff& operator=(const Handoff&) = delete;
+  };
+
+  KeyboardType type() const { return type_; }
+  ReturnKeyType returnKeyType() const { return returnKey_; }
+  // The current input mode's language ("zh-Hans" for simplified Chinese
+  // pinyin); the shell or a test switches it.
+  const std::string& primaryLanguage() const { return language_; }
+  void setPrimaryLanguage(std::string language) { language_ = std::move(language); }
+
+  // Told after each show and hide (the keyboard manager follows it this way).
+  using Listener = std::function<void(bool shown)>;
+  using ListenerId = std::uint64_t;
+  ListenerId addListener(Listener listener);
+  void removeListener(ListenerId id);
+
+  // Draws the panel over `window` when it is shown there (the renderer's keyboard hook).
+  void draw(const Window& window, Canvas& canvas) const;
+
+  // Back to hidden, without announcing, for a fresh start (tests).
+  void reset();
+
+ private:
+  Keyboard();
+  void post(const char* name, const Rect& begin, const Rect& end) const;
+  Rect frameIn(const Window* window, bool shown) const;
+  void notifyListeners(bool shown);
+  void hideNow();
+
+  bool visible_ = false;
+  std::weak_ptr<Window> window_;
+  std::weak_ptr<Responder> input_;
+  KeyboardType type_ = KeyboardType::Default;
+  ReturnKeyType returnKey_ = ReturnKeyType::Default;
+  std::string language_ = "en-US";
+  fnd::TimerHandle pendingDid_;
+  int handoffDepth_ = 0;
+  bool hidePending_ = false;
+  std::vector<std::pair<ListenerId, Listener>> listeners_;
+  ListenerId nextListener_ = 1;
+};
+
+// For tests: the keyboard hidden and in its default language at both ends of the scope.
+class ScopedKeyboard {
+ public:
+  ScopedKeyboard() { Keyboard::shared().reset(); }
+  ~ScopedKeyboard() { Keyboard::shared().reset(); }
+  ScopedKeyboard(const ScopedKeyboard&) = delete;
+  ScopedKeyboard& operator=(const ScopedKeyboard&) = delete;
+  Keyboard* operator->() const { return &Keyboard::shared(); }
+};
+
+}  // namespace ui

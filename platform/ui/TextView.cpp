@@ -1,0 +1,178 @@
+#include "platform/ui/TextView.h"
+
+#include <algorithm>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/TextFieldEditing.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+TextView::TextView() : TextView(Rect{}) {}
+
+TextView::TextView(const Rect& frame) : View(frame) { setBackgroundColor(Color::white()); }
+
+TextView::~TextView() {
+  if (editing_) Keyboard::shared().hide(*this);
+}
+
+std::shared_ptr<TextView> TextView::self() {
+  return std::static_pointer_cast<TextView>(Responder::weak_from_this().lock());
+}
+
+void TextView::setText(const std::string& text) {
+  text_ = text;
+  marked_.reset();
+  selection_ = {utf16Length(text_), 0};
+  auto observers = observers_;
+  for (const auto& [id, observer] : observers) observer(text_);
+}
+
+TextView::ObserverId TextView::addTextObserver(TextObserver observer) {
+  ObserverId id = nextObserver_++;
+  observers_.emplace_back(id, std::move(observer));
+  return id;
+}
+
+void TextView::removeTextObserver(ObserverId id) {
+  std::erase_if(observers_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void TextView::setEditable(bool editable) {
+  editable_ = editable;
+  if (!editable && isFirstResponder()) resignFirstResponder();
+}
+
+void TextView::setSelectedRange(TextRange range) { selection_ = detail::clampRange(text_, range); }
+
+std::string TextView::textInputModePrimaryLanguage() const { return Keyboard::shared().primaryLanguage(); }
+
+bool TextView::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  if (!editable_) return false;
+  if (auto d = delegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
+  auto keep = self();
+  {
+    Keyboard::Handoff handoff;
+    if (!View::becomeFirstResponder()) return false;
+    editing_ = true;
+    marked_.reset();
+    selection_ = {utf16Length(text_), 0};
+    Keyboard::shared().show(keep, window(), keyboardType_, returnKeyType_);
+  }
+  if (auto d = delegate()) d->textViewDidBeginEditing(*this);
+  fnd::NotificationCenter::defaultCenter().post(kTextViewTextDidBeginEditingNotification, keep);
+  return true;
+}
+
+bool TextView::resignFirstResponder() {
+  if (!isFirstResponder()) return true;
+  if (!Responder::forcingResignation()) {
+    if (auto d = delegate(); d && !d->textViewShouldEndEditing(*this)) return false;
+  }
+  auto keep = self();
+  if (!View::resignFirstResponder()) return false;
+  if (marked_) unmarkText();
+  editing_ = false;
+  Keyboard::shared().hide(*this);
+  if (auto d = delegate()) d->textViewDidEndEditing(*this);
+  fnd::NotificationCenter::defaultCenter().post(kTextViewTextDidEndEditingNotification, keep);
+  return true;
+}
+
+bool TextView::replace(TextRange range, const std::string& text, bool marked, int markedCursor) {
+  if (!editable_) return false;
+  range = detail::clampRange(text_, range);
+  if (auto d = delegate(); d && !d->textViewShouldChangeText(*this, range, text)) return false;
+  text_ = detail::replacedText(text_, range, text);
+  std::size_t length = utf16Length(text);
+  if (marked && length > 0) {
+    marked_ = TextRange{range.location, length};
+    std::size_t cursor =
+        markedCursor < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(markedCursor), length);
+    selection_ = {range.location + cursor, 0};
+  } else {
+    marked_.reset();
+    selection_ = {range.location + length, 0};
+  }
+  textDidChange();
+  return true;
+}
+
+void TextView::textDidChange() {
+  auto keep = self();
+  if (auto d = delegate()) d->textViewDidChange(*this);
+  fnd::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, keep);
+}
+
+void TextView::insertText(const std::string& text) { replace(marked_.value_or(selection_), text, false, 0); }
+
+void TextView::deleteBackward() {
+  TextRange range = marked_.value_or(selection_);
+  if (range.length == 0) range = detail::characterBefore(text_, range.location);
+  if (range.length == 0) return;
+  replace(range, "", false, 0);
+}
+
+void TextView::setMarkedText(const std::string& text, int selectedLocation) {
+  replace(marked_.value_or(selection_), text, true, selectedLocation);
+}
+
+void TextView::unmarkText() {
+  if (!marked_) return;
+  selection_ = {marked_->end(), 0};
+  marked_.reset();
+  textDidChange();
+}
+
+Point TextView::textOrigin() const { return {inset_.left + kLineFragmentPadding, inset_.top}; }
+
+TextLayout TextView::textLayout() const {
+  TextLayoutOptions options;
+  options.font = font_;
+  options.color = textColor_;
+  options.maxWidth = std::max(1.0, bounds().width() - inset_.left - inset_.right - 2 * kLineFragmentPadding);
+  return layoutText(text_, options);
+}
+
+void TextView::touchesBegan(const TouchSet& touches, const Event& event) {
+  if (!editable_) View::touchesBegan(touches, event);
+}
+
+void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
+  if (!editable_) {
+    View::touchesEnded(touches, event);
+    return;
+  }
+  becomeFirstResponder();
+}
+
+void TextView::drawContent(Canvas& canvas) const {
+  Point origin = textOrigin();
+  double width = std::max(1.0, bounds().width() - inset_.left - inset_.right - 2 * kLineFragmentPadding);
+  TextLayout layout = textLayout();
+  if (!text_.empty()) canvas.drawText(layout, origin, width, alignment_);
+  if (!editing_) return;
+  // The caret ends the text before the cursor laid out the same way.
+  TextLayoutOptions options;
+  options.font = font_;
+  options.maxWidth = width;
+  std::string before = text_.substr(0, byteOffsetOfUtf16(text_, selection_.location));
+  TextLayout upTo = layoutText(before, options);
+  double lineHeight = font_.lineHeight();
+  double x = origin.x;
+  double y = origin.y;
+  if (!upTo.lines.empty()) {
+    const TextLine& last = upTo.lines.back();
+    x += last.width;
+    y += last.y;
+    if (!before.empty() && before.back() == '\n') {
+      x = origin.x;
+      y += last.height;
+    }
+  }
+  canvas.fillRect({x, y + 1, 2, lineHeight - 2}, tintColor_);
+}
+
+}  // namespace ui
