@@ -41,6 +41,7 @@ struct QueueState {
   std::unordered_map<std::uint64_t, TimerRecord> timers;
   std::vector<std::pair<MainQueue::ObserverId, std::shared_ptr<MainQueue::Task>>> observers;
   MainQueue::ObserverId nextObserver = 1;
+  std::shared_ptr<MainQueue::WakeHandler> wake;
 
   // Caller holds the mutex.
   void touch() {
@@ -116,9 +117,14 @@ std::shared_ptr<MainQueue> MainQueue::setMain(std::shared_ptr<MainQueue> queue) 
 
 void MainQueue::post(Task task) {
   if (!task) throw std::invalid_argument("MainQueue::post: empty task");
-  std::lock_guard lock(state_->mutex);
-  state_->posted.push_back(std::move(task));
-  state_->touch();
+  std::shared_ptr<WakeHandler> wake;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->posted.push_back(std::move(task));
+    state_->touch();
+    wake = state_->wake;
+  }
+  if (wake) (*wake)();
 }
 
 TimerHandle MainQueue::postAfter(Duration delay, Task task) {
@@ -134,17 +140,30 @@ TimerHandle MainQueue::postRepeating(Duration interval, Task task) {
 TimerHandle MainQueue::schedule(Duration delay, Duration interval, Task task) {
   if (!task) throw std::invalid_argument("MainQueue: empty timer task");
   const TimePoint due = clock_->now() + delay;
-  std::lock_guard lock(state_->mutex);
-  const std::uint64_t id = state_->nextSeq++;
-  detail::TimerRecord record;
-  record.key = {due, id};
-  record.scheduled = true;
-  record.interval = interval;
-  record.task = std::make_shared<Task>(std::move(task));
-  state_->schedule.emplace(record.key, id);
-  state_->timers.emplace(id, std::move(record));
-  state_->touch();
+  std::uint64_t id = 0;
+  std::shared_ptr<WakeHandler> wake;
+  {
+    std::lock_guard lock(state_->mutex);
+    id = state_->nextSeq++;
+    detail::TimerRecord record;
+    record.key = {due, id};
+    record.scheduled = true;
+    record.interval = interval;
+    record.task = std::make_shared<Task>(std::move(task));
+    state_->schedule.emplace(record.key, id);
+    state_->timers.emplace(id, std::move(record));
+    state_->touch();
+    wake = state_->wake;
+  }
+  if (wake) (*wake)();
   return TimerHandle(state_, id);
+}
+
+MainQueue::WakeHandler MainQueue::setWakeHandler(WakeHandler handler) {
+  auto next = handler ? std::make_shared<WakeHandler>(std::move(handler)) : nullptr;
+  std::lock_guard lock(state_->mutex);
+  std::swap(state_->wake, next);
+  return next ? *next : WakeHandler{};
 }
 
 MainQueue::ObserverId MainQueue::addTurnObserver(Task observer) {

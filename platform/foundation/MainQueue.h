@@ -94,6 +94,13 @@ class MainQueue {
   std::size_t pendingTimerCount() const;
   std::optional<TimePoint> nextTimerDue() const;
 
+  // For a loop that waits on something else (a window's events) and runs the
+  // queue between: called on the posting thread, outside the queue's lock,
+  // after each post and each newly scheduled timer, so the loop can wake up.
+  // Null removes it; returns the previous one.
+  using WakeHandler = std::function<void()>;
+  WakeHandler setWakeHandler(WakeHandler handler);
+
  private:
   bool runTurn();
   void requireMainThread(const char* operation) const;

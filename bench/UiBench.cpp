@@ -1,0 +1,156 @@
+// One frame of a busy screen: 50 labels and 50 image views in a two-column
+// list on a 320 x 568 window, laid out and drawn at scale 2 with the real
+// text measurer (pango, Noto Sans CJK). The counters give frames per second,
+// the milliseconds a frame takes and its share of the 16.7 ms frame budget
+// (below 1 fits).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+constexpr int kCells = 50;
+constexpr double kFrameBudgetSeconds = 1.0 / 60;  // 16.7 ms
+
+// Places its cells in two columns of 22-point rows: each an icon and a title.
+class ListView : public ui::View {
+ public:
+  ListView() : ui::View(ui::Rect{0, 0, 320, 568}) {}
+
+  // After make_shared: adding subviews needs the shared pointer.
+  void build() {
+    for (int i = 0; i < kCells; ++i) {
+      const double shade = static_cast<double>(i) / kCells;
+      auto icon = std::make_shared<ui::ImageView>(
+          ui::Image::withColor(ui::Color::rgb(shade, 0.5, 1 - shade), {16, 16}));
+      icon->setContentMode(ui::ContentMode::ScaleAspectFit);
+      auto title = std::make_shared<ui::Label>();
+      title->setFont(ui::Font::systemFont(12));
+      title->setTextColor(ui::Color::gray(0.2));
+      addSubview(icon);
+      addSubview(title);
+      icons.push_back(icon);
+      titles.push_back(title);
+    }
+    setTexts(0);
+  }
+
+  void setTexts(int round) {
+    for (int i = 0; i < kCells; ++i) {
+      titles[static_cast<std::size_t>(i)]->setText("第" + std::to_string(round * kCells + i + 1) +
+                                                   "条 同步练习答案");
+    }
+  }
+
+  void layoutSubviews() override {
+    const double columnWidth = bounds().width() / 2;
+    for (int i = 0; i < kCells; ++i) {
+      const double x = (i % 2) * columnWidth;
+      const double y = 20 + (i / 2) * 22.0;
+      const auto n = static_cast<std::size_t>(i);
+      icons[n]->setFrame({x + 6, y + 3, 16, 16});
+      titles[n]->setFrame({x + 28, y, columnWidth - 34, 22});
+    }
+  }
+
+  std::vector<std::shared_ptr<ui::ImageView>> icons;
+  std::vector<std::shared_ptr<ui::Label>> titles;
+};
+
+// From the wall time of the timed loop: frames per second, milliseconds a
+// frame, and the share of the frame budget a frame takes.
+class FrameClock {
+ public:
+  FrameClock() : start_(std::chrono::steady_clock::now()) {}
+  void report(benchmark::State& state) const {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double frame =
+        seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["fps"] = 1 / frame;
+    state.counters["frame_ms"] = frame * 1000;
+    state.counters["budget_used"] = frame / kFrameBudgetSeconds;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
+struct Scene {
+  fnd::ScopedMainQueue main;
+  std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 568});
+  std::shared_ptr<ListView> list = std::make_shared<ListView>();
+  Scene() {
+    window->setBackgroundColor(ui::Color::white());
+    list->build();
+    window->addSubview(list);
+    ui::Renderer::render(*window, 2);  // fonts and glyph caches warm
+  }
+};
+
+// One frame into a canvas kept from frame to frame: layout, then the tree
+// drawn over a cleared canvas, as a window that repaints itself does.
+void drawFrame(Scene& scene, ui::Canvas& canvas) {
+  scene.window->layoutIfNeeded();
+  canvas.clear(ui::Color::white());
+  ui::Renderer::draw(*scene.window, canvas);
+}
+
+// The same screen again: layout runs, the texts are the ones measured before.
+void BM_LayoutAndDrawScreen(benchmark::State& state) {
+  Scene scene;
+  ui::Canvas canvas({320, 568}, 2);
+  FrameClock clock;
+  for (auto _ : state) {
+    scene.list->setNeedsLayout();
+    drawFrame(scene, canvas);
+    benchmark::ClobberMemory();
+  }
+  clock.report(state);
+}
+BENCHMARK(BM_LayoutAndDrawScreen)->Unit(benchmark::kMillisecond);
+
+// Every frame shows new texts, as a list does while it scrolls through rows.
+void BM_LayoutAndDrawScreenNewTexts(benchmark::State& state) {
+  Scene scene;
+  ui::Canvas canvas({320, 568}, 2);
+  int round = 0;
+  FrameClock clock;
+  for (auto _ : state) {
+    scene.list->setTexts(++round);
+    scene.list->setNeedsLayout();
+    drawFrame(scene, canvas);
+    benchmark::ClobberMemory();
+  }
+  clock.report(state);
+}
+BENCHMARK(BM_LayoutAndDrawScreenNewTexts)->Unit(benchmark::kMillisecond);
+
+// Through Renderer::render, as the window shell and screenshots do: a fresh
+// canvas each frame and a copy of its pixels as an image.
+void BM_RenderScreenToImage(benchmark::State& state) {
+  Scene scene;
+  FrameClock clock;
+  for (auto _ : state) {
+    scene.list->setNeedsLayout();
+    auto image = ui::Renderer::render(*scene.window, 2);
+    benchmark::DoNotOptimize(image);
+  }
+  clock.report(state);
+}
+BENCHMARK(BM_RenderScreenToImage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

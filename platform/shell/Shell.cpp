@@ -1,0 +1,350 @@
+#include "platform/shell/Shell.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextInput.h"
+
+namespace ui {
+namespace {
+
+// Apart from the mouse's finger (0) and the touch screen's (1...).
+constexpr int kWheelTouch = 1000;
+
+int milliseconds(fnd::Duration d) {
+  return static_cast<int>(std::clamp<fnd::Duration::rep>(d.count(), 0, 1 << 30));
+}
+
+// The input method's cursor comes in code points; TextInput counts UTF-16 units.
+int utf16Offset(const char* text, int codePoints) {
+  int units = 0;
+  for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p && codePoints > 0; ++p) {
+    if ((*p & 0xC0) == 0x80) continue;
+    units += *p >= 0xF0 ? 2 : 1;
+    --codePoints;
+  }
+  return units;
+}
+
+TextInput* currentTextInput(std::shared_ptr<Responder>* responder = nullptr) {
+  auto first = Responder::currentFirstResponder();
+  auto* input = dynamic_cast<TextInput*>(first.get());
+  if (responder) *responder = std::move(first);
+  return input;
+}
+
+}  // namespace
+
+struct Shell::Sdl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0;
+  int textureHeight = 0;
+  SDL_Rect inputRect{};
+};
+
+Shell::Shell(ShellOptions options)
+    : queue_(fnd::MainQueue::main()), state_(std::make_shared<Shared>()), sdl_(std::make_unique<Sdl>()) {
+  if (!queue_->isMainThread()) throw std::logic_error("Shell: not on the main thread");
+  if (dynamic_cast<const fnd::VirtualClock*>(&queue_->clock())) {
+    throw std::runtime_error("Shell: the main queue runs on a virtual clock");
+  }
+  scale_ = options.scale > 0 ? options.scale : Screen::scale();
+  points_ = Screen::size();
+
+  // Candidate lists of input methods are drawn by the input method itself.
+  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    throw std::runtime_error(std::string("Shell: cannot start SDL video: ") + SDL_GetError());
+  }
+  const auto fail = [this](const char* what) {
+    const std::string message = std::string("Shell: ") + what + ": " + SDL_GetError();
+    if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
+    if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+    SDL_Quit();
+    throw std::runtime_error(message);
+  };
+  state_->wakeEvent = SDL_RegisterEvents(1);
+  if (state_->wakeEvent == static_cast<std::uint32_t>(-1)) fail("no user event left");
+  sdl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  static_cast<int>(points_.width * scale_ + 0.5),
+                                  static_cast<int>(points_.height * scale_ + 0.5),
+                                  SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  if (!sdl_->window) fail("cannot open a window");
+  sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, 0);
+  if (!sdl_->renderer) sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl_->renderer) fail("cannot draw into the window");
+  // SDL starts with text input on; it follows the first responder here.
+  SDL_StopTextInput();
+
+  // Posts from any thread (a request finishing) wake the wait for events.
+  // One wake event at a time is enough: the loop runs everything posted.
+  previousWake_ = queue_->setWakeHandler([state = state_] {
+    if (state->wakePending.exchange(true)) return;
+    SDL_Event e{};
+    e.type = state->wakeEvent;
+    if (SDL_PushEvent(&e) != 1) state->wakePending = false;
+  });
+  turnObserver_ = queue_->addTurnObserver([this] { dirty_ = true; });
+}
+
+Shell::~Shell() {
+  queue_->removeTurnObserver(turnObserver_);
+  queue_->setWakeHandler(std::move(previousWake_));
+  if (touchWindow_) touchWindow_->cancelAllTouches();
+  ++wheelGeneration_;  // a pending wheel rest finds nothing to end
+  if (textInputOn_) SDL_StopTextInput();
+  if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
+  SDL_DestroyRenderer(sdl_->renderer);
+  SDL_DestroyWindow(sdl_->window);
+  SDL_Quit();
+}
+
+void Shell::setWindow(std::shared_ptr<Window> window) {
+  window_ = window;
+  hasOwnWindow_ = window != nullptr;
+  dirty_ = true;
+}
+
+std::shared_ptr<Window> Shell::window() const {
+  if (hasOwnWindow_) return window_.lock();
+  return Application::shared().keyWindow();
+}
+
+std::uint32_t Shell::sdlWindowId() const { return SDL_GetWindowID(sdl_->window); }
+
+Point Shell::pointAtPixel(int x, int y) const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(sdl_->window, &w, &h);
+  if (w <= 0 || h <= 0) return {x / scale_, y / scale_};
+  // The picture is stretched over the window, whatever size it was given.
+  return {x * points_.width / w, y * points_.height / h};
+}
+
+void Shell::run() {
+  while (pump(std::chrono::seconds(1))) {
+  }
+}
+
+void Shell::quit() {
+  state_->quitting = true;
+  if (!state_->wakePending.exchange(true)) {
+    SDL_Event e{};
+    e.type = state_->wakeEvent;
+    if (SDL_PushEvent(&e) != 1) state_->wakePending = false;
+  }
+}
+
+bool Shell::pump(fnd::Duration timeout) {
+  if (isQuitting()) return false;
+  queue_->runUntilIdle();
+  updateTextInput();
+  drawIfNeeded();
+  if (isQuitting()) return false;
+
+  const auto now = queue_->clock().now();
+  fnd::Duration wait = std::max(timeout, fnd::Duration{0});
+  if (auto due = queue_->nextTimerDue()) wait = std::min(wait, std::max(*due - now, fnd::Duration{0}));
+  if (dirty_) wait = std::min(wait, std::max(lastFrame_ + kFrameInterval - now, fnd::Duration{0}));
+
+  SDL_Event e;
+  bool got =
+      wait > fnd::Duration{0} ? SDL_WaitEventTimeout(&e, milliseconds(wait)) == 1 : SDL_PollEvent(&e) == 1;
+  while (got && !isQuitting()) {
+    handle(e);
+    got = SDL_PollEvent(&e) == 1;
+  }
+  if (isQuitting()) return false;
+  queue_->runUntilIdle();
+  updateTextInput();
+  drawIfNeeded();
+  return !isQuitting();
+}
+
+void Shell::touch(TouchPhase phase, Point point, int touchId) {
+  if (phase == TouchPhase::Began && !touchWindow_) touchWindow_ = window();
+  auto target = touchWindow_;
+  if (!target) return;
+  target->sendTouch(phase, point, touchId);
+  if (target->activeTouches().empty()) touchWindow_.reset();
+  dirty_ = true;
+}
+
+void Shell::handleWheel(double dx, double dy) {
+  if (mouseDown_ || (dx == 0 && dy == 0)) return;
+  if (!wheelDown_) {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    wheelAt_ = pointAtPixel(x, y);
+    wheelDown_ = true;
+    touch(TouchPhase::Began, wheelAt_, kWheelTouch);
+  }
+  wheelAt_ = {wheelAt_.x + dx, wheelAt_.y + dy};
+  touch(TouchPhase::Moved, wheelAt_, kWheelTouch);
+  const auto generation = ++wheelGeneration_;
+  queue_->postAfter(kWheelRest, [this, generation, alive = std::weak_ptr<Shared>(state_)] {
+    if (alive.lock() && generation == wheelGeneration_) endWheel();
+  });
+}
+
+void Shell::endWheel() {
+  if (!wheelDown_) return;
+  wheelDown_ = false;
+  ++wheelGeneration_;
+  touch(TouchPhase::Ended, wheelAt_, kWheelTouch);
+}
+
+void Shell::handle(const SDL_Event& e) {
+  if (e.type == state_->wakeEvent) {
+    state_->wakePending = false;
+    return;
+  }
+  switch (e.type) {
+    case SDL_QUIT:
+      quit();
+      return;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        quit();
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && touchWindow_) {
+        // A button released outside the window would never arrive.
+        touchWindow_->cancelAllTouches();
+        touchWindow_.reset();
+        mouseDown_ = wheelDown_ = false;
+      }
+      dirty_ = true;
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) return;
+      endWheel();
+      mouseDown_ = true;
+      touch(TouchPhase::Began, pointAtPixel(e.button.x, e.button.y), 0);
+      return;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return;
+      touch(TouchPhase::Moved, pointAtPixel(e.motion.x, e.motion.y), 0);
+      return;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) return;
+      mouseDown_ = false;
+      touch(TouchPhase::Ended, pointAtPixel(e.button.x, e.button.y), 0);
+      return;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
+      // Wheel away from the user shows what is above: the finger moves down.
+      const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+      handleWheel(-static_cast<double>(e.wheel.preciseX) * kWheelStep * flip,
+                  static_cast<double>(e.wheel.preciseY) * kWheelStep * flip);
+      return;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const Point p{static_cast<double>(e.tfinger.x) * points_.width,
+                    static_cast<double>(e.tfinger.y) * points_.height};
+      const int id = 1 + static_cast<int>(static_cast<std::uint64_t>(e.tfinger.fingerId) % 999);
+      const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                               : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                        : TouchPhase::Moved;
+      touch(phase, p, id);
+      return;
+    }
+    case SDL_TEXTINPUT:
+      if (auto* input = currentTextInput()) input->insertText(e.text.text);
+      dirty_ = true;
+      return;
+    case SDL_TEXTEDITING:
+      if (auto* input = currentTextInput()) {
+        if (e.edit.text[0] != '\0' || input->hasMarkedText()) {
+          input->setMarkedText(e.edit.text, utf16Offset(e.edit.text, e.edit.start));
+        }
+      }
+      dirty_ = true;
+      return;
+    case SDL_KEYDOWN: {
+      const auto key = e.key.keysym.sym;
+      if (key == SDLK_q && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0) {
+        quit();
+        return;
+      }
+      auto* input = currentTextInput();
+      // While composing, the input method owns these keys.
+      if (!input || input->hasMarkedText()) return;
+      if (key == SDLK_BACKSPACE) input->deleteBackward();
+      if (key == SDLK_RETURN || key == SDLK_KP_ENTER) input->insertText("\n");
+      dirty_ = true;
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void Shell::updateTextInput() {
+  std::shared_ptr<Responder> responder;
+  const bool wanted = currentTextInput(&responder) != nullptr;
+  if (wanted != textInputOn_) {
+    if (wanted) {
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+    }
+    textInputOn_ = wanted;
+    sdl_->inputRect = {};
+  }
+  auto view = std::dynamic_pointer_cast<View>(responder);
+  if (!wanted || !view) return;
+  // The input method puts its candidates next to the field being typed into.
+  const Rect r = view->convertRect(view->bounds(), nullptr);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(sdl_->window, &w, &h);
+  const double sx = points_.width > 0 ? w / points_.width : scale_;
+  const double sy = points_.height > 0 ? h / points_.height : scale_;
+  SDL_Rect rect{static_cast<int>(r.x() * sx), static_cast<int>(r.y() * sy), static_cast<int>(r.width() * sx),
+                static_cast<int>(r.height() * sy)};
+  if (rect.x != sdl_->inputRect.x || rect.y != sdl_->inputRect.y || rect.w != sdl_->inputRect.w ||
+      rect.h != sdl_->inputRect.h) {
+    sdl_->inputRect = rect;
+    SDL_SetTextInputRect(&rect);
+  }
+}
+
+void Shell::drawIfNeeded() {
+  if (!dirty_) return;
+  const auto now = queue_->clock().now();
+  if (framesDrawn_ > 0 && now - lastFrame_ < kFrameInterval) return;
+  dirty_ = false;
+  lastFrame_ = now;
+  ++framesDrawn_;
+
+  SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(sdl_->renderer);
+  if (auto shown = window()) {
+    auto image = Renderer::render(*shown, scale_);
+    if (image && image->pixelWidth() > 0 && image->pixelHeight() > 0) {
+      if (!sdl_->texture || sdl_->textureWidth != image->pixelWidth() ||
+          sdl_->textureHeight != image->pixelHeight()) {
+        if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
+        sdl_->texture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                          image->pixelWidth(), image->pixelHeight());
+        if (sdl_->texture) SDL_SetTextureBlendMode(sdl_->texture, SDL_BLENDMODE_BLEND);
+        sdl_->textureWidth = image->pixelWidth();
+        sdl_->textureHeight = image->pixelHeight();
+      }
+      if (sdl_->texture) {
+        SDL_UpdateTexture(sdl_->texture, nullptr, image->rgba().data(), image->pixelWidth() * 4);
+        SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
+      }
+    }
+  }
+  SDL_RenderPresent(sdl_->renderer);
+}
+
+}  // namespace ui

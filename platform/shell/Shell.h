@@ -1,0 +1,109 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Window.h"
+
+union SDL_Event;
+
+namespace ui {
+
+struct ShellOptions {
+  std::string title = "tqn";
+  // Window pixels per point; 0 takes the screen's scale (Screen::scale()).
+  double scale = 0;
+};
+
+// A desktop window (SDL2) that shows a ui::Window as the renderer draws it
+// and turns the mouse, the wheel and the keyboard into touches and typing:
+//
+// - the left button is one finger (touch id 0); touch screens' fingers are
+//   fingers too;
+// - the wheel is a finger that drags from the pointer (kWheelStep points a
+//   notch) and lifts once the wheel rests for kWheelRest, so scroll views
+//   scroll and pans see a drag;
+// - typed text, the input method's composition, backspace and return go to
+//   the first responder when it is a TextInput.
+//
+// It runs the process's main queue (fnd::MainQueue::main(), on the wall
+// clock) between window events, and draws again after turns of the queue and
+// events, at most once a frame. Everything here belongs to the main thread,
+// except quit().
+class Shell {
+ public:
+  static constexpr double kWheelStep = 40;
+  static constexpr fnd::Duration kWheelRest{150};
+  static constexpr fnd::Duration kFrameInterval{16};
+
+  // Throws std::runtime_error when there is no display to open a window on,
+  // or when the main queue runs on a virtual clock (time would never move).
+  explicit Shell(ShellOptions options = {});
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // The window shown and touched: this one, else the application's key window.
+  void setWindow(std::shared_ptr<Window> window);
+  std::shared_ptr<Window> window() const;
+
+  // Until quit() or the window is closed.
+  void run();
+  // One round: waits up to `timeout` for a window event, a post or a due
+  // timer; handles the waiting events; runs what is due on the queue; draws
+  // if anything changed. False once quitting.
+  bool pump(fnd::Duration timeout = fnd::Duration{0});
+  // Any thread: run() returns and pump() answers false from now on.
+  void quit();
+  bool isQuitting() const { return state_->quitting.load(); }
+
+  // For tests that push events of their own.
+  std::uint32_t sdlWindowId() const;
+  double scale() const { return scale_; }
+  Point pointAtPixel(int x, int y) const;
+  int framesDrawn() const { return framesDrawn_; }
+  void setNeedsDisplay() { dirty_ = true; }
+
+ private:
+  struct Sdl;
+  struct Shared {
+    std::atomic<bool> quitting{false};
+    std::atomic<bool> wakePending{false};
+    std::uint32_t wakeEvent = 0;
+  };
+
+  void handle(const SDL_Event& event);
+  void handleWheel(double dx, double dy);
+  void endWheel();
+  void updateTextInput();
+  void drawIfNeeded();
+  void touch(TouchPhase phase, Point point, int touchId);
+
+  std::shared_ptr<fnd::MainQueue> queue_;
+  std::shared_ptr<Shared> state_;
+  std::unique_ptr<Sdl> sdl_;
+  fnd::MainQueue::WakeHandler previousWake_;
+  fnd::MainQueue::ObserverId turnObserver_ = 0;
+  std::weak_ptr<Window> window_;
+  bool hasOwnWindow_ = false;
+  double scale_ = 2;
+  Size points_;
+  bool dirty_ = true;
+  int framesDrawn_ = 0;
+  fnd::TimePoint lastFrame_{};
+  bool mouseDown_ = false;
+  // The wheel's finger: where it is, and which rest ends it.
+  bool wheelDown_ = false;
+  Point wheelAt_;
+  std::uint64_t wheelGeneration_ = 0;
+  bool textInputOn_ = false;
+  // The window the current touches went to; they end there.
+  std::shared_ptr<Window> touchWindow_;
+};
+
+}  // namespace ui

@@ -1,0 +1,226 @@
+// The window shell on a real (virtual) X display: events pushed into SDL's
+// queue come out as touches and typing, and the window shows the drawing.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextInput.h"
+
+namespace {
+
+using ui::Color;
+using ui::Point;
+using ui::Rect;
+
+class FakeField : public ui::View, public ui::TextInput {
+  UI_CLASS(FakeField, View)
+
+ public:
+  using View::View;
+  bool canBecomeFirstResponder() const override { return true; }
+  void insertText(const std::string& text) override { log.push_back("insert " + text); }
+  void deleteBackward() override { log.push_back("delete"); }
+  bool hasText() const override { return false; }
+  void setMarkedText(const std::string& text, int cursor) override {
+    log.push_back("mark " + text + " " + std::to_string(cursor));
+    marked = text;
+  }
+  void unmarkText() override { marked.clear(); }
+  bool hasMarkedText() const override { return !marked.empty(); }
+
+  std::string marked;
+  std::vector<std::string> log;
+};
+
+class ShellTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The software renderer straight into the X window (no OpenGL under it)
+    // keeps the drawn frame readable after it is shown.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    shell_ = std::make_unique<ui::Shell>();
+    window_->setBackgroundColor(Color::white());
+    application_->makeKeyAndVisible(window_);
+  }
+
+  // Events go in at window pixels, as SDL gives them.
+  void mouse(Uint32 type, Point p) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = shell_->sdlWindowId();
+      e.motion.state = SDL_BUTTON_LMASK;
+      e.motion.x = static_cast<int>(p.x * shell_->scale());
+      e.motion.y = static_cast<int>(p.y * shell_->scale());
+    } else {
+      e.button.windowID = shell_->sdlWindowId();
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = static_cast<int>(p.x * shell_->scale());
+      e.button.y = static_cast<int>(p.y * shell_->scale());
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  void key(SDL_Keycode code) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = shell_->sdlWindowId();
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = code;
+    push(e);
+  }
+  void text(Uint32 type, const char* utf8, int start = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_TEXTINPUT) {
+      e.text.windowID = shell_->sdlWindowId();
+      SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+    } else {
+      e.edit.windowID = shell_->sdlWindowId();
+      SDL_strlcpy(e.edit.text, utf8, sizeof e.edit.text);
+      e.edit.start = start;
+    }
+    push(e);
+  }
+
+  ui::ScopedApplication application_;
+  std::shared_ptr<ui::Window> window_ = std::make_shared<ui::Window>(ui::Screen::bounds());
+  std::unique_ptr<ui::Shell> shell_;
+};
+
+TEST_F(ShellTest, AClickReachesAButtonAndTheWindowShowsTheDrawing) {
+  auto button = std::make_shared<ui::Button>(Rect{20, 100, 120, 44});
+  button->setTitle("确定");
+  button->setBackgroundColor(Color::hex(0xFF0000));
+  int taps = 0;
+  button->addTarget([&](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
+  window_->addSubview(button);
+
+  mouse(SDL_MOUSEBUTTONDOWN, {60, 120});
+  mouse(SDL_MOUSEBUTTONUP, {60, 120});
+  EXPECT_TRUE(shell_->pump());
+  EXPECT_EQ(taps, 1);
+  EXPECT_GE(shell_->framesDrawn(), 1);
+
+  // The frame on screen: red inside the button (left of its title), white beside it.
+  auto* renderer = SDL_GetRenderer(SDL_GetWindowFromID(shell_->sdlWindowId()));
+  ASSERT_NE(renderer, nullptr);
+  auto pixel = [&](Point p) {
+    Uint32 rgba = 0;
+    SDL_Rect r{static_cast<int>(p.x * shell_->scale()), static_cast<int>(p.y * shell_->scale()), 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_RGBA8888, &rgba, 4), 0) << SDL_GetError();
+    return rgba;
+  };
+  EXPECT_EQ(pixel({24, 104}), 0xFF0000FFu);
+  EXPECT_EQ(pixel({200, 120}), 0xFFFFFFFFu);
+
+  // Released outside, the press does not count.
+  mouse(SDL_MOUSEBUTTONDOWN, {60, 120});
+  mouse(SDL_MOUSEMOTION, {300, 500});
+  mouse(SDL_MOUSEBUTTONUP, {300, 500});
+  shell_->pump();
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ShellTest, DragsAndTheWheelBecomePans) {
+  auto area = std::make_shared<ui::View>(window_->bounds());
+  window_->addSubview(area);
+  // The shell cancels the wheel's finger when it goes, after this body.
+  auto translation = std::make_shared<Point>();
+  area->addGestureRecognizer(
+      std::make_shared<ui::PanGestureRecognizer>([translation](ui::GestureRecognizer& g) {
+        *translation = static_cast<ui::PanGestureRecognizer&>(g).translationInView(nullptr);
+      }));
+
+  mouse(SDL_MOUSEBUTTONDOWN, {100, 300});
+  mouse(SDL_MOUSEMOTION, {120, 280});
+  mouse(SDL_MOUSEMOTION, {150, 250});
+  mouse(SDL_MOUSEBUTTONUP, {150, 250});
+  shell_->pump();
+  EXPECT_EQ(*translation, (Point{50, -50}));
+
+  // Three notches towards the user show what is below: the finger moves up.
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.windowID = shell_->sdlWindowId();
+  wheel.wheel.y = -3;
+  wheel.wheel.preciseY = -3;
+  wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  push(wheel);
+  shell_->pump();
+  EXPECT_EQ(*translation, (Point{0, -3 * ui::Shell::kWheelStep}));
+}
+
+TEST_F(ShellTest, KeyboardAndInputMethodTypeIntoTheFirstResponder) {
+  auto field = std::make_shared<FakeField>(Rect{20, 100, 280, 30});
+  window_->addSubview(field);
+  shell_->pump();
+  EXPECT_FALSE(SDL_IsTextInputActive());
+  key(SDLK_BACKSPACE);  // nothing takes it
+  shell_->pump();
+
+  ASSERT_TRUE(field->becomeFirstResponder());
+  shell_->pump();
+  EXPECT_TRUE(SDL_IsTextInputActive());
+
+  text(SDL_TEXTEDITING, "ni", 2);
+  key(SDLK_BACKSPACE);  // the input method's while composing
+  text(SDL_TEXTEDITING, "你", 1);
+  text(SDL_TEXTEDITING, "");
+  text(SDL_TEXTINPUT, "你");
+  key(SDLK_BACKSPACE);
+  key(SDLK_RETURN);
+  shell_->pump();
+  EXPECT_EQ(field->log, (std::vector<std::string>{"mark ni 2", "mark 你 1", "mark  0", "insert 你", "delete",
+                                                  "insert \n"}));
+
+  field->resignFirstResponder();
+  shell_->pump();
+  EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(ShellTest, RunServesTheMainQueueAndWakesForPostsFromOtherThreads) {
+  bool ran = false;
+  std::thread worker([&] {
+    fnd::MainQueue::main()->post([&] {
+      ran = true;
+      shell_->quit();
+    });
+  });
+  shell_->run();
+  worker.join();
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(shell_->pump());
+}
+
+TEST_F(ShellTest, ClosingTheWindowQuits) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = shell_->sdlWindowId();
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  push(e);
+  shell_->run();
+  EXPECT_TRUE(shell_->isQuitting());
+}
+
+TEST(ShellClock, RefusesAVirtualClock) {
+  fnd::ScopedMainQueue virtualTime;
+  EXPECT_THROW(ui::Shell{}, std::runtime_error);
+}
+
+}  // namespace
