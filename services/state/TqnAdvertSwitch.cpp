@@ -1,0 +1,96 @@
+#include "services/state/TqnAdvertSwitch.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "framework/model/QJSONDeserializer.h"
+#include "framework/model/QObjectModel.h"
+
+namespace {
+// A number or a numeric text; anything else (missing, null, a word) is 0.
+double numberOf(const QObjectModel* object, const std::string& key) {
+  if (!object || !object->hasKey(key)) return 0;
+  try {
+    if (const auto text = object->getString(key)) {
+      char* end = nullptr;
+      const double value = std::strtod(text->c_str(), &end);
+      return end == text->c_str() ? 0 : value;
+    }
+    return object->getDouble(key);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+std::int64_t integerOf(const QObjectModel* object, const std::string& key) {
+  return static_cast<std::int64_t>(numberOf(object, key));
+}
+std::string textOf(const QObjectModel* object, const std::string& key) {
+  if (!object || !object->hasKey(key)) return {};
+  try {
+    return object->getString(key).value_or(std::string());
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+template <class Model>
+std::shared_ptr<Model> parse(std::string_view text) {
+  try {
+    auto model = std::make_shared<Model>();
+    QJSONDeserializer().deserialize(text, model);
+    return model;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+}  // namespace
+
+TqnAdvertChannelSwitch TqnAdvertChannelSwitch::switchWithDictionary(const QObjectModel* d) {
+  TqnAdvertChannelSwitch s;
+  s.sid = integerOf(d, "id");
+  s.createUserId = integerOf(d, "createUserId");
+  s.code = textOf(d, "code");
+  s.name = textOf(d, "name");
+  s.appType = integerOf(d, "appType");
+  s.version = static_cast<double>(static_cast<float>(numberOf(d, "version")));
+  s.versionText = textOf(d, "version");
+  if (s.versionText.empty()) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", s.version);
+    s.versionText = text;
+  }
+  return s;
+}
+
+TqnAdvertChannelSwitch TqnAdvertChannelSwitch::fromJson(std::string_view text) {
+  return switchWithDictionary(parse<QObjectModel>(text).get());
+}
+
+TqnAdvertPositionSwitch TqnAdvertPositionSwitch::switchWithDictionary(const QObjectModel* d) {
+  TqnAdvertPositionSwitch s;
+  s.sid = integerOf(d, "id");
+  s.positionId = static_cast<std::uint64_t>(integerOf(d, "positionId"));
+  s.switchStatus = integerOf(d, "switchStatus");
+  s.advertiseTypeId = static_cast<std::uint64_t>(integerOf(d, "advertiseTypeId"));
+  s.defaultAdvertiseTypeId = static_cast<std::uint64_t>(integerOf(d, "defaultAdvertiseTypeId"));
+  s.onceLoadCount = integerOf(d, "onceLoadCount");
+  s.displayCount = integerOf(d, "displayCount");
+  s.firstPosition = integerOf(d, "firstPosition");
+  s.intervalCount = integerOf(d, "intervalCount");
+  s.appType = integerOf(d, "appType");
+  s.version = static_cast<double>(static_cast<float>(numberOf(d, "version")));
+  return s;
+}
+
+std::vector<TqnAdvertPositionSwitch> TqnAdvertPositionSwitch::switchArrayFromJson(std::string_view text) {
+  std::vector<TqnAdvertPositionSwitch> list;
+  const auto array = parse<QArrayModel>(text);
+  if (!array) return list;
+  for (std::size_t i = 0; i < array->size(); ++i) {
+    if (const auto object = array->getObjectModel(i)) list.push_back(switchWithDictionary(object.get()));
+  }
+  std::stable_sort(list.begin(), list.end(),
+                   [](const auto& a, const auto& b) { return a.positionId < b.positionId; });
+  return list;
+}

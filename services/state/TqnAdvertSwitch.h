@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QObjectModel;
+
+// The channel-wide advert switch of the reply header "advertiseChannelSwitch".
+struct TqnAdvertChannelSwitch {
+  std::int64_t sid = 0;
+  std::int64_t createUserId = 0;
+  std::string code;
+  std::string name;
+  std::int64_t appType = 0;
+  double version = 0;  // kept at single precision, as the server means it
+  // The version as the server wrote it, for comparing by components ("3.10"
+  // is newer than "3.9", which the number cannot tell).
+  std::string versionText;
+
+  static TqnAdvertChannelSwitch switchWithDictionary(const QObjectModel* dictionary);
+  // A text that is not a JSON object reads as an empty object.
+  static TqnAdvertChannelSwitch fromJson(std::string_view text);
+};
+
+// The switch of one advert position, from the header "advertisePositionSwitch".
+struct TqnAdvertPositionSwitch {
+  std::int64_t sid = 0;
+  std::uint64_t positionId = 0;
+  std::int64_t switchStatus = 0;  // 1: on
+  std::uint64_t advertiseTypeId = 0;
+  std::uint64_t defaultAdvertiseTypeId = 0;
+  std::int64_t onceLoadCount = 0;
+  std::int64_t displayCount = 0;
+  std::int64_t firstPosition = 0;
+  std::int64_t intervalCount = 0;
+  std::int64_t appType = 0;
+  double version = 0;
+
+  static TqnAdvertPositionSwitch switchWithDictionary(const QObjectModel* dictionary);
+  // Ascending by positionId; elements that are not objects are left out, and
+  // a text that is not a JSON array gives an empty list.
+  static std::vector<TqnAdvertPositionSwitch> switchArrayFromJson(std::string_view text);
+};

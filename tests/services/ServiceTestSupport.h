@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+
+namespace svctest {
+
+// A main queue for the test, run until a condition holds. Between turns it
+// waits for the next post (request threads post their outcomes), never for
+// time.
+class MainPump {
+ public:
+  MainPump() {
+    main_.queue().setWakeHandler([this] {
+      {
+        std::lock_guard lock(mutex_);
+        ++posts_;
+      }
+      changed_.notify_all();
+    });
+  }
+  ~MainPump() { main_.queue().setWakeHandler(nullptr); }
+
+  bool until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      std::size_t seen;
+      {
+        std::lock_guard lock(mutex_);
+        seen = posts_;
+      }
+      main_.queue().runUntilIdle();
+      if (done()) return true;
+      std::unique_lock lock(mutex_);
+      if (!changed_.wait_until(lock, deadline, [&] { return posts_ != seen; })) return false;
+    }
+  }
+  fnd::MainQueue& queue() { return main_.queue(); }
+
+ private:
+  fnd::ScopedMainQueue main_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t posts_ = 0;
+};
+
+// Counts one notification name and keeps the last one's userInfo.
+class NoteCounter {
+ public:
+  explicit NoteCounter(const char* name)
+      : registration_(
+            fnd::NotificationCenter::defaultCenter(),
+            fnd::NotificationCenter::defaultCenter().addObserver(name, [this](const fnd::Notification& n) {
+              ++count;
+              last = n.userInfo();
+            })) {}
+  int count = 0;
+  fnd::UserInfo last;
+
+ private:
+  fnd::ObserverRegistration registration_;
+};
+
+}  // namespace svctest
