@@ -11,7 +11,7 @@ namespace ui {
 
 namespace {
 
-constexpr double kEpsilon = std::numeric_limits<float>::epsilon();
+constexpr double kEpsilon = static_cast<double>(std::numeric_limits<float>::epsilon());
 
 // Rounded up in single precision, as the box drag has always measured.
 double ceilFloat(double value) { return static_cast<double>(std::ceil(static_cast<float>(value))); }

@@ -9,7 +9,7 @@
 namespace ui {
 namespace {
 
-constexpr DeviceProfile kDefault;
+const DeviceProfile kDefault;
 
 // Registering on every read keeps the values readable after a test has reset
 // the table (defining again with the same default is harmless).
