@@ -4,6 +4,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -111,5 +113,13 @@ void installButtonHighlightRule() {
   ui::Button::setHighlightPolicy(
       [](const ui::Button& button, bool) { return button.adjustsImageWhenHighlighted(); });
 }
+
+int rvx_totalDataCount(const ui::ScrollView& scrollView) {
+  int count = ui::RefreshFooter::ownDataCount(scrollView);
+  if (scrollView.totalDataCountContainsSectionCount()) count += scrollView.dataSectionCount();
+  return count;
+}
+
+void installScrollDataCountRule() { ui::RefreshFooter::setDataCountHook(&rvx_totalDataCount); }
 
 }  // namespace ViewExtension

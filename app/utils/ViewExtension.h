@@ -8,6 +8,7 @@
 
 namespace ui {
 class AlertView;
+class ScrollView;
 class View;
 class ViewController;
 }  // namespace ui
@@ -64,5 +65,11 @@ bool isDisplayedInRect(const ui::View* view, const ui::Rect& rect);
 // The start-up rule for every button: one that does not adjust its image
 // when highlighted never looks pressed.
 void installButtonHighlightRule();
+
+// `rvx_totalDataCount`: the load-more footer's data count of every scroll
+// view is its own count, plus the number of sections when the scroll view's
+// totalDataCountContainsSectionCount flag is set.
+int rvx_totalDataCount(const ui::ScrollView& scrollView);
+void installScrollDataCountRule();
 
 }  // namespace ViewExtension

@@ -6,6 +6,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -99,6 +101,26 @@ TEST_F(ViewExtensionTest, ButtonsThatDoNotAdjustNeverLookPressed) {
   window_->sendTouch(ui::TouchPhase::Began, {50, 120});
   EXPECT_TRUE(system->isHighlighted());
   window_->sendTouch(ui::TouchPhase::Ended, {50, 120});
+}
+
+TEST_F(ViewExtensionTest, EmptySectionsCountWhenTheFlagSaysSo) {
+  struct TwoEmptySections : ui::TableViewDataSource {
+    int numberOfSectionsInTableView(ui::TableView&) override { return 2; }
+    int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return 0; }
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+      return nullptr;
+    }
+  };
+  auto table = std::make_shared<ui::TableView>(Rect{0, 0, 320, 400});
+  auto source = std::make_shared<TwoEmptySections>();
+  table->setDataSource(source);
+  table->reloadData();
+  EXPECT_EQ(rvx_totalDataCount(*table), 0);
+  table->setTotalDataCountContainsSectionCount(true);
+  EXPECT_EQ(rvx_totalDataCount(*table), 2);
+  installScrollDataCountRule();
+  EXPECT_EQ(ui::RefreshFooter::dataCount(*table), 2);
+  ui::RefreshFooter::setDataCountHook(nullptr);
 }
 
 TEST_F(ViewExtensionTest, AlertsShowLaterOnTheMainQueue) {
