@@ -1,5 +1,6 @@
 #include "app/utils/ImageViewExtension.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -131,7 +132,8 @@ void tqn_setImageWithUrl(ui::ImageView& view, const std::optional<std::string>& 
       [weakView, asked = *url, completed = std::move(completed)](const net::ImageDownloadResult& result) {
         auto image = result.image ? ui::Image::fromBitmap(result.image) : nullptr;
         if (result.error) {
-          debugLog("image: " + asked + " not loaded: " + kindText(result.error->kind) +
+          // Without any signature, also when the caller passed a signed URL.
+          debugLog("image: " + cacheKeyForUrl(asked) + " not loaded: " + kindText(result.error->kind) +
                    (result.error->status ? " " + std::to_string(result.error->status) : std::string()));
         }
         if (auto shown = std::static_pointer_cast<ui::ImageView>(weakView.lock())) {

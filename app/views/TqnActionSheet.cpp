@@ -1,6 +1,7 @@
 #include "app/views/TqnActionSheet.h"
 
 #include "app/utils/ImageExtension.h"
+#include "app/utils/ViewExtension.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -18,13 +19,6 @@ const ui::Color kRed = ui::Color::hex(0xEE4545);
 constexpr double kChoiceSpacing = 50;
 constexpr double kCancelGap = 24;
 constexpr double kBottomPadding = 23;
-
-std::shared_ptr<TqnActionSheet> sheetOf(const ui::View& view) {
-  for (auto up = view.superview(); up; up = up->superview()) {
-    if (auto sheet = std::dynamic_pointer_cast<TqnActionSheet>(up)) return sheet;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -86,7 +80,7 @@ std::shared_ptr<ui::Button> TqnActionSheet::createBtnWithTitle(const std::string
   button->setTag(tag);
   button->addTarget(
       [](ui::Control& sender) {
-        if (auto sheet = sheetOf(sender)) sheet->btnDidClicked(sender);
+        if (auto sheet = ViewExtension::ancestorOfKind<TqnActionSheet>(sender)) sheet->btnDidClicked(sender);
       },
       ui::ControlEvent::TouchUpInside);
   return button;

@@ -1,6 +1,7 @@
 #include "app/views/TqnAlertView.h"
 
 #include "app/utils/ImageExtension.h"
+#include "app/utils/ViewExtension.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -19,14 +20,6 @@ constexpr double kBoxHeight = 180;
 constexpr double kButtonsY = 120;
 constexpr double kButtonHeight = 40;
 constexpr double kSingleButtonWidth = 260;
-
-// The alert a button of its box belongs to.
-std::shared_ptr<TqnAlertView> alertOf(const ui::View& button) {
-  for (auto view = button.superview(); view; view = view->superview()) {
-    if (auto alert = std::dynamic_pointer_cast<TqnAlertView>(view)) return alert;
-  }
-  return nullptr;
-}
 
 std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const std::optional<std::string>& title) {
   auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom, frame);
@@ -98,7 +91,7 @@ void TqnAlertView::setupWithTitle(const std::optional<std::string>& title,
     leftBtn_->setBorderColor(kLightGray);
     leftBtn_->addTarget(
         [](ui::Control& sender) {
-          if (auto alert = alertOf(sender)) alert->leftBtnClicked(&sender);
+          if (auto alert = ViewExtension::ancestorOfKind<TqnAlertView>(sender)) alert->leftBtnClicked(&sender);
         },
         ui::ControlEvent::TouchUpInside);
     alertView_->addSubview(leftBtn_);
@@ -109,7 +102,7 @@ void TqnAlertView::setupWithTitle(const std::optional<std::string>& title,
   rightBtn_->setBackgroundImage(ImageExtension::imageWithColor(kRed));
   rightBtn_->addTarget(
       [](ui::Control& sender) {
-        if (auto alert = alertOf(sender)) alert->rightBtnClicked(&sender);
+        if (auto alert = ViewExtension::ancestorOfKind<TqnAlertView>(sender)) alert->rightBtnClicked(&sender);
       },
       ui::ControlEvent::TouchUpInside);
   alertView_->addSubview(rightBtn_);

@@ -1,6 +1,7 @@
 #include "app/views/TqnBottomAlertView.h"
 
 #include "app/utils/ImageExtension.h"
+#include "app/utils/ViewExtension.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -15,19 +16,12 @@ const ui::Color kRed = ui::Color::hex(0xEE4545);
 constexpr double kGap = 20;
 constexpr double kCancelHeight = 40;
 
-std::shared_ptr<TqnBottomAlertView> sheetOf(const ui::View& view) {
-  for (auto up = view.superview(); up; up = up->superview()) {
-    if (auto sheet = std::dynamic_pointer_cast<TqnBottomAlertView>(up)) return sheet;
-  }
-  return nullptr;
-}
-
 // A tap that closes the sheet; it lands on the sheet or on its panel.
 std::shared_ptr<ui::TapGestureRecognizer> closingTap() {
   auto tap = std::make_shared<ui::TapGestureRecognizer>([](ui::GestureRecognizer& recognizer) {
     auto view = recognizer.view();
     auto sheet = std::dynamic_pointer_cast<TqnBottomAlertView>(view);
-    if (!sheet && view) sheet = sheetOf(*view);
+    if (!sheet && view) sheet = ViewExtension::ancestorOfKind<TqnBottomAlertView>(*view);
     if (sheet) sheet->dismiss();
   });
   tap->setCancelsTouchesInView(true);
@@ -62,7 +56,7 @@ void TqnBottomAlertView::createCancelBtn() {
   cancelBtn_->setClipsToBounds(true);
   cancelBtn_->addTarget(
       [](ui::Control& sender) {
-        if (auto sheet = sheetOf(sender)) sheet->dismiss();
+        if (auto sheet = ViewExtension::ancestorOfKind<TqnBottomAlertView>(sender)) sheet->dismiss();
       },
       ui::ControlEvent::TouchUpInside);
   if (panel) panel->addSubview(cancelBtn_);
@@ -85,7 +79,9 @@ void TqnBottomAlertView::setUpBtnWithImgNames(const std::vector<std::string>& im
     button->addTarget(
         [](ui::Control& sender) {
           // Kept alive while its action runs: closing may let the last owner go.
-          if (auto sheet = sheetOf(sender)) sheet->btnAction(static_cast<ui::Button&>(sender));
+          if (auto sheet = ViewExtension::ancestorOfKind<TqnBottomAlertView>(sender)) {
+            sheet->btnAction(static_cast<ui::Button&>(sender));
+          }
         },
         ui::ControlEvent::TouchUpInside);
     if (panel) panel->addSubview(button);

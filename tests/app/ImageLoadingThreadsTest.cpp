@@ -180,6 +180,20 @@ TEST_F(ImageLoadingTest, AReusedViewShowsOnlyTheLastUrlAskedFor) {
   EXPECT_EQ(ImageViewExtension::url(*cell), page(2));
 }
 
+// A cell that went (a list closed) before its picture came: the picture
+// lands in the cache, the caller still hears of it, the view is not touched.
+TEST_F(ImageLoadingTest, AViewGoneBeforeItsPictureCameIsLeftAlone) {
+  auto view = std::make_shared<ui::ImageView>();
+  std::weak_ptr<ui::ImageView> weak = view;
+  Outcome outcome;
+  ImageViewExtension::tqn_setImageWithUrl(*view, page(1), "common_head_default", outcome.completion());
+  view.reset();
+  EXPECT_TRUE(weak.expired());
+  ASSERT_TRUE(waitFor(outcome));
+  EXPECT_TRUE(outcome.image);
+  EXPECT_TRUE(downloader_->cache().query(page(1)));
+}
+
 TEST_F(ImageLoadingTest, AFailedDownloadLeavesThePlaceholderAndLogsNoSignature) {
   std::vector<std::string> lines;
   std::mutex linesMutex;
