@@ -121,6 +121,43 @@ TEST_F(Location, SecondLookupEndsTheFirstWithAnError) {
   EXPECT_EQ(second[0].city, 6);
 }
 
+TEST_F(Location, ASupersededLookupsLateCityReplyStoresNothing) {
+  // The first lookup's city list is held at the server until the second
+  // lookup has finished; it would match another city.
+  auto firstCities = std::make_shared<peer::Gate>();
+  auto firstArrived = std::make_shared<peer::Gate>();
+  auto cityRequests = std::make_shared<std::atomic<int>>(0);
+  server_.addAction(101315, [=](const peer::AppRequest&) {
+    const bool first = ++*cityRequests == 1;
+    if (first) {
+      firstArrived->open();
+      fnd::postToMain([] {});  // wakes the test's queue
+      firstCities->pass();
+    }
+    return peer::AppReply::success(nlohmann::json::array(
+        {nlohmann::json::array({{{"id", first ? 5 : 6}, {"name", first ? "石家庄" : "石家庄市"}}})}));
+  });
+  std::vector<Ending> first, second;
+  manager_ptr_->startLocateWithCompleted(record(first));
+  ASSERT_TRUE(pump_.until([&] { return server_.requestCount() == 2; }));  // provinces, then cities
+  firstArrived->pass();
+  area_->setProvinceName("before");
+  manager_ptr_->startLocateWithCompleted(record(second));
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].error, TqnLocationManager::kReplacedError);
+  ASSERT_TRUE(pump_.until([&] { return !second.empty(); }));
+  EXPECT_EQ(second[0].city, 6);
+  area_->setProvinceName("after the second");
+
+  firstCities->open();
+  ASSERT_TRUE(pump_.until([&] { return tracker_.idle(); }));
+  pump_.queue().runUntilIdle();
+  EXPECT_EQ(appData_->cityID(), 6);
+  EXPECT_EQ(area_->getProvinceName(), "after the second");
+  EXPECT_EQ(first.size(), 1u);
+  EXPECT_EQ(second.size(), 1u);
+}
+
 TEST_F(Location, EveryFailingPathEndsOnceWithItsError) {
   struct Case {
     const char* name;
