@@ -92,12 +92,13 @@ TEST_F(Location, PlacemarkBecomesTheServersProvinceAndCity) {
 }
 
 TEST_F(Location, SecondLookupEndsTheFirstWithAnError) {
-  peer::Gate firstProvinces, firstArrived;
-  std::atomic<int> provinceRequests{0};
-  server_.addAction(101314, [&](const peer::AppRequest&) {
-    if (++provinceRequests == 1) {
-      firstArrived.open();
-      firstProvinces.pass();
+  // Owned by the action too: a server thread may still be leaving them.
+  auto firstProvinces = std::make_shared<peer::Gate>(), firstArrived = std::make_shared<peer::Gate>();
+  auto provinceRequests = std::make_shared<std::atomic<int>>(0);
+  server_.addAction(101314, [=](const peer::AppRequest&) {
+    if (++*provinceRequests == 1) {
+      firstArrived->open();
+      firstProvinces->pass();
     }
     return peer::AppReply::success(
         nlohmann::json::array({nlohmann::json::array({{{"id", 13}, {"name", "河北"}}})}));
@@ -106,13 +107,13 @@ TEST_F(Location, SecondLookupEndsTheFirstWithAnError) {
   manager_ptr_->startLocateWithCompleted(record(first));
   // Run the queue until the first lookup's province request is at the server.
   pump_.queue().runUntilIdle();
-  firstArrived.pass();
+  firstArrived->pass();
   manager_ptr_->startLocateWithCompleted(record(second));
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].error, TqnLocationManager::kReplacedError);
   // The second lookup finishes while the first one's reply is still held.
   ASSERT_TRUE(pump_.until([&] { return !second.empty(); }));
-  firstProvinces.open();
+  firstProvinces->open();
   ASSERT_TRUE(pump_.until([&] { return server_.requestCount() == 3; }));
   pump_.queue().runUntilIdle();
   EXPECT_EQ(first.size(), 1u);

@@ -160,12 +160,12 @@ TEST_F(ReqManager, HeadPhotoIsFetchedOffTheMainThreadAndTheRequestIssuedOnIt) {
 TEST_F(ReqManager, RegistrationOfAManagerGoneBeforeItsPictureArrivedSendsNothing) {
   auto manager = std::make_shared<TqnReqManager>();
   manager->add(TqnReqManager::kHttp, std::make_shared<QHttpPostRequester>(server_.mainUrl()));
-  peer::Gate fetching;
+  auto fetching = std::make_shared<peer::Gate>();
   std::atomic<bool> fetched{false};
   std::atomic<std::size_t> postsBefore{0};
   TqnReqManager::Environment env = manager_.environment();
-  env.fetchHeadPhoto = [&](const std::string&) -> std::optional<std::string> {
-    fetching.pass();
+  env.fetchHeadPhoto = [&, fetching](const std::string&) -> std::optional<std::string> {
+    fetching->pass();
     postsBefore = pump_.posts();
     fetched = true;
     return std::nullopt;
@@ -176,7 +176,7 @@ TEST_F(ReqManager, RegistrationOfAManagerGoneBeforeItsPictureArrivedSendsNothing
   auto recorder = std::make_shared<reqtest::Recorder>();
   manager->registerWithName(http(), user, std::nullopt, reqtest::recordingListener(recorder));
   manager.reset();
-  fetching.open();
+  fetching->open();
   // The fetch thread's post has reached the queue and run.
   ASSERT_TRUE(pump_.until([&] { return fetched && pump_.posts() > postsBefore; }));
   pump_.queue().runUntilIdle();
