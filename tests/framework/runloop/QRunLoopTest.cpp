@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/runloop/QRunLoop.h"
@@ -170,6 +172,126 @@ TEST_F(QRunLoopTest, ARunningBlockCountsAsAnAction) {
   ASSERT_TRUE(mRecord.waitFor(2));
   ASSERT_TRUE(mLoop.waitForIdle(2s));
   EXPECT_EQ(mLoop.getActionCount(), 0u);
+}
+
+// Opened once; waits are bounded so a fault fails the test instead of hanging it.
+class Latch {
+ public:
+  void open() {
+    // Notified under the lock: a waiter may destroy the latch once it returns.
+    std::lock_guard lock(mMutex);
+    mOpen = true;
+    mChanged.notify_all();
+  }
+  bool waitOpen(std::chrono::milliseconds timeout = 2s) {
+    std::unique_lock lock(mMutex);
+    return mChanged.wait_for(lock, timeout, [&] { return mOpen; });
+  }
+
+ private:
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  bool mOpen = false;
+};
+
+// A clock that tells when a thread other than the test's reads it. The loop
+// reads the clock under its lock just before a timed wait, which is the only
+// thing that releases the lock: once told, the test knows the thread waits.
+class WatchedClock final : public fnd::Clock {
+ public:
+  fnd::TimePoint now() const override {
+    if (std::this_thread::get_id() != mTestThread) mReadElsewhere.open();
+    return fnd::TimePoint{};
+  }
+  fnd::WallTime wallNow() const override { return fnd::WallTime{}; }
+  ~WatchedClock() override {
+    if (mGone) mGone->open();
+  }
+
+  mutable Latch mReadElsewhere;
+  // Opened when the clock goes: the loop's last user has let go.
+  std::shared_ptr<Latch> mGone;
+
+ private:
+  std::thread::id mTestThread = std::this_thread::get_id();
+};
+
+TEST(QRunLoopStopTest, StopWakesAThreadThatIsAlreadyWaiting) {
+  auto clock = std::make_shared<WatchedClock>();
+  QRunLoop loop(clock);
+  loop.start();
+  // Due in an hour of real waiting: only the stop's wake-up can end the wait in time.
+  loop.addAction(makeRunBlock([] {}), 3'600'000);
+  ASSERT_TRUE(clock->mReadElsewhere.waitOpen());
+  loop.stop();
+  EXPECT_TRUE(loop.waitUntilStopped(2s));
+  EXPECT_FALSE(loop.isRun());
+}
+
+TEST(QRunLoopStopTest, StartAfterStopReturnsWhileTheOldBlockStillRuns) {
+  QRunLoop loop;
+  Gate blockGate;
+  Latch blockRunning;
+  loop.start();
+  loop.addAction(makeRunBlock([&] {
+    blockRunning.open();
+    blockGate.pass();
+  }));
+  ASSERT_TRUE(blockRunning.waitOpen());
+  loop.stop();
+
+  Latch restarted;
+  std::thread starter([&] {
+    loop.start();
+    restarted.open();
+  });
+  const bool returnedAtOnce = restarted.waitOpen();
+  blockGate.open();  // frees a start that waited for the old thread, so the test ends either way
+  starter.join();
+  EXPECT_TRUE(returnedAtOnce);
+
+  // The new thread serves new work while the old one finishes.
+  Latch ran;
+  loop.addAction(makeRunBlock([&] { ran.open(); }));
+  EXPECT_TRUE(ran.waitOpen());
+}
+
+TEST(QRunLoopStopTest, ALoopDestroyedFromItsOwnBlockIsLeftSafely) {
+  auto gone = std::make_shared<Latch>();
+  auto clock = std::make_shared<WatchedClock>();
+  clock->mGone = gone;
+  auto* loop = new QRunLoop(clock);
+  clock.reset();
+  loop->start();
+  Latch deleted;
+  loop->addAction(makeRunBlock([loop, &deleted] {
+    delete loop;
+    deleted.open();
+  }));
+  ASSERT_TRUE(deleted.waitOpen());
+  // The thread let go of the loop's state only after its block returned.
+  EXPECT_TRUE(gone->waitOpen());
+}
+
+TEST(QRunLoopStopTest, StopsStartsAndGoesWhileWorkPoursIn) {
+  std::atomic<int> ran{0};
+  QRunLoop loop;
+  loop.start();
+  std::atomic<bool> feeding{true};
+  std::thread feeder([&] {
+    while (feeding) loop.addAction(makeRunBlock([&] { ++ran; }));
+  });
+  for (int i = 0; i < 100; ++i) {
+    loop.stop();
+    loop.start();
+  }
+  feeding = false;
+  feeder.join();
+  Latch last;
+  loop.addAction(makeRunBlock([&] { last.open(); }));
+  EXPECT_TRUE(last.waitOpen());
+  // Goes with work queued and threads of earlier starts still about.
+  loop.addAction(makeRunBlock([&] { ++ran; }), 50);
 }
 
 TEST(QRunLoopPoolTest, PlacesWorkOnIdleThenLeastBusyLoops) {
