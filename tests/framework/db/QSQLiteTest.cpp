@@ -209,8 +209,8 @@ TEST_F(QSQLiteTest, AVersionThatCannotBeReadRaisesAndLeavesTheFile) {
   std::filesystem::create_directories(dbFile("Odd").parent_path());
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(dbFile("Odd").c_str(), &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE version_record (id INTEGER); CREATE TABLE kept (v TEXT);", nullptr,
-                         nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE version_record (id INTEGER); CREATE TABLE kept (v TEXT);",
+                         nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(raw);
 
@@ -382,7 +382,7 @@ class QDBModelTest : public DocumentsFixture {
   const QFieldSelection mRowFields{field("id"),    field("name"),   field("amount"),
                                    field("ratio"), field("weight"), field("flag")};
   const QFieldSelection mPlaceFields{
-      field("id"), field("place"), QFieldSelectionItem::sub({field("city"), field("floor")}), field("name")};
+      field("id"), QFieldSelectionItem::key("place", {field("city"), field("floor")}), field("name")};
   const std::string mInsertRow =
       "INSERT INTO item (id, name, amount, ratio, weight, flag) VALUES (?, ?, ?, ?, ?, ?);";
   const std::string mInsertPlace = "INSERT INTO item (id, city, floor, name) VALUES (?, ?, ?, ?);";
