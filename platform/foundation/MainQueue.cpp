@@ -1,18 +1,15 @@
 #include "platform/foundation/MainQueue.h"
 
-#include <cxxabi.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -60,23 +57,13 @@ namespace {
 std::mutex gMainMutex;
 std::shared_ptr<MainQueue> gMain;
 
-// The exception's type: its text may quote a reply or a record, which no
-// log line carries.
-std::string typeName(const std::exception& e) {
-  const char* mangled = typeid(e).name();
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> readable(
-      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-  return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
-}
-
 // A task's exception stops at the queue: one faulty task must not take the
 // main thread, and every later task, down with it.
 void invokeGuarded(const MainQueue::Task& task, const char* what) {
   try {
     task();
   } catch (const std::exception& e) {
-    writeLog(std::string("MainQueue: ") + what + " threw " + typeName(e));
+    writeLog(std::string("MainQueue: ") + what + " threw " + exceptionTypeName(e));
   } catch (...) {
     writeLog(std::string("MainQueue: ") + what + " threw a non-standard exception");
   }
