@@ -21,6 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr std::chrono::milliseconds kBound = 10s;  // a bound on every wait, never reached when all is well
+
 const std::string kPng(
     "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x03\x08\x06"
     "\x00\x00\x00\xb9\xea\xde\x81\x00\x00\x00\x16\x49\x44\x41\x54\x08\x99\x63\xf8\xcf\xc0\xf0\x9f\x81\xe1\x7f"
@@ -129,6 +131,14 @@ class QDownloaderTest : public ::testing::Test, protected Folders {
   }
 
   std::string url(const std::string& path) const { return mServer.baseUrl() + path; }
+  // "/slow" answers once mSlowGate opens; `arrived` opens when `count` transfers wait there.
+  void holdSlowTransfers(int count, Gate& arrived) {
+    mServer.setHandler("/slow", [this, count, &arrived](const peer::RecordedRequest&) {
+      if (++mSlowArrived == count) arrived.open();
+      mSlowGate.pass();
+      return peer::Reply(200, "slow");
+    });
+  }
   std::vector<std::string> log() {
     std::lock_guard lock(mLogMutex);
     return mLog;
@@ -140,6 +150,7 @@ class QDownloaderTest : public ::testing::Test, protected Folders {
   }
 
   Gate mSlowGate;  // outlives the server's threads
+  std::atomic<int> mSlowArrived{0};
   peer::StandInServer mServer;
   std::mutex mLogMutex;
   std::vector<std::string> mLog;
@@ -274,36 +285,12 @@ TEST_F(QDownloaderTest, TransfersSpreadOverThePool) {
   for (const auto& e : mEvents.all()) EXPECT_EQ(e.kind, "file") << e.text;
 }
 
-// Opened once; a bounded wait, so a fault fails the test instead of hanging it.
-class Latch {
- public:
-  void open() {
-    // Notified under the lock: a waiter may destroy the latch once it returns.
-    std::lock_guard lock(mMutex);
-    mOpen = true;
-    mChanged.notify_all();
-  }
-  bool waitOpen() {
-    std::unique_lock lock(mMutex);
-    return mChanged.wait_for(lock, 10s, [&] { return mOpen; });
-  }
-
- private:
-  std::mutex mMutex;
-  std::condition_variable mChanged;
-  bool mOpen = false;
-};
-
 TEST_F(QDownloaderTest, StopAndStartWhileATransferRuns) {
-  Latch arrived;
-  mServer.setHandler("/slow", [&](const peer::RecordedRequest&) {
-    arrived.open();
-    mSlowGate.pass();
-    return peer::Reply(200, "slow");
-  });
+  Gate arrived;
+  holdSlowTransfers(1, arrived);
   mDownloader.start();
   mDownloader.downloadWithUrl(url("/slow"), mEvents.listener());
-  ASSERT_TRUE(arrived.waitOpen());
+  ASSERT_TRUE(arrived.passWithin(kBound));
 
   // The transfer is on the network while its loop is stopped and another
   // lookup hands new work to the pool.
@@ -342,16 +329,11 @@ TEST_F(QDownloaderTest, AFileThatCannotBeWrittenFailsAndIsNotRecorded) {
 }
 
 TEST_F(QDownloaderTest, ACancelledQueuedTransferNeverRuns) {
-  Latch allBusy;
-  std::atomic<int> busy{0};
-  mServer.setHandler("/slow", [&](const peer::RecordedRequest&) {
-    if (++busy == 3) allBusy.open();
-    mSlowGate.pass();
-    return peer::Reply(200, "slow");
-  });
+  Gate allBusy;
+  holdSlowTransfers(3, allBusy);
   for (int i = 0; i < 3; ++i)
     mDownloader.addDownloadTaskWithUrl(url("/slow?") + std::to_string(i), mEvents.listener());
-  ASSERT_TRUE(allBusy.waitOpen());
+  ASSERT_TRUE(allBusy.passWithin(kBound));
   mDownloader.addDownloadTaskWithUrl(url("/other"), mEvents.listener());
   mDownloader.cancelDownloadWithUrl(url("/other"));
   mSlowGate.open();
@@ -362,22 +344,18 @@ TEST_F(QDownloaderTest, ACancelledQueuedTransferNeverRuns) {
 }
 
 TEST_F(QDownloaderTest, GoesWhileTransfersRunAndMoreAreQueued) {
-  Latch allBusy;
-  std::atomic<int> busy{0};
-  mServer.setHandler("/slow", [&](const peer::RecordedRequest&) {
-    if (++busy == 3) allBusy.open();
-    mSlowGate.pass();
-    return peer::Reply(200, "slow");
-  });
+  Gate allBusy;
+  holdSlowTransfers(3, allBusy);
   auto downloader = std::make_unique<QDownloader>();
   downloader->start();
-  for (int i = 0; i < 5; ++i) downloader->downloadWithUrl(url("/slow?") + std::to_string(i), mEvents.listener());
-  ASSERT_TRUE(allBusy.waitOpen());
+  for (int i = 0; i < 5; ++i)
+    downloader->downloadWithUrl(url("/slow?") + std::to_string(i), mEvents.listener());
+  ASSERT_TRUE(allBusy.passWithin(kBound));
   // The gate opens as the downloader begins to go, so it goes with
   // transfers on the network and more queued.
-  Latch going;
+  Gate going;
   std::thread opener([&] {
-    going.waitOpen();
+    going.passWithin(kBound);
     mSlowGate.open();
   });
   going.open();
@@ -514,13 +492,14 @@ TEST(QImageLoaderQueueTest, MadeOnAnotherThreadBeforeAnyQueueExists) {
     bool delivered = false;
     if (loader) {
       loader->start();
-      loader->loadBitmapWithUrl(server.baseUrl() + "/png", std::make_shared<QImageLoaderListener>(
-                                                            [](QImageLoader&, const std::string&) { return true; },
-                                                            [&](QImageLoader&, const auto&) {
-                                                              delivered = main->isMainThread();
-                                                              main->quit();
-                                                            },
-                                                            [&](QImageLoader&, const auto&) { main->quit(); }));
+      loader->loadBitmapWithUrl(
+          server.baseUrl() + "/png",
+          std::make_shared<QImageLoaderListener>([](QImageLoader&, const std::string&) { return true; },
+                                                 [&](QImageLoader&, const auto&) {
+                                                   delivered = main->isMainThread();
+                                                   main->quit();
+                                                 },
+                                                 [&](QImageLoader&, const auto&) { main->quit(); }));
       main->run();
     }
     EXPECT_TRUE(delivered);

@@ -14,6 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Bounds every wait: only a lost wake-up or a wrong wait comes near it.
+constexpr std::chrono::milliseconds kBound = 2s;
+
 // What the loop's blocks did, with the virtual time each ran at; tests wait
 // on it (never sleep) until the blocks they expect have run.
 class Record {
@@ -174,26 +177,6 @@ TEST_F(QRunLoopTest, ARunningBlockCountsAsAnAction) {
   EXPECT_EQ(mLoop.getActionCount(), 0u);
 }
 
-// Opened once; waits are bounded so a fault fails the test instead of hanging it.
-class Latch {
- public:
-  void open() {
-    // Notified under the lock: a waiter may destroy the latch once it returns.
-    std::lock_guard lock(mMutex);
-    mOpen = true;
-    mChanged.notify_all();
-  }
-  bool waitOpen(std::chrono::milliseconds timeout = 2s) {
-    std::unique_lock lock(mMutex);
-    return mChanged.wait_for(lock, timeout, [&] { return mOpen; });
-  }
-
- private:
-  std::mutex mMutex;
-  std::condition_variable mChanged;
-  bool mOpen = false;
-};
-
 // A clock that tells when a thread other than the test's reads it. The loop
 // reads the clock under its lock just before a timed wait, which is the only
 // thing that releases the lock: once told, the test knows the thread waits.
@@ -208,9 +191,9 @@ class WatchedClock final : public fnd::Clock {
     if (mGone) mGone->open();
   }
 
-  mutable Latch mReadElsewhere;
+  mutable Gate mReadElsewhere;
   // Opened when the clock goes: the loop's last user has let go.
-  std::shared_ptr<Latch> mGone;
+  std::shared_ptr<Gate> mGone;
 
  private:
   std::thread::id mTestThread = std::this_thread::get_id();
@@ -222,7 +205,7 @@ TEST(QRunLoopStopTest, StopWakesAThreadThatIsAlreadyWaiting) {
   loop.start();
   // Due in an hour of real waiting: only the stop's wake-up can end the wait in time.
   loop.addAction(makeRunBlock([] {}), 3'600'000);
-  ASSERT_TRUE(clock->mReadElsewhere.waitOpen());
+  ASSERT_TRUE(clock->mReadElsewhere.passWithin(kBound));
   loop.stop();
   EXPECT_TRUE(loop.waitUntilStopped(2s));
   EXPECT_FALSE(loop.isRun());
@@ -231,46 +214,46 @@ TEST(QRunLoopStopTest, StopWakesAThreadThatIsAlreadyWaiting) {
 TEST(QRunLoopStopTest, StartAfterStopReturnsWhileTheOldBlockStillRuns) {
   QRunLoop loop;
   Gate blockGate;
-  Latch blockRunning;
+  Gate blockRunning;
   loop.start();
   loop.addAction(makeRunBlock([&] {
     blockRunning.open();
     blockGate.pass();
   }));
-  ASSERT_TRUE(blockRunning.waitOpen());
+  ASSERT_TRUE(blockRunning.passWithin(kBound));
   loop.stop();
 
-  Latch restarted;
+  Gate restarted;
   std::thread starter([&] {
     loop.start();
     restarted.open();
   });
-  const bool returnedAtOnce = restarted.waitOpen();
+  const bool returnedAtOnce = restarted.passWithin(kBound);
   blockGate.open();  // frees a start that waited for the old thread, so the test ends either way
   starter.join();
   EXPECT_TRUE(returnedAtOnce);
 
   // The new thread serves new work while the old one finishes.
-  Latch ran;
+  Gate ran;
   loop.addAction(makeRunBlock([&] { ran.open(); }));
-  EXPECT_TRUE(ran.waitOpen());
+  EXPECT_TRUE(ran.passWithin(kBound));
 }
 
 TEST(QRunLoopStopTest, ALoopDestroyedFromItsOwnBlockIsLeftSafely) {
-  auto gone = std::make_shared<Latch>();
+  auto gone = std::make_shared<Gate>();
   auto clock = std::make_shared<WatchedClock>();
   clock->mGone = gone;
   auto* loop = new QRunLoop(clock);
   clock.reset();
   loop->start();
-  Latch deleted;
+  Gate deleted;
   loop->addAction(makeRunBlock([loop, &deleted] {
     delete loop;
     deleted.open();
   }));
-  ASSERT_TRUE(deleted.waitOpen());
+  ASSERT_TRUE(deleted.passWithin(kBound));
   // The thread let go of the loop's state only after its block returned.
-  EXPECT_TRUE(gone->waitOpen());
+  EXPECT_TRUE(gone->passWithin(kBound));
 }
 
 TEST(QRunLoopStopTest, StopsStartsAndGoesWhileWorkPoursIn) {
@@ -287,9 +270,9 @@ TEST(QRunLoopStopTest, StopsStartsAndGoesWhileWorkPoursIn) {
   }
   feeding = false;
   feeder.join();
-  Latch last;
+  Gate last;
   loop.addAction(makeRunBlock([&] { last.open(); }));
-  EXPECT_TRUE(last.waitOpen());
+  EXPECT_TRUE(last.passWithin(kBound));
   // Goes with work queued and threads of earlier starts still about.
   loop.addAction(makeRunBlock([&] { ++ran; }), 50);
 }
