@@ -175,7 +175,7 @@ void TqnSignedSender::send(AQRequester& requester, const std::string& address,
       // Whatever the status: the reply's envelope says what happened.
       requester.taskFinished(context, result.text.value_or(std::string()));
     } catch (const std::exception& e) {
-      qlog::write(std::string("signed send raised: ") + e.what());
+      qlog::write("signed send raised: " + qlog::describe(e));
       requester.taskFailed(context, AQRequester::kCodeUnknown, "request时发生未知异常:");
     }
   };
