@@ -212,6 +212,8 @@ struct StandInServer::Impl {
   std::atomic<bool> listenEnded{false};
 
   mutable std::mutex mutex;
+  bool recording = true;
+  std::size_t count = 0;
   std::vector<RecordedRequest> received;
   std::map<std::string, Handler> routes;
   Handler fallback;
@@ -221,7 +223,8 @@ struct StandInServer::Impl {
     Handler handler;
     {
       std::lock_guard lock(mutex);
-      received.push_back(recorded);
+      ++count;
+      if (recording) received.push_back(recorded);
       if (auto it = routes.find(recorded.path); it != routes.end()) {
         handler = it->second;
       } else {
@@ -274,7 +277,14 @@ StandInServer::StandInServer(Options options) : impl_(std::make_unique<Impl>()) 
   impl.server->Delete(".*", handler);
   impl.server->Options(".*", handler);
 
-  impl.port = impl.server->bind_to_any_port("127.0.0.1");
+  if (options.port > 0) {
+    if (!impl.server->bind_to_port("127.0.0.1", options.port)) {
+      throw std::runtime_error("StandInServer: cannot bind to 127.0.0.1:" + std::to_string(options.port));
+    }
+    impl.port = options.port;
+  } else {
+    impl.port = impl.server->bind_to_any_port("127.0.0.1");
+  }
   if (impl.port <= 0) throw std::runtime_error("StandInServer: cannot bind to 127.0.0.1");
   impl.thread = std::thread([&impl] {
     impl.server->listen_after_bind();
@@ -316,7 +326,7 @@ std::vector<RecordedRequest> StandInServer::requests() const {
 
 std::size_t StandInServer::requestCount() const {
   std::lock_guard lock(impl_->mutex);
-  return impl_->received.size();
+  return impl_->count;
 }
 
 RecordedRequest StandInServer::lastRequest() const {
@@ -328,6 +338,12 @@ RecordedRequest StandInServer::lastRequest() const {
 void StandInServer::clearRequests() {
   std::lock_guard lock(impl_->mutex);
   impl_->received.clear();
+  impl_->count = 0;
+}
+
+void StandInServer::setRecording(bool on) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->recording = on;
 }
 
 }  // namespace peer
