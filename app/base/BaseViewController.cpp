@@ -24,7 +24,7 @@ BaseViewController::Environment& environmentSlot() {
   return environment;
 }
 
-std::shared_ptr<TqnAppData> appData() {
+std::shared_ptr<TqnAppData> currentAppData() {
   const auto& environment = environmentSlot();
   return environment.appData ? environment.appData() : TqnAppData::instance();
 }
@@ -37,6 +37,8 @@ std::shared_ptr<ui::DrawerController> rootDrawer() {
 }  // namespace
 
 void BaseViewController::setEnvironment(Environment environment) { environmentSlot() = std::move(environment); }
+
+std::shared_ptr<TqnAppData> BaseViewController::appData() { return currentAppData(); }
 
 double BaseViewController::navigationBarHeight() {
   return fnd::Device::current().systemVersionNumber() >= 7 ? kBarHeight : kOldBarHeight;

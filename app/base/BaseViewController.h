@@ -61,6 +61,9 @@ class BaseViewController : public ui::ViewController {
   bool needLogin();
   // True when the settings hold a user id (an empty one is signed out).
   static bool hasStoredUser();
+  // The settings archive the screens and their views read and write: the
+  // environment's, else the application's.
+  static std::shared_ptr<TqnAppData> appData();
 
   // Replace the bar's left (right) button. Neither has an action: the
   // caller adds one to leftButton() (rightButton()).

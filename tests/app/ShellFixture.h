@@ -15,7 +15,9 @@
 #include "platform/foundation/Keychain.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/DrawerController.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "services/storage/TqnAppData.h"
 #include "tests/peer/TempDir.h"
@@ -33,6 +35,23 @@ inline std::filesystem::path screenshotDir() {
 // One picture of the driver's window, as `name`.png.
 inline void saveScreenshot(const ui::testing::Driver& driver, const std::string& name) {
   EXPECT_TRUE(driver.screenshot(screenshotDir() / (name + ".png"))) << name;
+}
+
+// White rows of text from `top` down, 60 points high with a hairline gap,
+// for a picture to show a screen with something on it.
+inline std::vector<std::shared_ptr<ui::Label>> listRows(const std::vector<std::string>& texts, double top = 74) {
+  std::vector<std::shared_ptr<ui::Label>> rows;
+  double y = top;
+  for (const auto& text : texts) {
+    auto row = std::make_shared<ui::Label>(ui::Rect{0, y, ui::Screen::size().width, 60});
+    row->setBackgroundColor(ui::Color::white());
+    row->setText("   " + text);
+    row->setFont(ui::Font::systemFont(15));
+    row->setTextColor(ui::Color::hex(0x333333));
+    rows.push_back(std::move(row));
+    y += 61;
+  }
+  return rows;
 }
 
 // The application around the screens under test: the driver on virtual

@@ -92,6 +92,14 @@ std::vector<Asset> assets() {
                    c.fillRoundedRect({0.5, 0.5, 29, 29}, 14.5, Color::white());
                    c.strokeRoundedRect({0.5, 0.5, 29, 29}, 14.5, Color::hex(0xD6D6D6), 1);
                  }});
+  // The option buttons of the drop-down filter panel: a thin rounded frame, grey or (chosen) red.
+  for (const auto& [name, colour] : {std::pair{"zone_border_b", Color::hex(0xD2D2D2)},
+                                     std::pair{"zone_border_r", Color::hex(0xEE4545)}}) {
+    out.push_back({name, std::string(name) + ".png", {20, 20}, {8, 8, 8, 8}, [colour](Canvas& c) {
+                     c.fillRoundedRect({0.5, 0.5, 19, 19}, 3, Color::white());
+                     c.strokeRoundedRect({0.5, 0.5, 19, 19}, 3, colour, 1);
+                   }});
+  }
   return out;
 }
 
