@@ -113,6 +113,14 @@ TEST_F(SideMenuTest, TheHeaderFollowsTheSignedInUser) {
   EXPECT_EQ(m->gradeLabel()->text(), "");
   EXPECT_EQ(ui::testing::imageNameOf(*m->headImageView()), "common_head_big");
 
+  // A record without a nickname, or with a grade without a name, reads as empty text.
+  auto bare = std::make_shared<TqnUser>();
+  bare->setGrade(std::make_shared<TqnGrade>());
+  global_->user = bare;
+  EXPECT_NO_THROW(fnd::NotificationCenter::defaultCenter().post(tqnnote::kLoginStatusOrUserInfoChanged));
+  EXPECT_EQ(m->namelabel()->text(), "");
+  EXPECT_EQ(m->gradeLabel()->text(), "");
+
   // The dot goes once the school guide has been seen.
   appData_->setHasUserCenterSchoolGuide(true);
   fnd::NotificationCenter::defaultCenter().post(tqnnote::kHomeAndSideBarNeedToUpdateRedView);

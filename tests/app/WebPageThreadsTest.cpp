@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/ui/TextMeasurer.h"
 #include "tests/app/WebPageFixture.h"
 #include "tests/peer/Gate.h"
 
@@ -14,6 +15,8 @@ using WebPageTest = webtest::WebPageTest;
 // The page is fetched on the web view's worker while the user leaves the
 // screen; the fetch's answer comes back to a screen that is gone.
 TEST_F(WebPageTest, AScreenThatGoesWhileItsPageIsComingIsLeftAlone) {
+  // Widths without pango, whose font set-up thread syncs in ways ThreadSanitizer cannot see.
+  ui::ScopedTextMeasurer measurer;
   peer::Gate reached, release;
   struct OpenAtEnd {
     peer::Gate& gate;
@@ -23,8 +26,9 @@ TEST_F(WebPageTest, AScreenThatGoesWhileItsPageIsComingIsLeftAlone) {
   server_.setHandler("/slow.html", [&](const peer::RecordedRequest&) {
     reached.open();
     release.pass();
+    peer::Reply reply{200, linkPage("慢", "/one.html", "慢"), kHtml};
     answered = true;
-    return peer::Reply{200, linkPage("慢", "/one.html", "慢"), kHtml};
+    return reply;
   });
   std::weak_ptr<KPWebViewController> gone;
   {
