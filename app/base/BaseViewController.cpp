@@ -11,7 +11,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "services/state/TqnGlobalData.h"
 #include "services/storage/TqnAppData.h"
+#include "services/storage/TqnDataBase.h"
 
 namespace {
 
@@ -24,11 +26,6 @@ BaseViewController::Environment& environmentSlot() {
   return environment;
 }
 
-std::shared_ptr<TqnAppData> appData() {
-  const auto& environment = environmentSlot();
-  return environment.appData ? environment.appData() : TqnAppData::instance();
-}
-
 std::shared_ptr<ui::DrawerController> rootDrawer() {
   auto delegate = AppDelegate::getAppDelegate();
   return delegate ? delegate->drawerController() : nullptr;
@@ -37,6 +34,21 @@ std::shared_ptr<ui::DrawerController> rootDrawer() {
 }  // namespace
 
 void BaseViewController::setEnvironment(Environment environment) { environmentSlot() = std::move(environment); }
+
+std::shared_ptr<TqnAppData> BaseViewController::appData() {
+  const auto& environment = environmentSlot();
+  return environment.appData ? environment.appData() : TqnAppData::instance();
+}
+
+std::shared_ptr<TqnDataBase> BaseViewController::database() {
+  const auto& environment = environmentSlot();
+  return environment.database ? environment.database() : TqnDataBase::instance();
+}
+
+std::shared_ptr<TqnGlobalData> BaseViewController::globalData() {
+  const auto& environment = environmentSlot();
+  return environment.globalData ? environment.globalData() : TqnGlobalData::existing();
+}
 
 double BaseViewController::navigationBarHeight() {
   return fnd::Device::current().systemVersionNumber() >= 7 ? kBarHeight : kOldBarHeight;

@@ -11,6 +11,8 @@
 #include "platform/ui/ViewController.h"
 
 class TqnAppData;
+class TqnDataBase;
+class TqnGlobalData;
 
 // The base of the application's screens. It hides the platform's navigation
 // bar and draws its own: a white bar with a centred title, a back button on
@@ -32,11 +34,20 @@ class BaseViewController : public ui::ViewController {
   static constexpr const char* kBackImage = "navigation_back_black";
   static constexpr const char* kLoginScreen = "KPLoginViewController";
 
-  // Where the base finds the settings archive; unset members take the application's own.
+  // Where the screens find the application's services; unset members take
+  // the application's own.
   struct Environment {
     std::function<std::shared_ptr<TqnAppData>()> appData;
+    std::function<std::shared_ptr<TqnDataBase>()> database;
+    std::function<std::shared_ptr<TqnGlobalData>()> globalData;
   };
   static void setEnvironment(Environment environment);
+  // The settings archive the screens and their views read and write: the
+  // environment's, else the application's.
+  static std::shared_ptr<TqnAppData> appData();
+  static std::shared_ptr<TqnDataBase> database();
+  // The global state once the start-up has made it; a screen never makes it (null before).
+  static std::shared_ptr<TqnGlobalData> globalData();
 
   // 64, or 44 on a system version below 7.
   static double navigationBarHeight();

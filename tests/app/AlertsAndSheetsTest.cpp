@@ -9,6 +9,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "tests/app/ExtraAssets.h"
 #include "tests/app/ShellFixture.h"
 
 namespace {
@@ -33,17 +34,9 @@ class AnswersScreen : public BaseViewController {
   void viewDidLoad() override {
     BaseViewController::viewDidLoad();
     setTitle("我的答案");
-    const char* rows[] = {"七年级 数学 上册 同步练习", "八年级 语文 下册 课后习题", "九年级 英语 全一册 听力",
-                          "七年级 生物 上册 配套练习", "八年级 物理 上册 单元测试"};
-    double y = 74;
-    for (const char* text : rows) {
-      auto row = std::make_shared<ui::Label>(Rect{0, y, 320, 60});
-      row->setBackgroundColor(ui::Color::white());
-      row->setText(std::string("   ") + text);
-      row->setFont(ui::Font::systemFont(15));
-      row->setTextColor(ui::Color::hex(0x333333));
+    for (const auto& row : apptest::listRows({"七年级 数学 上册 同步练习", "八年级 语文 下册 课后习题", "九年级 英语 全一册 听力",
+                                              "七年级 生物 上册 配套练习", "八年级 物理 上册 单元测试"})) {
       view()->addSubview(row);
-      y += 61;
     }
   }
 };
@@ -324,30 +317,21 @@ TEST_F(AlertsAndSheetsTest, ASubclassMakesItselfAndTakesTheIconTaps) {
 
 // ---- Pictures
 
-// Five round share icons in a folder of assets of the test's own, next to the shipped ones.
+// Five round share icons next to the shipped assets.
 class SharedIcons {
  public:
-  SharedIcons() {
-    const auto shipped = ui::assetDirectory();
-    std::filesystem::copy(shipped, dir_.path(), std::filesystem::copy_options::recursive);
-    std::ofstream manifest(dir_.path() / "manifest", std::ios::app);
-    const std::uint32_t colours[] = {0xF5B400, 0x2EA7E0, 0xE6162D, 0x4CB034, 0x1AAD19};
-    for (std::size_t i = 0; i < kIcons.size(); ++i) {
-      auto icon = ImageExtension::roundImageWithColor(ui::Color::hex(colours[i]), {50, 50});
-      const auto png = ui::encodePng(*icon);
-      std::ofstream(dir_.path() / (kIcons[i] + ".png"), std::ios::binary)
-          .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-      manifest << kIcons[i] << "  " << kIcons[i] << ".png  50x50  2\n";
-    }
-    manifest.close();
-    ui::setAssetDirectory(dir_.path());
-    previous_ = shipped;
-  }
-  ~SharedIcons() { ui::setAssetDirectory(previous_); }
+  SharedIcons() : assets_(icons()) {}
 
  private:
-  peer::TempDir dir_;
-  std::filesystem::path previous_;
+  static std::vector<std::pair<std::string, ui::ImagePtr>> icons() {
+    const std::uint32_t colours[] = {0xF5B400, 0x2EA7E0, 0xE6162D, 0x4CB034, 0x1AAD19};
+    std::vector<std::pair<std::string, ui::ImagePtr>> out;
+    for (std::size_t i = 0; i < kIcons.size(); ++i) {
+      out.emplace_back(kIcons[i], ImageExtension::roundImageWithColor(ui::Color::hex(colours[i]), {50, 50}));
+    }
+    return out;
+  }
+  apptest::ExtraAssets assets_;
 };
 
 // The icon's insets stack the caption under the picture; with a picture

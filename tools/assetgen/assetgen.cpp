@@ -18,6 +18,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/TextMeasurer.h"
 #include "platform/ui/View.h"
 
 namespace {
@@ -51,6 +52,208 @@ void chevron(Canvas& c, Size s, bool left, const Color& color, double width) {
     return;
   }
   c.strokePolyline({{x0, s.height * 0.2}, {x1, s.height / 2}, {x0, s.height * 0.8}}, color, width);
+}
+
+
+// ---- The application shell's pictures: bar and tab icons, the side menu's
+// row icons, the head pictures, the quick panel and the four guide pages.
+
+const Color kIconGrey = Color::hex(0x555555);
+const Color kTabGrey = Color::hex(0x8A8A8A);
+const Color kTabRed = Color::hex(0xEE4545);
+const Color kMenuRed = Color::hex(0xEE4545);
+
+void centredText(Canvas& c, const std::string& text, double y, double width, const ui::Font& font,
+                 const Color& color) {
+  ui::TextLayoutOptions options;
+  options.font = font;
+  options.color = color;
+  options.maxWidth = width;
+  c.drawText(ui::layoutText(text, options), {0, y}, width, ui::TextAlignment::Center);
+}
+
+void magnifier(Canvas& c, double x, double y, double side, const Color& color, double width) {
+  const double r = side * 0.32;
+  const Point mid{x + side * 0.42, y + side * 0.42};
+  c.strokeEllipse({mid.x - r, mid.y - r, 2 * r, 2 * r}, color, width);
+  c.strokeLine({mid.x + r * 0.72, mid.y + r * 0.72}, {x + side * 0.88, y + side * 0.88}, color, width * 1.2);
+}
+
+void house(Canvas& c, double s, const Color& color) {
+  c.strokePolyline({{s * 0.12, s * 0.48}, {s * 0.5, s * 0.14}, {s * 0.88, s * 0.48}}, color, 2);
+  c.strokePolyline({{s * 0.24, s * 0.4}, {s * 0.24, s * 0.86}, {s * 0.76, s * 0.86}, {s * 0.76, s * 0.4}}, color, 2);
+  c.fillRect({s * 0.42, s * 0.6, s * 0.16, s * 0.26}, color);
+}
+
+void cup(Canvas& c, double s, const Color& color) {
+  c.strokeRoundedRect({s * 0.16, s * 0.36, s * 0.5, s * 0.46}, 3, color, 2);
+  c.strokeArc({s * 0.7, s * 0.56}, s * 0.11, -kPi / 2, kPi / 2, color, 2);
+  c.strokeLine({s * 0.3, s * 0.12}, {s * 0.3, s * 0.26}, color, 1.6);
+  c.strokeLine({s * 0.46, s * 0.12}, {s * 0.46, s * 0.26}, color, 1.6);
+}
+
+void bubble(Canvas& c, double s, const Color& color) {
+  c.strokeRoundedRect({s * 0.12, s * 0.16, s * 0.76, s * 0.52}, 4, color, 2);
+  c.fillPolygon({{s * 0.3, s * 0.66}, {s * 0.48, s * 0.66}, {s * 0.3, s * 0.86}}, color);
+  for (int i = 0; i < 3; ++i) c.fillEllipse({s * (0.3 + 0.16 * i) - 1.5, s * 0.42 - 1.5, 3, 3}, color);
+}
+
+void person(Canvas& c, double side, const Color& back, const Color& figure) {
+  c.fillEllipse({0, 0, side, side}, back);
+  c.save();
+  c.clipEllipse({0, 0, side, side});
+  c.fillEllipse({side * 0.35, side * 0.2, side * 0.3, side * 0.3}, figure);
+  c.fillEllipse({side * 0.17, side * 0.58, side * 0.66, side * 0.6}, figure);
+  c.restore();
+}
+
+// One guide page: a coloured ground, a round picture with a sign in it, a
+// headline and a line under it, and the dots of the four pages.
+void guidePage(Canvas& c, int page, const Color& ground, const std::string& title, const std::string& line,
+               const std::function<void(Canvas&, Point, double)>& sign) {
+  const double w = 320, h = 568;
+  c.fillRect({0, 0, w, h}, ground);
+  const Point mid{w / 2, 210};
+  c.fillEllipse({mid.x - 92, mid.y - 92, 184, 184}, Color::white().withAlpha(0.22));
+  c.fillEllipse({mid.x - 70, mid.y - 70, 140, 140}, Color::white());
+  sign(c, mid, 70);
+  centredText(c, title, 340, w, ui::Font::boldSystemFont(24), Color::white());
+  centredText(c, line, 382, w, ui::Font::systemFont(15), Color::white().withAlpha(0.9));
+  for (int i = 0; i < 4; ++i) {
+    const double x = w / 2 - 33 + i * 22;
+    c.fillEllipse({x, 520, 8, 8}, i == page ? Color::white() : Color::white().withAlpha(0.45));
+  }
+  if (page == 3) {
+    c.strokeRoundedRect({w / 2 - 70, 440, 140, 40}, 20, Color::white(), 1.5);
+    centredText(c, "点击进入", 450, w, ui::Font::systemFont(16), Color::white());
+  }
+}
+
+void addShellAssets(std::vector<Asset>& out) {
+  out.push_back({"navigation_menu", "navigation_menu.png", {22, 22}, {}, [](Canvas& c) {
+                   for (int i = 0; i < 3; ++i) c.strokeLine({3, 6.0 + i * 5}, {19, 6.0 + i * 5}, kIconGrey, 2);
+                 }});
+  out.push_back({"home_more", "home_more.png", {22, 22}, {}, [](Canvas& c) {
+                   c.strokeEllipse({2, 2, 18, 18}, kIconGrey, 1.6);
+                   c.strokeLine({11, 6.5}, {11, 15.5}, kIconGrey, 1.6);
+                   c.strokeLine({6.5, 11}, {15.5, 11}, kIconGrey, 1.6);
+                 }});
+  out.push_back({"home_history", "home_history.png", {22, 22}, {}, [](Canvas& c) {
+                   c.strokeEllipse({2, 2, 18, 18}, kIconGrey, 1.6);
+                   c.strokePolyline({{11, 6}, {11, 11.5}, {15, 13.5}}, kIconGrey, 1.6);
+                 }});
+  out.push_back({"home_message", "home_message.png", {22, 22}, {}, [](Canvas& c) {
+                   c.strokeRoundedRect({2, 4.5, 18, 13}, 2, kIconGrey, 1.6);
+                   c.strokePolyline({{3, 6}, {11, 12}, {19, 6}}, kIconGrey, 1.6);
+                 }});
+  out.push_back({"home_quick_bg", "home_quick_bg.png", {130, 88}, {}, [](Canvas& c) {
+                   c.fillPolygon({{104, 7}, {111, 0.5}, {118, 7}}, Color::white());
+                   c.fillRoundedRect({0.5, 6, 129, 81.5}, 4, Color::white());
+                 }});
+  out.push_back({"home_quick_scan", "home_quick_scan.png", {18, 18}, {}, [](Canvas& c) {
+                   const Color red = kMenuRed;
+                   c.strokePolyline({{1.5, 6}, {1.5, 1.5}, {6, 1.5}}, red, 1.5);
+                   c.strokePolyline({{12, 1.5}, {16.5, 1.5}, {16.5, 6}}, red, 1.5);
+                   c.strokePolyline({{1.5, 12}, {1.5, 16.5}, {6, 16.5}}, red, 1.5);
+                   c.strokePolyline({{12, 16.5}, {16.5, 16.5}, {16.5, 12}}, red, 1.5);
+                   c.strokeLine({4, 9}, {14, 9}, red, 1.5);
+                 }});
+  out.push_back({"home_quick_keyword", "home_quick_keyword.png", {18, 18}, {}, [](Canvas& c) {
+                   magnifier(c, 0, 0, 18, kMenuRed, 1.5);
+                 }});
+  out.push_back({"home_no_login_head", "home_no_login_head.png", {29, 29}, {}, [](Canvas& c) {
+                   person(c, 29, Color::hex(0xC9CDD2), Color::white());
+                 }});
+  out.push_back({"common_head_big", "common_head_big.png", {68, 68}, {}, [](Canvas& c) {
+                   person(c, 68, Color::hex(0xDCDFE3), Color::white());
+                 }});
+  out.push_back({"usercenter_headbg", "usercenter_headbg.png", {78, 78}, {}, [](Canvas& c) {
+                   c.fillEllipse({0, 0, 78, 78}, Color::hex(0xFBE3E3));
+                   c.strokeEllipse({1, 1, 76, 76}, Color::hex(0xF2B8B8), 1);
+                 }});
+  out.push_back({"sidebar_bookversion", "sidebar_bookversion.png", {21, 17}, {}, [](Canvas& c) {
+                   c.strokePolyline({{10.5, 3}, {2, 1.5}, {2, 14}, {10.5, 15.5}, {19, 14}, {19, 1.5}, {10.5, 3}},
+                                    kMenuRed, 1.4);
+                   c.strokeLine({10.5, 3}, {10.5, 15.5}, kMenuRed, 1.4);
+                 }});
+  out.push_back({"sidebar_setting", "sidebar_setting.png", {21, 17}, {}, [](Canvas& c) {
+                   const Point mid{10.5, 8.5};
+                   for (int i = 0; i < 8; ++i) {
+                     const double a = i * kPi / 4;
+                     c.strokeLine({mid.x + 5 * std::cos(a), mid.y + 5 * std::sin(a)},
+                                  {mid.x + 7.8 * std::cos(a), mid.y + 7.8 * std::sin(a)}, kMenuRed, 2.2);
+                   }
+                   c.strokeEllipse({mid.x - 5, mid.y - 5, 10, 10}, kMenuRed, 1.6);
+                   c.fillEllipse({mid.x - 1.8, mid.y - 1.8, 3.6, 3.6}, kMenuRed);
+                 }});
+  out.push_back({"sidebar_about", "sidebar_about.png", {21, 17}, {}, [](Canvas& c) {
+                   c.strokeEllipse({3, 1, 15, 15}, kMenuRed, 1.4);
+                   c.fillEllipse({9.6, 4, 1.8, 1.8}, kMenuRed);
+                   c.strokeLine({10.5, 7.5}, {10.5, 12.5}, kMenuRed, 1.6);
+                 }});
+  out.push_back({"sidebar_share", "sidebar_share.png", {21, 17}, {}, [](Canvas& c) {
+                   const Point a{15.5, 3.5}, b{5, 8.5}, d{15.5, 13.5};
+                   c.strokeLine(a, b, kMenuRed, 1.3);
+                   c.strokeLine(b, d, kMenuRed, 1.3);
+                   for (Point p : {a, b, d}) c.fillEllipse({p.x - 2.6, p.y - 2.6, 5.2, 5.2}, kMenuRed);
+                 }});
+  struct TabIcon {
+    const char* name;
+    std::function<void(Canvas&, const Color&)> draw;
+  };
+  const TabIcon tabs[] = {
+      {"zone", [](Canvas& c, const Color& color) { house(c, 25, color); }},
+      {"search", [](Canvas& c, const Color& color) { magnifier(c, 1, 1, 23, color, 2); }},
+      {"relax", [](Canvas& c, const Color& color) { cup(c, 25, color); }},
+      {"feedback", [](Canvas& c, const Color& color) { bubble(c, 25, color); }},
+  };
+  for (const auto& tab : tabs) {
+    for (const auto& [suffix, color] : {std::pair<std::string, Color>{"black", kTabGrey}, {"red", kTabRed}}) {
+      const std::string name = std::string("tabbar_") + tab.name + "_" + suffix;
+      auto draw = tab.draw;
+      const Color tint = color;
+      out.push_back({name, name + ".png", {25, 25}, {}, [draw, tint](Canvas& c) { draw(c, tint); }});
+    }
+  }
+  struct Guide {
+    Color ground;
+    const char* title;
+    const char* line;
+    std::function<void(Canvas&, Point, double)> sign;
+  };
+  const Guide guides[] = {
+      {Color::hex(0xEE6A5A), "扫一扫，找答案", "对准练习册背面的条形码，答案马上就到",
+       [](Canvas& c, Point mid, double r) {
+         for (int i = 0; i < 9; ++i) {
+           const double x = mid.x - r * 0.55 + i * r * 0.13;
+           c.fillRect({x, mid.y - r * 0.35, (i % 3 == 0 ? 3.0 : 1.5), r * 0.7}, kMenuRed);
+         }
+         c.strokeLine({mid.x - r * 0.7, mid.y}, {mid.x + r * 0.7, mid.y}, Color::hex(0xF5A623), 2);
+       }},
+      {Color::hex(0x4A90D9), "关键字搜索", "输入书名、出版社，千本练习册随手可查",
+       [](Canvas& c, Point mid, double r) { magnifier(c, mid.x - r * 0.55, mid.y - r * 0.55, r * 1.1, Color::hex(0x4A90D9), 5); }},
+      {Color::hex(0x50B37A), "我的空间", "收藏、下载的答案都在这里，没有网也能看",
+       [](Canvas& c, Point mid, double r) {
+         c.save();
+         c.translate(mid.x - r * 0.5, mid.y - r * 0.5);
+         house(c, r, Color::hex(0x50B37A));
+         c.restore();
+       }},
+      {Color::hex(0xF5A623), "学伴舟舟陪你学习", "文章、作文、翻译，学习路上不孤单",
+       [](Canvas& c, Point mid, double r) {
+         c.save();
+         c.translate(mid.x - r * 0.5, mid.y - r * 0.5);
+         bubble(c, r, Color::hex(0xF5A623));
+         c.restore();
+       }},
+  };
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "guide_launch0" + std::to_string(i + 1);
+    const Guide guide = guides[i];
+    out.push_back({name, name + ".png", {320, 568}, {}, [guide, i](Canvas& c) {
+                     guidePage(c, i, guide.ground, guide.title, guide.line, guide.sign);
+                   }});
+  }
 }
 
 std::vector<Asset> assets() {
@@ -92,6 +295,15 @@ std::vector<Asset> assets() {
                    c.fillRoundedRect({0.5, 0.5, 29, 29}, 14.5, Color::white());
                    c.strokeRoundedRect({0.5, 0.5, 29, 29}, 14.5, Color::hex(0xD6D6D6), 1);
                  }});
+  // The option buttons of the drop-down filter panel: a thin rounded frame, grey or (chosen) red.
+  for (const auto& [name, colour] : {std::pair{"zone_border_b", Color::hex(0xD2D2D2)},
+                                     std::pair{"zone_border_r", Color::hex(0xEE4545)}}) {
+    out.push_back({name, std::string(name) + ".png", {20, 20}, {8, 8, 8, 8}, [colour](Canvas& c) {
+                     c.fillRoundedRect({0.5, 0.5, 19, 19}, 3, Color::white());
+                     c.strokeRoundedRect({0.5, 0.5, 19, 19}, 3, colour, 1);
+                   }});
+  }
+  addShellAssets(out);
   return out;
 }
 
