@@ -350,6 +350,23 @@ void StandInServer::setRecording(bool on) {
 
 // The packaged httplib is a prebuilt library, so ThreadSanitizer sees only the
 // memcpy/memcmp calls it makes, not the synchronisation around them (static
-// guards, atomics), and reports races inside it that are not there. Only those
-// calls are ignored; our own code on the server threads stays checked.
-extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+// guards, atomics), and reports races inside it that are not there. The same
+// holds for the text libraries the demo server draws its pictures with: pango
+// hands fontconfig's set-up and its font matching to threads of its own and
+// waits for them with glib's locks, whose recursive ones it takes for plain
+// ones locked twice. Only those calls are ignored; our own code on the server
+// threads stays checked.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libcpp-httplib.so\n"
+         "called_from_lib:libfontconfig.so\n"
+         "called_from_lib:libpangoft2-1.0.so\n"
+         "called_from_lib:libpango-1.0.so\n"
+         "called_from_lib:libglib-2.0.so\n"
+         "called_from_lib:libgobject-2.0.so\n"
+         "called_from_lib:libpangocairo-1.0.so\n"
+         "mutex:libglib-2.0.so\n"
+         "mutex:libgobject-2.0.so\n"
+         "mutex:libpango-1.0.so\n"
+         "mutex:libpangoft2-1.0.so\n"
+         "mutex:libpangocairo-1.0.so\n";
+}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -359,6 +360,39 @@ TEST(DemoServer, CollectionsAndSignedInDevicesOutliveARestartOnAKeptFolder) {
   EXPECT_EQ(info.st_mode & 07777, 0700u);
   ASSERT_EQ(::stat((folder.path() / "server" / "state.json").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST(DemoServer, ArgumentsItCannotUseGetAClearFailureOrAnEmptyAnswer) {
+  demo::DemoServer server(config());
+  ASSERT_EQ(post(server, "device-a", 110001, {{{"account", kAccount}, {"password", kPassword}}})["code"], 1);
+  const std::int64_t huge = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    const char* what;
+    std::int64_t protocol;
+    nlohmann::json args;
+    std::int64_t code;
+    nlohmann::json results;  // null: not checked
+  };
+  const Case cases[] = {
+      {"a page past any end", 110024, {20, huge}, 1, {nlohmann::json::array()}},
+      {"a page size out of range", 110024, {-5, 0}, 1, nullptr},
+      {"a login without a password", 110001, {{{"account", kAccount}}}, demo::kCodeBadRequest, nullptr},
+      {"another account", 110001, {{{"account", "nobody"}, {"password", kPassword}}}, demo::kCodeWrongLogin, nullptr},
+      {"a search without a query", 200001, nlohmann::json::array(), demo::kCodeBadRequest, nullptr},
+      {"a collect without a user", 110021, {{{"id", 1003}}}, demo::kCodeNeedLogin, nullptr},
+      {"a collect of no answer", 110021, {{{"id", 99999}, {"user_id", demo::kDemoUserId}}}, demo::kCodeNotFound,
+       nullptr},
+      {"the pages of no answer", 110023, {{{"id", 99999}}}, 1, {nlohmann::json::array(), false}},
+      {"suggestions for no text", 200005, {7}, 1, {"", 7}},
+  };
+  for (const Case& c : cases) {
+    const nlohmann::json reply = post(server, "device-a", c.protocol, c.args);
+    EXPECT_EQ(reply["code"], c.code) << c.what;
+    if (!c.results.is_null()) {
+      EXPECT_EQ(reply["args"], c.results) << c.what;
+    }
+  }
+  EXPECT_EQ(post(server, "device-a", 110024, {-5, 0})["args"][0].size(), 20u);
 }
 
 TEST(DemoServer, AnUnreadableStateIsKeptAsideAndTheServerStartsEmpty) {

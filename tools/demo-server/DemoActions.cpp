@@ -55,7 +55,8 @@ std::int64_t filter(const json* record, const char* key) { return integer(member
 template <class T>
 std::vector<T> page(const std::vector<T>& list, std::int64_t number, std::int64_t size) {
   if (size < 1 || size > 100) size = 20;
-  if (number < 0) number = 0;
+  // Clamped before multiplying: a page number from the wire may be anything.
+  number = std::clamp<std::int64_t>(number, 0, static_cast<std::int64_t>(list.size()));
   const auto start = static_cast<std::size_t>(std::min<std::int64_t>(
       number * size, static_cast<std::int64_t>(list.size())));
   const auto end = std::min(list.size(), start + static_cast<std::size_t>(size));

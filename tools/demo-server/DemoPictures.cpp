@@ -1,6 +1,7 @@
 #include "tools/demo-server/DemoPictures.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <array>
@@ -191,6 +192,10 @@ constexpr Rgb kRed = rgb(205, 38, 38);
 }  // namespace
 
 struct Pictures::Painter {
+  // Fontconfig is set up here, on this thread, before pango would set it up
+  // on a thread of its own: pango's hand-over to that thread is invisible to
+  // ThreadSanitizer, whose reports of it would hide real ones.
+  bool fontconfigReady = FcInit() == FcTrue;
   PangoFontMap* fonts = pango_cairo_font_map_new();
   ~Painter() { g_object_unref(fonts); }
 
