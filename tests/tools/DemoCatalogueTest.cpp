@@ -32,8 +32,12 @@ TEST(DemoCatalogue, BooksAreWholeAndTheSameOnEveryStart) {
   for (const Book& b : books) {
     SCOPED_TRACE(b.name);
     EXPECT_TRUE(ids.insert(b.id).second);
-    // Codes are ones the code input takes: 13 digits from 9787, checked.
-    EXPECT_TRUE(validEan13(b.barcode)) << b.barcode;
+    // Codes are ones the code input takes: 13 digits from 9787, checked
+    // (but for the one made to be typed).
+    EXPECT_EQ(b.barcode.size(), 13u);
+    if (b.id != demo::kEasyBarcodeBook) {
+      EXPECT_TRUE(validEan13(b.barcode)) << b.barcode;
+    }
     EXPECT_EQ(b.barcode.rfind("9787", 0), 0u);
     EXPECT_TRUE(codes.insert(b.barcode).second);
     EXPECT_GE(b.pages, 4);

@@ -11,6 +11,8 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -285,6 +287,12 @@ TEST_F(DemoServerWithServices, TheListsTheSearchScreensReadComeInTheirShapes) {
       answers(await([&](auto& m, auto l) { m.searchBookBarcode(code, TqnReqManager::kSearch, l); }));
   ASSERT_EQ(byCode->size(), 1u);
   EXPECT_EQ(byCode->item(0)->getId(), coded.id);
+  // The code made to be typed finds its book too.
+  code->setBarCode(demo::kEasyBarcode);
+  const auto byEasyCode =
+      answers(await([&](auto& m, auto l) { m.searchBookBarcode(code, TqnReqManager::kSearch, l); }));
+  ASSERT_EQ(byEasyCode->size(), 1u);
+  EXPECT_EQ(byEasyCode->item(0)->getId(), demo::kEasyBarcodeBook);
 
   // Series: the hot ones, a search by name, and the books of one.
   const auto series = [&](const Outcome& outcome) {
@@ -324,16 +332,20 @@ TEST_F(DemoServerWithServices, TheListsTheSearchScreensReadComeInTheirShapes) {
 // ---- the protocol by hand, for the server's own state ----
 
 // A signed request as a device sends it: the reply's JSON.
-nlohmann::json post(const demo::DemoServer& server, const std::string& uuid, std::int64_t protocol,
-                    nlohmann::json args) {
+nlohmann::json post(const std::string& base, const std::string& uuid, std::int64_t protocol, nlohmann::json args) {
   const std::int64_t timestamp = wallMillis();
   const nlohmann::json client = {{"uuid", uuid},
                                  {"token", peer::AppServer::md5Hex(uuid + kSigningKey + std::to_string(timestamp))},
                                  {"timestamp", timestamp}};
   const nlohmann::json req = {{"protocol", protocol}, {"args", std::move(args)}};
-  const net::HttpResult reply = net::HttpClient::postForm(server.baseUrl() + peer::AppServer::kMainPath,
+  const net::HttpResult reply = net::HttpClient::postForm(base + peer::AppServer::kMainPath,
                                                           {{"req", req.dump()}, {"client", client.dump()}});
   return nlohmann::json::parse(reply.body, nullptr, false);
+}
+
+nlohmann::json post(const demo::DemoServer& server, const std::string& uuid, std::int64_t protocol,
+                    nlohmann::json args) {
+  return post(server.baseUrl(), uuid, protocol, std::move(args));
 }
 
 TEST(DemoServer, CollectionsAndSignedInDevicesOutliveARestartOnAKeptFolder) {
@@ -395,6 +407,53 @@ TEST(DemoServer, ArgumentsItCannotUseGetAClearFailureOrAnEmptyAnswer) {
   EXPECT_EQ(post(server, "device-a", 110024, {-5, 0})["args"][0].size(), 20u);
 }
 
+TEST(DemoServer, SearchesNarrowByGradeSubjectAndVersionAndComeInPages) {
+  demo::DemoServer server(config());
+  struct Case {
+    const char* what;
+    nlohmann::json query;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"every filter at -1", {{"grade_id", -1}, {"subject_id", -1}, {"book_version_id", -1}}, 20},
+      {"八年级", {{"grade_id", 8}, {"subject_id", -1}, {"book_version_id", -1}}, 4},
+      {"三年级 数学", {{"grade_id", 3}, {"subject_id", 2}}, 1},
+      {"外研版", {{"book_version_id", 4}}, 4},
+      {"数学 北师大版", {{"subject_id", 2}, {"book_version_id", 2}}, 4},
+      {"a keyword and a grade", {{"book_name", "数学"}, {"grade_id", 7}}, 1},
+      {"a grade without books", {{"grade_id", 10}}, 0},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json query = c.query;
+    query["page"] = 0;
+    query["num_per_page"] = 20;
+    const nlohmann::json reply = post(server, "device-a", 200001, {query});
+    ASSERT_EQ(reply["code"], 1) << c.what;
+    const nlohmann::json& found = reply["args"][0];
+    EXPECT_EQ(found.size(), c.count) << c.what;
+    for (const nlohmann::json& answer : found) {
+      for (const char* key : {"grade_id", "subject_id", "book_version_id"}) {
+        if (c.query.contains(key) && c.query[key] != -1) {
+          EXPECT_EQ(answer[key], c.query[key]) << c.what << ": " << key;
+        }
+      }
+    }
+  }
+
+  // Pages of 20 in a fixed order: the second holds the rest, the third nothing.
+  std::set<std::int64_t> seen;
+  const std::size_t sizes[] = {20, 10, 0};
+  for (int number = 0; number < 3; ++number) {
+    const nlohmann::json reply =
+        post(server, "device-a", 200001, {{{"book_name", ""}, {"page", number}, {"num_per_page", 20}}});
+    ASSERT_EQ(reply["args"][0].size(), sizes[number]) << number;
+    for (const nlohmann::json& answer : reply["args"][0]) {
+      EXPECT_TRUE(seen.insert(answer["id"].get<std::int64_t>()).second);
+    }
+  }
+  EXPECT_EQ(seen.size(), server.catalogue().books().size());
+}
+
 TEST(DemoServer, AnUnreadableStateIsKeptAsideAndTheServerStartsEmpty) {
   peer::TempDir folder;
   std::filesystem::create_directories(folder.path() / "server");
@@ -442,6 +501,78 @@ TEST(DemoServer, GoesWhileBusyWithoutLosingAThread) {
   stop = true;
   for (auto& t : clients) t.join();
   EXPECT_TRUE(net::HttpClient::get(base + peer::AppServer::kTimePath).failed());
+}
+
+// Stopped while devices collect and draw, then started again on the same port
+// and folder: the kept state is whole and the same clients carry on.
+TEST(DemoServer, StartsAgainOnItsPortAndFolderAfterGoingMidRequest) {
+  peer::TempDir folder;
+  auto server = std::make_unique<demo::DemoServer>(config(folder.path()));
+  const std::string base = server->baseUrl();
+  const std::string root = server->imageRoot();
+  ASSERT_EQ(post(base, "device-a", 110001, {{{"account", kAccount}, {"password", kPassword}}})["code"], 1);
+  std::atomic<int> answered{0};
+  std::atomic<bool> stop{false};
+  std::mutex gatesMutex;
+  std::optional<peer::Gate> gate;  // opened after a few answers from the server of the moment
+  const auto renew = [&](int after) {
+    std::lock_guard lock(gatesMutex);
+    gate.emplace();
+    answered = -after;
+  };
+  const auto note = [&] {
+    if (++answered == 0) {
+      std::lock_guard lock(gatesMutex);
+      gate->open();
+    }
+  };
+  const auto passed = [&] {
+    peer::Gate* g = nullptr;
+    {
+      std::lock_guard lock(gatesMutex);
+      g = &*gate;
+    }
+    return g->passWithin(std::chrono::seconds(60));
+  };
+  renew(8);
+  std::vector<std::thread> clients;
+  for (int i = 0; i < 4; ++i) {
+    clients.emplace_back([&, i] {
+      for (int n = 0; !stop; ++n) {
+        const std::int64_t answer = 1001 + (i * 7 + n) % 30;
+        if (i % 2 == 0) {
+          const std::int64_t action = n % 2 == 0 ? 110021 : 110016;
+          const nlohmann::json item = {{"id", answer}, {"user_id", demo::kDemoUserId}};
+          const nlohmann::json reply =
+              post(base, "device-a", action,
+                   nlohmann::json::array({action == 110021 ? item : nlohmann::json::array({item})}));
+          if (reply.is_object() && reply["code"] == 1) note();
+        } else {
+          const std::string path = "/official_answer/" + std::to_string(answer) + "/" + std::to_string(1 + n % 4) + ".png";
+          const auto result = net::HttpClient::get(
+              root + path + "?auth_key=" + peer::ImageServer::authKey(path, wallMillis(), kImageKey));
+          if (result.status == 200 || result.status == 404) note();
+        }
+      }
+    });
+  }
+  EXPECT_TRUE(passed());
+  server.reset();
+  renew(8);
+  demo::Config again = config(folder.path());
+  again.port = std::stoi(base.substr(base.rfind(':') + 1));
+  server = std::make_unique<demo::DemoServer>(again);
+  EXPECT_EQ(server->baseUrl(), base);
+  // The device signed in before is still the user's.
+  EXPECT_EQ(post(base, "device-a", 110023, {{{"id", 1001}}, demo::kDemoUserId})["code"], 1);
+  EXPECT_TRUE(passed());
+  stop = true;
+  for (auto& t : clients) t.join();
+  std::ifstream kept(folder.path() / "server" / "state.json");
+  std::stringstream text;
+  text << kept.rdbuf();
+  EXPECT_TRUE(nlohmann::json::parse(text.str(), nullptr, false).is_object());
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "server" / "state.json.broken"));
 }
 
 }  // namespace

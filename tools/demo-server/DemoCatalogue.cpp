@@ -263,7 +263,7 @@ Catalogue::Catalogue() {
     book.answerType = row.answerType;
     book.uploaderId = row.uploader;
     book.pages = 4 + static_cast<int>((index * 5 + 3) % 9);
-    book.barcode = ean13("978730" + std::to_string(100000 + book.bookId));
+    book.barcode = book.id == kEasyBarcodeBook ? kEasyBarcode : ean13("978730" + std::to_string(100000 + book.bookId));
     const int day = 1 + static_cast<int>((index * 7) % 28);
     book.createTime = std::string("2024-08-") + (day < 10 ? "0" : "") + std::to_string(day) + " 09:" +
                       (index % 6 < 1 ? "0" : "") + std::to_string((index * 10) % 60) + ":00";

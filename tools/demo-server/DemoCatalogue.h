@@ -163,4 +163,10 @@ class Catalogue {
 // A valid EAN-13 code: the twelve digits given and their check digit.
 std::string ean13(const std::string& twelveDigits);
 
+// The code of one book that is easy to type into the code search: thirteen
+// digits like every other code, but without a true check digit, which the
+// code input does not ask for. The book is 单元测试卷 数学 八年级上册.
+inline constexpr const char* kEasyBarcode = "9787111111111";
+inline constexpr std::int64_t kEasyBarcodeBook = 1017;
+
 }  // namespace demo
