@@ -354,8 +354,10 @@ void StandInServer::setRecording(bool on) {
 // holds for the text libraries the demo server draws its pictures with: pango
 // hands fontconfig's set-up and its font matching to threads of its own and
 // waits for them with glib's locks, whose recursive ones it takes for plain
-// ones locked twice. Only those calls are ignored; our own code on the server
-// threads stays checked.
+// ones locked twice; cairo's font locks it sees taken but not given back, so
+// it reports them locked twice, and in a cycle with the lock every drawing is
+// made under (cairo calls no code of ours, so no such cycle can close). Only
+// those calls are ignored; our own code on the server threads stays checked.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libcpp-httplib.so\n"
          "called_from_lib:libfontconfig.so\n"
@@ -368,5 +370,7 @@ extern "C" const char* __tsan_default_suppressions() {
          "mutex:libgobject-2.0.so\n"
          "mutex:libpango-1.0.so\n"
          "mutex:libpangoft2-1.0.so\n"
-         "mutex:libpangocairo-1.0.so\n";
+         "mutex:libpangocairo-1.0.so\n"
+         "mutex:libcairo.so\n"
+         "deadlock:libcairo.so\n";
 }
