@@ -32,7 +32,8 @@ AppReply AppReply::failure(std::int64_t code, std::string description) {
   return reply;
 }
 
-AppServer::AppServer(std::string signingKey) : mSigningKey(std::move(signingKey)) {
+AppServer::AppServer(std::string signingKey, StandInServer::Options options)
+    : mSigningKey(std::move(signingKey)), mHttp(std::move(options)) {
   // The handlers are set before the first request can arrive: the port is
   // known only once this returns.
   const StandInServer::Handler handler = [this](const RecordedRequest& request) { return handle(request); };
@@ -85,7 +86,7 @@ AppRequest AppServer::lastRequest() const {
 
 std::size_t AppServer::requestCount() const {
   std::lock_guard lock(mMutex);
-  return mRequests.size();
+  return mRequestCount;
 }
 
 std::size_t AppServer::timeRequestCount() const {
@@ -96,7 +97,16 @@ std::size_t AppServer::timeRequestCount() const {
 void AppServer::clearRequests() {
   std::lock_guard lock(mMutex);
   mRequests.clear();
+  mRequestCount = 0;
   mTimeRequests = 0;
+}
+
+void AppServer::setRecording(bool on) {
+  {
+    std::lock_guard lock(mMutex);
+    mRecording = on;
+  }
+  mHttp.setRecording(on);
 }
 
 std::string AppServer::httpDate(std::int64_t millis) {
@@ -144,7 +154,8 @@ Reply AppServer::handle(const RecordedRequest& http) {
   std::int64_t tolerance = 0;
   {
     std::lock_guard lock(mMutex);
-    mRequests.push_back(request);
+    ++mRequestCount;
+    if (mRecording) mRequests.push_back(request);
     const auto it = mActions.find(request.protocol);
     if (it != mActions.end()) action = it->second;
     now = mClock ? mClock()

@@ -66,7 +66,7 @@ class AppServer {
   using Millis = std::function<std::int64_t()>;
 
   // `signingKey`: the constant the tokens are checked with.
-  explicit AppServer(std::string signingKey);
+  explicit AppServer(std::string signingKey, StandInServer::Options options = {});
   AppServer(const AppServer&) = delete;
   AppServer& operator=(const AppServer&) = delete;
 
@@ -88,9 +88,13 @@ class AppServer {
 
   std::vector<AppRequest> requests() const;
   AppRequest lastRequest() const;  // std::logic_error when there is none
+  // Also those received while not recording.
   std::size_t requestCount() const;
   std::size_t timeRequestCount() const;
   void clearRequests();
+  // Off: requests are answered and counted, not kept (here and in the HTTP
+  // server below), so a long run does not grow without end. On by default.
+  void setRecording(bool on);
 
   // "Mon, 14 Dec 2026 02:57:07 GMT".
   static std::string httpDate(std::int64_t millis);
@@ -112,6 +116,8 @@ class AppServer {
   std::int64_t mTolerance = 5 * 60 * 1000;
   std::optional<std::optional<std::string>> mDateOverride;
   std::vector<AppRequest> mRequests;
+  bool mRecording = true;
+  std::size_t mRequestCount = 0;
   std::size_t mTimeRequests = 0;
   AppIdentity mIdentity;
   // Last: it goes first, so no server thread outlives the state it reads.

@@ -64,6 +64,9 @@ struct ImageServer::State {
   std::map<std::string, std::pair<std::string, std::string>> images;  // path: bytes, type
   Millis clock;
   std::int64_t validity = kDefaultValidityMillis;
+  Source source;
+  bool recording = true;
+  std::size_t count = 0;
   std::vector<Served> served;
 
   explicit State(std::string signingKey) : key(std::move(signingKey)) {}
@@ -77,7 +80,8 @@ struct ImageServer::State {
     const std::string path = request.path.substr(root.size());
     const Reply reply = answer(path, request.query);
     std::lock_guard lock(mutex);
-    served.push_back({path, request.query, reply.status});
+    ++count;
+    if (recording) served.push_back({path, request.query, reply.status});
     return reply;
   }
 
@@ -87,15 +91,25 @@ struct ImageServer::State {
     std::string hash;
     if (!signature || !parseSignature(signature->value, timestamp, hash)) return Reply{403, "no signature"};
     const std::string signedPath = signature->rest.empty() ? path : path + "?" + signature->rest;
-    std::lock_guard lock(mutex);
-    if (AppServer::md5Hex(signedPath + "-" + std::to_string(timestamp) + "-0-0-" + key) != hash) {
-      return Reply{403, "wrong signature"};
+    Source made;
+    {
+      std::lock_guard lock(mutex);
+      if (AppServer::md5Hex(signedPath + "-" + std::to_string(timestamp) + "-0-0-" + key) != hash) {
+        return Reply{403, "wrong signature"};
+      }
+      const std::int64_t now = clock ? clock() : systemMillis();
+      if (now > timestamp + validity) return Reply{403, "signature expired"};
+      const auto found = images.find(path);
+      if (found != images.end()) return Reply{200, found->second.first, found->second.second};
+      made = source;
     }
-    const std::int64_t now = clock ? clock() : systemMillis();
-    if (now > timestamp + validity) return Reply{403, "signature expired"};
-    const auto found = images.find(path);
-    if (found == images.end()) return Reply{404, "no such picture"};
-    return Reply{200, found->second.first, found->second.second};
+    // Outside the lock: making a picture may take a while.
+    if (made) {
+      if (std::optional<Picture> picture = made(path)) {
+        return Reply{200, std::move(picture->bytes), std::move(picture->contentType)};
+      }
+    }
+    return Reply{404, "no such picture"};
   }
 };
 
@@ -111,6 +125,11 @@ std::string ImageServer::rootUrl() const { return mHttp.baseUrl() + kRoot; }
 void ImageServer::addImage(const std::string& path, std::string bytes, std::string contentType) {
   std::lock_guard lock(mState->mutex);
   mState->images[path] = {std::move(bytes), std::move(contentType)};
+}
+
+void ImageServer::setSource(Source source) {
+  std::lock_guard lock(mState->mutex);
+  mState->source = std::move(source);
 }
 
 void ImageServer::setClock(Millis millis) {
@@ -130,12 +149,18 @@ std::vector<ImageServer::Served> ImageServer::requests() const {
 
 std::size_t ImageServer::requestCount() const {
   std::lock_guard lock(mState->mutex);
-  return mState->served.size();
+  return mState->count;
 }
 
 void ImageServer::clearRequests() {
   std::lock_guard lock(mState->mutex);
   mState->served.clear();
+  mState->count = 0;
+}
+
+void ImageServer::setRecording(bool on) {
+  std::lock_guard lock(mState->mutex);
+  mState->recording = on;
 }
 
 std::string ImageServer::authKey(const std::string& path, std::int64_t timestamp, const std::string& key) {

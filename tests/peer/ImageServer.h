@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@ class ImageServer {
   static constexpr std::int64_t kDefaultValidityMillis = 30 * 60 * 1000;
   using Millis = std::function<std::int64_t()>;
 
+  struct Picture {
+    std::string bytes;
+    std::string contentType = "image/png";
+  };
+  // Pictures made on demand, for paths without one added. Called on server
+  // threads, possibly several at once, outside the server's lock and only
+  // for a request whose signature checked out; nullopt: no such picture.
+  using Source = std::function<std::optional<Picture>(const std::string& path)>;
+
   struct Served {
     std::string path;   // after the root
     std::string query;  // as sent
@@ -44,13 +54,17 @@ class ImageServer {
   std::string rootUrl() const;
   // A picture at `path` under the root ("/zone/answer/1.png").
   void addImage(const std::string& path, std::string bytes, std::string contentType = "image/png");
+  void setSource(Source source);
   // The server's clock for the validity check; the system clock unless set.
   void setClock(Millis millis);
   void setValidity(std::int64_t millis);
 
   std::vector<Served> requests() const;
+  // Also those served while not recording.
   std::size_t requestCount() const;
   void clearRequests();
+  // Off: requests are answered and counted, not kept. On by default.
+  void setRecording(bool on);
 
   // The "auth_key" value a URL path must carry at a timestamp.
   static std::string authKey(const std::string& path, std::int64_t timestamp, const std::string& key);

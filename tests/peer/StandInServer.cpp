@@ -212,6 +212,8 @@ struct StandInServer::Impl {
   std::atomic<bool> listenEnded{false};
 
   mutable std::mutex mutex;
+  bool recording = true;
+  std::size_t count = 0;
   std::vector<RecordedRequest> received;
   std::map<std::string, Handler> routes;
   Handler fallback;
@@ -221,7 +223,8 @@ struct StandInServer::Impl {
     Handler handler;
     {
       std::lock_guard lock(mutex);
-      received.push_back(recorded);
+      ++count;
+      if (recording) received.push_back(recorded);
       if (auto it = routes.find(recorded.path); it != routes.end()) {
         handler = it->second;
       } else {
@@ -274,7 +277,14 @@ StandInServer::StandInServer(Options options) : impl_(std::make_unique<Impl>()) 
   impl.server->Delete(".*", handler);
   impl.server->Options(".*", handler);
 
-  impl.port = impl.server->bind_to_any_port("127.0.0.1");
+  if (options.port > 0) {
+    if (!impl.server->bind_to_port("127.0.0.1", options.port)) {
+      throw std::runtime_error("StandInServer: cannot bind to 127.0.0.1:" + std::to_string(options.port));
+    }
+    impl.port = options.port;
+  } else {
+    impl.port = impl.server->bind_to_any_port("127.0.0.1");
+  }
   if (impl.port <= 0) throw std::runtime_error("StandInServer: cannot bind to 127.0.0.1");
   impl.thread = std::thread([&impl] {
     impl.server->listen_after_bind();
@@ -316,7 +326,7 @@ std::vector<RecordedRequest> StandInServer::requests() const {
 
 std::size_t StandInServer::requestCount() const {
   std::lock_guard lock(impl_->mutex);
-  return impl_->received.size();
+  return impl_->count;
 }
 
 RecordedRequest StandInServer::lastRequest() const {
@@ -328,12 +338,39 @@ RecordedRequest StandInServer::lastRequest() const {
 void StandInServer::clearRequests() {
   std::lock_guard lock(impl_->mutex);
   impl_->received.clear();
+  impl_->count = 0;
+}
+
+void StandInServer::setRecording(bool on) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->recording = on;
 }
 
 }  // namespace peer
 
 // The packaged httplib is a prebuilt library, so ThreadSanitizer sees only the
 // memcpy/memcmp calls it makes, not the synchronisation around them (static
-// guards, atomics), and reports races inside it that are not there. Only those
-// calls are ignored; our own code on the server threads stays checked.
-extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+// guards, atomics), and reports races inside it that are not there. The same
+// holds for the text libraries the demo server draws its pictures with: pango
+// hands fontconfig's set-up and its font matching to threads of its own and
+// waits for them with glib's locks, whose recursive ones it takes for plain
+// ones locked twice; cairo's font locks it sees taken but not given back, so
+// it reports them locked twice, and in a cycle with the lock every drawing is
+// made under (cairo calls no code of ours, so no such cycle can close). Only
+// those calls are ignored; our own code on the server threads stays checked.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libcpp-httplib.so\n"
+         "called_from_lib:libfontconfig.so\n"
+         "called_from_lib:libpangoft2-1.0.so\n"
+         "called_from_lib:libpango-1.0.so\n"
+         "called_from_lib:libglib-2.0.so\n"
+         "called_from_lib:libgobject-2.0.so\n"
+         "called_from_lib:libpangocairo-1.0.so\n"
+         "mutex:libglib-2.0.so\n"
+         "mutex:libgobject-2.0.so\n"
+         "mutex:libpango-1.0.so\n"
+         "mutex:libpangoft2-1.0.so\n"
+         "mutex:libpangocairo-1.0.so\n"
+         "mutex:libcairo.so\n"
+         "deadlock:libcairo.so\n";
+}

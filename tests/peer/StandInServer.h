@@ -65,6 +65,8 @@ class StandInServer {
     std::filesystem::path certFile;
     std::filesystem::path keyFile;
     std::size_t threads = 16;
+    // 0: a free port chosen at start.
+    int port = 0;
   };
 
   StandInServer();
@@ -85,10 +87,14 @@ class StandInServer {
 
   // Requests in the order they were received (recorded before they are answered).
   std::vector<RecordedRequest> requests() const;
+  // Every request received, also those received while not recording.
   std::size_t requestCount() const;
   // The last request received; std::logic_error when there is none.
   RecordedRequest lastRequest() const;
   void clearRequests();
+  // Off: requests are answered and counted but not kept, for a server that
+  // runs for hours (the demo server). On by default.
+  void setRecording(bool on);
 
  private:
   struct Impl;

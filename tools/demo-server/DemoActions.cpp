@@ -1,0 +1,312 @@
+#include "tools/demo-server/DemoActions.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace demo {
+
+namespace {
+
+using nlohmann::json;
+using peer::AppReply;
+using peer::AppRequest;
+
+// ---- reading the arguments ----
+
+const json* at(const AppRequest& request, std::size_t position) {
+  const json& req = request.reqJson;
+  if (!req.is_object() || !req.contains("args") || !req["args"].is_array()) return nullptr;
+  const json& args = req["args"];
+  return position < args.size() ? &args[position] : nullptr;
+}
+
+std::size_t argCount(const AppRequest& request) {
+  const json& req = request.reqJson;
+  if (!req.is_object() || !req.contains("args") || !req["args"].is_array()) return 0;
+  return req["args"].size();
+}
+
+std::optional<std::int64_t> integer(const json* value) {
+  if (!value || !value->is_number_integer()) return std::nullopt;
+  return value->get<std::int64_t>();
+}
+
+std::optional<std::string> text(const json* value) {
+  if (!value || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+const json* member(const json* record, const char* key) {
+  if (!record || !record->is_object() || !record->contains(key)) return nullptr;
+  return &(*record)[key];
+}
+
+// A user id as the application sends one; -1 and 0 stand for nobody.
+std::optional<std::int64_t> userId(const json* value) {
+  const auto id = integer(value);
+  if (!id || *id <= 0) return std::nullopt;
+  return id;
+}
+
+// A filter value: -1 (all) when absent.
+std::int64_t filter(const json* record, const char* key) { return integer(member(record, key)).value_or(-1); }
+
+// A page of a list: pages count from 0; a size outside 1 to 100 is 20.
+template <class T>
+std::vector<T> page(const std::vector<T>& list, std::int64_t number, std::int64_t size) {
+  if (size < 1 || size > 100) size = 20;
+  // Clamped before multiplying: a page number from the wire may be anything.
+  number = std::clamp<std::int64_t>(number, 0, static_cast<std::int64_t>(list.size()));
+  const auto start = static_cast<std::size_t>(std::min<std::int64_t>(
+      number * size, static_cast<std::int64_t>(list.size())));
+  const auto end = std::min(list.size(), start + static_cast<std::size_t>(size));
+  return std::vector<T>(list.begin() + static_cast<std::ptrdiff_t>(start),
+                        list.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+bool sameText(const std::string& a, const std::string& b) {
+  // Compared in full whatever the first difference, so the time taken tells nothing.
+  unsigned char difference = a.size() == b.size() ? 0 : 1;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    difference |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
+  }
+  return difference == 0;
+}
+
+std::vector<std::int64_t> collectedBy(Context& c, std::optional<std::int64_t> user) {
+  return user ? c.state.collected(*user) : std::vector<std::int64_t>{};
+}
+
+// ---- account, start-up and statistics ----
+
+json demoUser(const Context& c) {
+  return {{"id", kDemoUserId},
+          {"account", c.config.account},
+          {"nickname", c.catalogue.person(kDemoUserId)->nickname},
+          {"sex", 1},
+          {"score", 120},
+          {"head_portrait", Catalogue::headFile(kDemoUserId)},
+          {"province_id", 1},
+          {"city_id", 34},
+          {"school_id", 301},
+          {"grade_id", 8},
+          {"province", {{"id", 1}, {"name", "北京市"}, {"type", 0}}},
+          {"city", {{"id", 34}, {"name", "北京市"}, {"parent_id", 1}, {"type", 0}}},
+          {"school", {{"id", 301}, {"name", "第一实验中学"}, {"type", 2}}},
+          {"grade", {{"id", 8}, {"name", "八年级"}, {"type", 1}}},
+          {"register_time", 1725148800000},
+          {"type", 0},
+          {"register_type", 0},
+          {"status", 1}};
+}
+
+// [user with account and password] -> [user, messages, textbook choices].
+// The password is never sent back.
+AppReply login(Context& c, const AppRequest& r) {
+  const json* user = at(r, 0);
+  const auto account = text(member(user, "account"));
+  const auto password = text(member(user, "password"));
+  if (!account || !password) return AppReply::failure(kCodeBadRequest, "请输入账号和密码");
+  if (*account != c.config.account || !sameText(*password, c.config.password)) {
+    return AppReply::failure(kCodeWrongLogin, "账号或密码错误");
+  }
+  // The uuid of a record whose token checked out: this device is now the user's.
+  c.state.noteDevice(r.clientJson.value("uuid", std::string()), kDemoUserId);
+  const json messages = json::array({{{"id", 900001},
+                                      {"user_id", kDemoUserId},
+                                      {"title", "欢迎"},
+                                      {"content", "欢迎使用！扫一扫练习册的条码，或者输入书名，就能找到参考答案。"},
+                                      {"time", 1725148800000},
+                                      {"unread", 1},
+                                      {"type", 4}}});
+  return AppReply::success(json::array({demoUser(c), messages, json::array()}));
+}
+
+// [user with id and grade] -> the reference lists and switches of a run.
+AppReply startConfiguration(Context& c, const AppRequest&) {
+  const json halfGrades = c.catalogue.halfGradesJson();
+  return AppReply::success(json::array({c.catalogue.gradesJson(), c.catalogue.subjectsJson(),
+                                        c.catalogue.volumesJson(), c.catalogue.editionsJson(),
+                                        c.config.imageKey,  // the image signing key, as the protocol hands it out
+                                        50,                 // the picture delay
+                                        false, 100, Catalogue::paperTypesJson(), halfGrades,
+                                        Catalogue::schoolYearsJson(), halfGrades, false, false}));
+}
+
+AppReply noted(Context&, const AppRequest&) { return AppReply::success(); }
+
+// [user id] -> [messages]: nothing new beyond the login's.
+AppReply unreadMessages(Context&, const AppRequest&) { return AppReply::success(json::array({json::array()})); }
+
+// [] -> [adverts, options]: sharing on, for every version before 99.
+AppReply advertConfiguration(Context&, const AppRequest&) {
+  return AppReply::success(
+      json::array({json::array(), json::array({{{"id", 1}, {"value", 1}, {"info", ""}, {"version", "99.0"}}})}));
+}
+
+// [user id] -> [the share texts of the fourteen targets, the share code].
+AppReply shareConfiguration(Context&, const AppRequest&) {
+  return AppReply::success(json::array({Catalogue::shareInfosJson(), "TQN2024"}));
+}
+
+// ---- books, answers and search ----
+
+// [user] -> [ten answers, the user's grade first].
+AppReply hotRecommendations(Context& c, const AppRequest& r) {
+  const json* user = at(r, 0);
+  const auto grade = integer(member(user, "grade_id"));
+  std::vector<const Book*> books = c.catalogue.hotBooks();
+  if (grade) {
+    std::stable_partition(books.begin(), books.end(), [&](const Book* b) { return b->gradeId == *grade; });
+  }
+  books.resize(std::min<std::size_t>(books.size(), 10));
+  return AppReply::success(
+      json::array({c.catalogue.answerList(books, collectedBy(c, userId(member(user, "id"))))}));
+}
+
+// [page size, page] (in that order) -> [answers].
+AppReply hotAnswers(Context& c, const AppRequest& r) {
+  const auto books = page(c.catalogue.hotBooks(), integer(at(r, 1)).value_or(0), integer(at(r, 0)).value_or(20));
+  return AppReply::success(json::array({c.catalogue.answerList(books, {})}));
+}
+
+// [text, request number] -> [suggestions joined by "|", the request number].
+// A nil text is left out, so the number may come first.
+AppReply suggestions(Context& c, const AppRequest& r) {
+  const auto typed = text(at(r, 0));
+  const auto number = typed ? integer(at(r, 1)) : integer(at(r, 0));
+  std::string joined;
+  for (const std::string& s : c.catalogue.suggestions(typed.value_or(""), 8)) {
+    if (!joined.empty()) joined += "|";
+    joined += s;
+  }
+  return AppReply::success(json::array({joined, number.value_or(0)}));
+}
+
+// [query answer, the user when signed in] -> [answers].
+AppReply search(Context& c, const AppRequest& r) {
+  const json* query = at(r, 0);
+  if (!query || !query->is_object()) return AppReply::failure(kCodeBadRequest, "请求参数有误");
+  Query q;
+  q.text = text(member(query, "book_name")).value_or("");
+  q.seriesId = integer(member(query, "sort_id"));
+  q.gradeId = filter(query, "grade_id");
+  q.subjectId = filter(query, "subject_id");
+  q.editionId = filter(query, "book_version_id");
+  q.volumeId = filter(query, "volumes_id");
+  const auto books = page(c.catalogue.search(q), integer(member(query, "page")).value_or(0),
+                          integer(member(query, "num_per_page")).value_or(20));
+  return AppReply::success(
+      json::array({c.catalogue.answerList(books, collectedBy(c, userId(member(at(r, 1), "id"))))}));
+}
+
+// [answer with bar_code] -> [answers of that code].
+AppReply codeSearch(Context& c, const AppRequest& r) {
+  const auto code = text(member(at(r, 0), "bar_code"));
+  if (!code) return AppReply::failure(kCodeBadRequest, "请输入条形码");
+  return AppReply::success(json::array({c.catalogue.answerList(c.catalogue.byBarcode(*code), {})}));
+}
+
+// [answer with id and type, the user id when signed in] -> [pages, collected].
+// An unknown answer has no pages, which the reader shows as such.
+AppReply pageList(Context& c, const AppRequest& r) {
+  const auto id = integer(member(at(r, 0), "id"));
+  if (!id) return AppReply::failure(kCodeBadRequest, "请求参数有误");
+  const Book* book = c.catalogue.book(*id);
+  if (!book) return AppReply::success(json::array({json::array(), false}));
+  const auto collected = collectedBy(c, userId(at(r, 1)));
+  return AppReply::success(json::array(
+      {c.catalogue.pagesJson(*book), std::find(collected.begin(), collected.end(), *id) != collected.end()}));
+}
+
+// [answer with id and the user's id] -> [the collected record].
+AppReply collect(Context& c, const AppRequest& r) {
+  const json* answer = at(r, 0);
+  const auto user = userId(member(answer, "user_id"));
+  if (!user) return AppReply::failure(kCodeNeedLogin, "请先登录");
+  const auto id = integer(member(answer, "id"));
+  const Book* book = id ? c.catalogue.book(*id) : nullptr;
+  if (!book) return AppReply::failure(kCodeNotFound, "答案不存在");
+  c.state.collect(*user, book->id);
+  json record = c.catalogue.answerJson(*book, true);
+  record["flag"] = 1;
+  return AppReply::success(json::array({record}));
+}
+
+// [answers, each with id and the user's id] -> success.
+AppReply uncollect(Context& c, const AppRequest& r) {
+  const json* list = at(r, 0);
+  if (!list || !list->is_array()) return AppReply::failure(kCodeBadRequest, "请求参数有误");
+  std::map<std::int64_t, std::vector<std::int64_t>> byUser;
+  for (const json& item : *list) {
+    const auto user = userId(member(&item, "user_id"));
+    const auto id = integer(member(&item, "id"));
+    if (!user) return AppReply::failure(kCodeNeedLogin, "请先登录");
+    if (id) byUser[*user].push_back(*id);
+  }
+  for (const auto& [user, ids] : byUser) c.state.uncollect(user, ids);
+  return AppReply::success();
+}
+
+// [user id, page, page size] -> [the user's collected answers, their number].
+AppReply myAnswers(Context& c, const AppRequest& r) {
+  const auto user = userId(at(r, 0));
+  if (!user) return AppReply::failure(kCodeNeedLogin, "请先登录");
+  std::vector<const Book*> books;
+  for (std::int64_t id : c.state.collected(*user)) {
+    if (const Book* b = c.catalogue.book(id)) books.push_back(b);
+  }
+  json list = json::array();
+  for (const Book* b : page(books, integer(at(r, 1)).value_or(0), integer(at(r, 2)).value_or(20))) {
+    json record = c.catalogue.answerJson(*b, true);
+    record["flag"] = 1;
+    list.push_back(std::move(record));
+  }
+  return AppReply::success(json::array({list, static_cast<std::int64_t>(books.size())}));
+}
+
+// [page, page size] -> [series].
+AppReply hotSeries(Context& c, const AppRequest& r) {
+  const auto list = page(c.catalogue.hotSeries(), integer(at(r, 0)).value_or(0), integer(at(r, 1)).value_or(20));
+  return AppReply::success(json::array({c.catalogue.seriesList(list)}));
+}
+
+// [series with name, page and page size (as a pair, or neither), user id] -> [series].
+AppReply seriesSearch(Context& c, const AppRequest& r) {
+  const json* series = at(r, 0);
+  const auto name = text(member(series, "name"));
+  if (!name) return AppReply::failure(kCodeBadRequest, "请输入系列名称");
+  const bool paged = argCount(r) >= 4;
+  const auto list = page(c.catalogue.searchSeries(*name), paged ? integer(at(r, 1)).value_or(0) : 0,
+                         paged ? integer(at(r, 2)).value_or(20) : 20);
+  return AppReply::success(json::array({c.catalogue.seriesList(list)}));
+}
+
+}  // namespace
+
+const std::vector<Action>& actions() {
+  static const std::vector<Action> table = {
+      // ---- account, start-up and statistics ----
+      {110001, "login", login},
+      {110018, "start-up configuration", startConfiguration},
+      {101618, "device statistics", noted},
+      {101547, "unread messages", unreadMessages},
+      {101621, "advert configuration", advertConfiguration},
+      {101424, "share configuration", shareConfiguration},
+      // ---- books, answers and search ----
+      {110022, "hot recommendations", hotRecommendations},
+      {110024, "hot answers", hotAnswers},
+      {200005, "keyword suggestions", suggestions},
+      {200001, "search", search},
+      {200002, "code search", codeSearch},
+      {110023, "page list of an answer", pageList},
+      {110021, "collect", collect},
+      {110016, "uncollect", uncollect},
+      {110011, "my answers", myAnswers},
+      {101571, "hot series", hotSeries},
+      {101549, "series search", seriesSearch},
+  };
+  return table;
+}
+
+}  // namespace demo

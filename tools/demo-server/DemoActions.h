@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/peer/AppServer.h"
+#include "tools/demo-server/DemoCatalogue.h"
+#include "tools/demo-server/DemoState.h"
+
+// The actions the demo server answers, one row each. A later screen adds its
+// action here as one more row; an action without a row answers success with
+// no results.
+namespace demo {
+
+struct Config {
+  std::string signingKey;  // the constant the client records' tokens are checked with
+  std::string imageKey;    // the key of the image signatures
+  std::string account;     // the demo account and its password
+  std::string password;
+  std::filesystem::path dataFolder;  // empty: nothing is kept between runs
+  int port = 0;                      // 0: a free port
+};
+
+// What the handlers read and change. Handlers run on server threads,
+// several at once: the catalogue is immutable and the state locks itself.
+struct Context {
+  const Config& config;
+  const Catalogue& catalogue;
+  State& state;
+};
+
+// The failure codes of this server; 5002 is the one the application knows.
+inline constexpr std::int64_t kCodeBadRequest = 400;
+inline constexpr std::int64_t kCodeNeedLogin = 401;
+inline constexpr std::int64_t kCodeNotFound = 404;
+inline constexpr std::int64_t kCodeWrongLogin = 5002;
+
+// The signed-in demo user.
+inline constexpr std::int64_t kDemoUserId = 10001;
+
+using Handler = peer::AppReply (*)(Context&, const peer::AppRequest&);
+
+struct Action {
+  std::int64_t protocol;
+  const char* what;
+  Handler handler;
+};
+
+const std::vector<Action>& actions();
+
+}  // namespace demo

@@ -1,0 +1,47 @@
+#include "tools/demo-server/DemoServer.h"
+
+#include <stdexcept>
+
+namespace demo {
+
+namespace {
+
+const Config& checked(const Config& config) {
+  if (config.signingKey.empty()) throw std::invalid_argument("the request signing key is not set");
+  if (config.imageKey.empty()) throw std::invalid_argument("the image signing key is not set");
+  if (config.account.empty() || config.password.empty()) {
+    throw std::invalid_argument("the demo account and its password are not set");
+  }
+  return config;
+}
+
+peer::StandInServer::Options listening(const Config& config) {
+  peer::StandInServer::Options options;
+  options.port = config.port;
+  return options;
+}
+
+}  // namespace
+
+DemoServer::DemoServer(Config config)
+    : mConfig(checked(config)),
+      mState(mConfig.dataFolder.empty() ? std::filesystem::path() : mConfig.dataFolder / "server"),
+      mPictures(mCatalogue),
+      mContext{mConfig, mCatalogue, mState},
+      mApp(mConfig.signingKey, listening(mConfig)),
+      mImages(mApp.http(), mConfig.imageKey) {
+  // A server that runs for hours keeps no record of what it was asked.
+  mApp.setRecording(false);
+  mImages.setRecording(false);
+  for (const Action& action : actions()) {
+    mApp.addAction(action.protocol,
+                   [this, handler = action.handler](const peer::AppRequest& request) { return handler(mContext, request); });
+  }
+  // Devices signed in before a restart stay signed in.
+  for (const auto& [uuid, user] : mState.devices()) mApp.identity().signIn(uuid, user);
+  mImages.setSource([this](const std::string& path) { return mPictures.find(path); });
+}
+
+DemoServer::~DemoServer() = default;
+
+}  // namespace demo
