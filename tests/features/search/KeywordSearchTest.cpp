@@ -16,7 +16,7 @@ using ui::testing::byText;
 class KeywordSearchTest : public SearchFixture {
  protected:
   KeywordSearchTest() {
-    server_.addAction(110024, [](const peer::AppRequest& request) {
+    onAction(110024, [](const peer::AppRequest& request) {
       const int page = request.reqJson["args"][1].get<int>();
       return peer::AppReply::success(json::array({answersJson(page * 20 + 1, page == 0 ? 20 : 5, "热门")}));
     });
@@ -30,7 +30,7 @@ class KeywordSearchTest : public SearchFixture {
   }
   // Suggestions answered at once: the text typed so far with "1" and "2" after it.
   void answerSuggestionsAtOnce() {
-    server_.addAction(200005, [](const peer::AppRequest& request) {
+    onAction(200005, [](const peer::AppRequest& request) {
       const auto& args = request.reqJson["args"];
       const std::string text = args[0].get<std::string>();
       return peer::AppReply::success(json::array({text + "1|" + text + "2", args[1]}));
@@ -63,7 +63,7 @@ TEST_F(KeywordSearchTest, ShowsTheHotAnswersAndOpensOneInTheReader) {
 
 TEST_F(KeywordSearchTest, ALateReplyToAnOlderTextChangesNothing) {
   peer::Gate firstReply;
-  server_.addAction(200005, [&firstReply](const peer::AppRequest& request) {
+  onAction(200005, [&firstReply](const peer::AppRequest& request) {
     const auto& args = request.reqJson["args"];
     const std::int64_t index = args[1].get<std::int64_t>();
     if (index == 0) {
@@ -89,8 +89,10 @@ TEST_F(KeywordSearchTest, ALateReplyToAnOlderTextChangesNothing) {
   EXPECT_EQ(screen->suggestions()->currentKeyWordListIndex(), 1);
   EXPECT_FALSE(d_.isShown("数字"));
   EXPECT_TRUE(d_.isShown("数学分析"));
-  const auto sent = requestsOf(200005);
+  auto sent = requestsOf(200005);
   ASSERT_EQ(sent.size(), 2u);
+  // They may reach the stand-in in either order.
+  if (sent[0].reqJson["args"][1] == 1) std::swap(sent[0], sent[1]);
   EXPECT_EQ(sent[0].reqJson["args"], json::array({"数", 0}));
   EXPECT_EQ(sent[1].reqJson["args"], json::array({"数学", 1}));
 }
@@ -118,7 +120,7 @@ TEST_F(KeywordSearchTest, PinyinCompositionAsksNothingUntilItIsCommitted) {
 }
 
 TEST_F(KeywordSearchTest, AnEmptyReplyOrAnEmptyFieldHidesTheSuggestions) {
-  server_.addAction(200005, [](const peer::AppRequest& request) {
+  onAction(200005, [](const peer::AppRequest& request) {
     const auto& args = request.reqJson["args"];
     const std::string text = args[0].get<std::string>();
     return peer::AppReply::success(json::array({text == "数" ? "数学|数字" : "  ", args[1]}));
@@ -194,7 +196,7 @@ TEST_F(KeywordSearchTest, SearchingChecksTheTextAndOpensTheResults) {
 
 TEST_F(KeywordSearchTest, AFailedPullUpAsksForTheSamePageAgain) {
   std::atomic<int> pageOneTries{0};
-  server_.addAction(110024, [&pageOneTries](const peer::AppRequest& request) {
+  onAction(110024, [&pageOneTries](const peer::AppRequest& request) {
     const int page = request.reqJson["args"][1].get<int>();
     if (page == 1 && pageOneTries++ == 0) return peer::AppReply::failure(-1, "服务器忙");
     return peer::AppReply::success(json::array({answersJson(page * 20 + 1, page < 2 ? 20 : 5, "热门")}));
@@ -233,7 +235,7 @@ TEST_F(KeywordSearchTest, AFailedPullUpAsksForTheSamePageAgain) {
 }
 
 TEST_F(KeywordSearchTest, CollectNotificationsKeepTheRowsInStep) {
-  server_.addAction(110024, [](const peer::AppRequest&) {
+  onAction(110024, [](const peer::AppRequest&) {
     json list = json::array({answerJson(1, "甲"), answerJson(2, "乙", true)});
     list[0].erase("reprint_flag");
     return peer::AppReply::success(json::array({list}));

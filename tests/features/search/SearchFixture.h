@@ -91,6 +91,16 @@ class SearchFixture : public apptest::ShellFixture {
     TqnNetTime::setShared(nullptr);
   }
 
+  // The stand-in's action for the number. Each request that reaches it
+  // also wakes the main queue, so a test waiting there for the request
+  // (one the action holds back, say) sees it arrive at once.
+  void onAction(std::int64_t protocol, peer::AppServer::Action action) {
+    server_.addAction(protocol, [action = std::move(action)](const peer::AppRequest& request) {
+      fnd::postToMain([] {});
+      return action(request);
+    });
+  }
+
   // Signed in at the application and at the stand-in.
   std::shared_ptr<TqnUser> signInPupil() {
     auto user = signInAs("小明");
@@ -101,7 +111,10 @@ class SearchFixture : public apptest::ShellFixture {
   // Waits until the stand-in has received `count` requests of the action
   // and every request has ended, running the main queue meanwhile.
   bool waitFor(std::int64_t protocol, std::size_t count) {
-    return d_.runUntil([&] { return requestsOf(protocol).size() >= count && tracker_.idle(); });
+    const bool done = d_.runUntil([&] { return requestsOf(protocol).size() >= count && tracker_.idle(); });
+    // An outcome is counted once it is posted; what it posted runs now.
+    d_.runUntilIdle();
+    return done;
   }
   std::vector<peer::AppRequest> requestsOf(std::int64_t protocol) const {
     std::vector<peer::AppRequest> found;
