@@ -89,6 +89,7 @@ TEST_F(KeywordSearchTest, ALateReplyToAnOlderTextChangesNothing) {
   EXPECT_EQ(screen->suggestions()->currentKeyWordListIndex(), 1);
   EXPECT_FALSE(d_.isShown("数字"));
   EXPECT_TRUE(d_.isShown("数学分析"));
+  apptest::saveScreenshot(d_, "keyword-search-suggestions");
   auto sent = requestsOf(200005);
   ASSERT_EQ(sent.size(), 2u);
   // They may reach the stand-in in either order.

@@ -246,7 +246,7 @@ TEST_F(SearchResultTest, NoAnswersShowTheNoResultPicture) {
   ASSERT_TRUE(screen->existingNoResultView());
   EXPECT_TRUE(ui::testing::Driver::isVisible(*screen->existingNoResultView()));
   EXPECT_EQ(ui::testing::imageNameOf(*screen->existingNoResultView()), "search_noresult");
-  apptest::saveScreenshot(d_, "search_results_no_result");
+  apptest::saveScreenshot(d_, "search-results-no-result");
 
   pullDown(d_, *screen->tableView());
   ASSERT_TRUE(waitFor(200001, 2));
@@ -292,7 +292,7 @@ TEST_F(SearchResultTest, TheGradePanelPairsVolumesWithGradesAndCopesWithNoGrades
   EXPECT_EQ(names(), (std::vector<std::string>{"五四上"}));
   EXPECT_TRUE(d_.isShown("五四上"));
   EXPECT_FALSE(d_.isShown("上册"));
-  apptest::saveScreenshot(d_, "search_results_grade_panel");
+  apptest::saveScreenshot(d_, "search-results-grade-panel");
   ASSERT_TRUE(d_.tap("五四上"));
   ASSERT_TRUE(waitFor(200001, 2));
   EXPECT_EQ(screen->selectGrade(), 3);
