@@ -66,6 +66,9 @@ void KeywordSuggestions::textFieldTextDidChange(const fnd::Notification& notific
 void KeywordSuggestions::keyWordListRequest(const std::string& text) {
   if (text.empty()) {
     hide();
+    // Replies still on their way are for text no longer there: they would
+    // open the panel again over an empty field.
+    currentKeyWordListIndex_ = keyWordListRequestIndex_ - 1;
     return;
   }
   const auto global = BaseViewController::globalData();

@@ -147,6 +147,24 @@ TEST_F(KeywordSearchTest, AnEmptyReplyOrAnEmptyFieldHidesTheSuggestions) {
   EXPECT_EQ(requestsOf(200005).size(), 3u);
 }
 
+TEST_F(KeywordSearchTest, AReplyArrivingAfterTheFieldWasEmptiedStaysHidden) {
+  peer::Gate reply;
+  onAction(200005, [&reply](const peer::AppRequest& request) {
+    const auto& args = request.reqJson["args"];
+    EXPECT_TRUE(reply.passWithin(std::chrono::seconds(10)));
+    return peer::AppReply::success(json::array({"物理|物理实验", args[1]}));
+  });
+  auto screen = open();
+  ASSERT_TRUE(d_.tap(screen->searchTextField()));
+  ASSERT_TRUE(d_.type("物"));
+  ASSERT_TRUE(d_.deleteBackward());
+  reply.open();
+  ASSERT_TRUE(waitFor(200005, 1));
+  EXPECT_TRUE(screen->suggestions()->keyWordMaskView()->isHidden());
+  EXPECT_TRUE(suggestionTexts(*screen).empty());
+  EXPECT_FALSE(d_.isShown("物理实验"));
+}
+
 TEST_F(KeywordSearchTest, SearchingChecksTheTextAndOpensTheResults) {
   answerSuggestionsAtOnce();
   auto screen = open();
