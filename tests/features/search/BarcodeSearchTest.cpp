@@ -23,7 +23,10 @@ class BarcodeSearchTest : public SearchFixture {
       return peer::AppReply::success(json::array({answersJson(1, count, "练习册")}));
     });
   }
-  ~BarcodeSearchTest() override { ScanSearchViewController::setCameraFactory({}); }
+  ~BarcodeSearchTest() override {
+    awaitActions();
+    ScanSearchViewController::setCameraFactory({});
+  }
 
   void useCamera(std::shared_ptr<svc::LocalCameraSource> camera) {
     camera_ = std::move(camera);

@@ -96,6 +96,7 @@ TEST_F(KeywordSearchTest, ALateReplyToAnOlderTextChangesNothing) {
   if (sent[0].reqJson["args"][1] == 1) std::swap(sent[0], sent[1]);
   EXPECT_EQ(sent[0].reqJson["args"], json::array({"数", 0}));
   EXPECT_EQ(sent[1].reqJson["args"], json::array({"数学", 1}));
+  awaitActions();  // the action held by the gate is done with it
 }
 
 TEST_F(KeywordSearchTest, PinyinCompositionAsksNothingUntilItIsCommitted) {
@@ -163,6 +164,7 @@ TEST_F(KeywordSearchTest, AReplyArrivingAfterTheFieldWasEmptiedStaysHidden) {
   EXPECT_TRUE(screen->suggestions()->keyWordMaskView()->isHidden());
   EXPECT_TRUE(suggestionTexts(*screen).empty());
   EXPECT_FALSE(d_.isShown("物理实验"));
+  awaitActions();  // the action held by the gate is done with it
 }
 
 TEST_F(KeywordSearchTest, SearchingChecksTheTextAndOpensTheResults) {

@@ -85,7 +85,7 @@ class SearchFixture : public apptest::ShellFixture {
   }
 
   ~SearchFixture() override {
-    EXPECT_TRUE(d_.runUntil([&] { return tracker_.idle(); }));
+    awaitActions();
     QHttpPostRequester::replaceRequestContext({});
     TqnSignedSender::setEnvironment({});
     TqnNetTime::setShared(nullptr);
@@ -95,10 +95,23 @@ class SearchFixture : public apptest::ShellFixture {
   // also wakes the main queue, so a test waiting there for the request
   // (one the action holds back, say) sees it arrive at once.
   void onAction(std::int64_t protocol, peer::AppServer::Action action) {
-    server_.addAction(protocol, [action = std::move(action)](const peer::AppRequest& request) {
+    server_.addAction(protocol, [this, action = std::move(action)](const peer::AppRequest& request) {
+      actionsBegun_.fetch_add(1);
       fnd::postToMain([] {});
-      return action(request);
+      auto reply = action(request);
+      actionsEnded_.fetch_add(1, std::memory_order_release);
+      return reply;
     });
+  }
+
+  // Every request has ended at its listener and every action has returned.
+  // The actions touch the test's data; this is where the main thread learns
+  // that they are done with it, before a fixture or a test lets it go (the
+  // reply's way back through the socket is not seen by ThreadSanitizer).
+  void awaitActions() {
+    EXPECT_TRUE(d_.runUntil([&] {
+      return tracker_.idle() && actionsEnded_.load(std::memory_order_acquire) == actionsBegun_.load();
+    }));
   }
 
   // Signed in at the application and at the stand-in.
@@ -185,6 +198,8 @@ class SearchFixture : public apptest::ShellFixture {
   }
 
   svctest::RequestTracker tracker_;
+  std::atomic<std::size_t> actionsBegun_{0};
+  std::atomic<std::size_t> actionsEnded_{0};
   peer::AppServer server_;
 };
 

@@ -24,6 +24,8 @@ class SearchResultTest : public SearchFixture {
     });
   }
 
+  ~SearchResultTest() override { awaitActions(); }
+
   // The stand-in's next replies to 200001, in order; then 3 answers each time.
   void queueReplies(std::vector<peer::AppReply> replies) {
     std::lock_guard lock(mutex_);
@@ -185,6 +187,7 @@ TEST_F(SearchResultTest, SearchingAgainWhileAQueryRunsDoesNothing) {
   ASSERT_TRUE(d_.tap("搜索"));
   EXPECT_TRUE(d_.isShown(SearchResultViewController::kInvalidText));
   EXPECT_EQ(requestsOf(200001).size(), 2u);
+  awaitActions();  // the action held by the gate is done with it
 }
 
 TEST_F(SearchResultTest, AReplyToAnEarlierQueryIsDropped) {
@@ -215,6 +218,7 @@ TEST_F(SearchResultTest, AReplyToAnEarlierQueryIsDropped) {
   EXPECT_FALSE(d_.isShown("旧 第1册"));
   EXPECT_EQ(title(*screen, 2), "英语");
   EXPECT_FALSE(screen->isRequesting());
+  awaitActions();  // the action held by the gate is done with it
 }
 
 TEST_F(SearchResultTest, AFailedPullUpIsAskedAgainAndEveryPageShowsOnce) {
