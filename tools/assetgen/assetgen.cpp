@@ -256,6 +256,116 @@ void addShellAssets(std::vector<Asset>& out) {
   }
 }
 
+// ---- The search screens' pictures: the entry icons of the search tab, the
+// notice strip's bell, the filter arrow, the scan frame, the barcode boxes,
+// the no-result pictures and the book cover placeholder.
+
+void barcodeBars(Canvas& c, double x, double y, double width, double height, const Color& color) {
+  // A fixed pattern of thin and thick bars, as a barcode reads at a glance.
+  const int widths[] = {2, 1, 1, 3, 1, 2, 1, 1, 2, 3, 1, 1, 2, 1, 3, 1, 2, 1, 1, 2, 1, 3, 1, 2};
+  double total = 0;
+  for (int w : widths) total += w;
+  const double unit = width / (total * 2);
+  double at = x;
+  bool bar = true;
+  for (int w : widths) {
+    for (int half = 0; half < 2; ++half) {
+      if (bar) c.fillRect({at, y, w * unit, height}, color);
+      at += w * unit;
+      bar = !bar;
+    }
+  }
+}
+
+void addSearchAssets(std::vector<Asset>& out) {
+  const Color red = kMenuRed;
+  const Color blue = Color::hex(0x4A90D9);
+  const Color green = Color::hex(0x50B37A);
+  const Color orange = Color::hex(0xF5A623);
+  out.push_back({"search_scan", "search_scan.png", {30, 30}, {}, [red](Canvas& c) {
+                   c.strokePolyline({{2, 9}, {2, 2}, {9, 2}}, red, 2);
+                   c.strokePolyline({{21, 2}, {28, 2}, {28, 9}}, red, 2);
+                   c.strokePolyline({{2, 21}, {2, 28}, {9, 28}}, red, 2);
+                   c.strokePolyline({{21, 28}, {28, 28}, {28, 21}}, red, 2);
+                   barcodeBars(c, 7, 8, 16, 14, red);
+                 }});
+  out.push_back({"search_keyword", "search_keyword.png", {30, 30}, {}, [blue](Canvas& c) {
+                   magnifier(c, 2, 2, 26, blue, 2.2);
+                 }});
+  out.push_back({"search_series", "search_series.png", {30, 30}, {}, [green](Canvas& c) {
+                   for (int i = 0; i < 3; ++i) {
+                     const double x = 3 + i * 8;
+                     c.strokeRoundedRect({x, 4.0 + (i == 1 ? 2 : 0), 7, 22.0 - (i == 1 ? 2 : 0)}, 1.2, green, 1.8);
+                     c.strokeLine({x + 2, 9}, {x + 5, 9}, green, 1.4);
+                   }
+                 }});
+  out.push_back({"search_input_new", "search_input_new.png", {30, 30}, {}, [orange](Canvas& c) {
+                   c.strokeRoundedRect({2, 6, 26, 18}, 2.5, orange, 1.8);
+                   for (int i = 0; i < 4; ++i) c.fillRect({6.0 + i * 5, 11, 3, 3}, orange);
+                   c.fillRect({8, 17, 14, 2.5}, orange);
+                 }});
+  out.push_back({"search_notify", "search_notify.png", {16, 16}, {}, [](Canvas& c) {
+                   const Color white = Color::white();
+                   c.fillPolygon({{2, 6}, {6, 6}, {11, 2}, {11, 14}, {6, 10}, {2, 10}}, white);
+                   c.strokeArc({11, 8}, 3.5, -0.9, 0.9, white, 1.3);
+                 }});
+  out.push_back({"search_keyword_recommend", "search_keyword_recommend.png", {14, 14}, {}, [](Canvas& c) {
+                   magnifier(c, 0, 0, 14, Color::hex(0xB3B3B3), 1.3);
+                 }});
+  out.push_back({"search_arrow_down", "search_arrow_down.png", {10, 6}, {}, [](Canvas& c) {
+                   c.fillPolygon({{0.5, 0.5}, {9.5, 0.5}, {5, 5.5}}, Color::hex(0x9A9A9A));
+                 }});
+  out.push_back({"search_scan_border", "search_scan_border.png", {250, 170}, {}, [](Canvas& c) {
+                   const Color mark = Color::hex(0x3DD67A);
+                   c.strokeRect({0.5, 0.5, 249, 169}, Color::white().withAlpha(0.6), 1);
+                   const double l = 22;
+                   c.strokePolyline({{2, l}, {2, 2}, {l, 2}}, mark, 4);
+                   c.strokePolyline({{250 - l, 2}, {248, 2}, {248, l}}, mark, 4);
+                   c.strokePolyline({{2, 170 - l}, {2, 168}, {l, 168}}, mark, 4);
+                   c.strokePolyline({{250 - l, 168}, {248, 168}, {248, 170 - l}}, mark, 4);
+                   c.strokeLine({14, 85}, {236, 85}, mark.withAlpha(0.8), 1.5);
+                 }});
+  out.push_back({"search_rescan", "search_rescan.png", {18, 18}, {}, [](Canvas& c) {
+                   const Color grey = Color::gray(0.5);
+                   c.strokeArc({9, 9}, 6.5, -2.6, 2.2, grey, 1.6);
+                   c.fillPolygon({{1.5, 2.5}, {6.5, 4.5}, {2.5, 8.5}}, grey);
+                 }});
+  out.push_back({"search_input_barcode", "search_input_barcode.png", {180, 110}, {}, [](Canvas& c) {
+                   c.fillRoundedRect({0.5, 0.5, 179, 109}, 6, Color::white());
+                   c.strokeRoundedRect({0.5, 0.5, 179, 109}, 6, Color::hex(0xDDDDDD), 1);
+                   barcodeBars(c, 22, 16, 136, 58, Color::hex(0x333333));
+                   centredText(c, "9 787111 111111", 80, 180, ui::Font::systemFont(13), Color::hex(0x333333));
+                 }});
+  out.push_back({"search_input_barcodebg", "search_input_barcodebg.png", {290, 35}, {}, [](Canvas& c) {
+                   const double w = 290.0 / 13;
+                   for (int i = 0; i < 13; ++i) {
+                     c.fillRect({i * w + 1, 0.5, w - 2, 34}, Color::white());
+                     c.strokeRect({i * w + 1, 0.5, w - 2, 34}, Color::hex(0xCCCCCC), 1);
+                   }
+                 }});
+  auto noResult = [](Canvas& c, const std::string& line) {
+    const Color grey = Color::hex(0xC4C4C4);
+    c.strokeRoundedRect({45, 6, 70, 88}, 6, grey, 3);
+    for (int i = 0; i < 3; ++i) c.fillRect({58, 24.0 + i * 14, 44, 4}, grey);
+    magnifier(c, 86, 58, 44, grey, 4);
+    centredText(c, line, 112, 160, ui::Font::systemFont(14), Color::hex(0x999999));
+  };
+  out.push_back({"search_noresult", "search_noresult.png", {160, 136}, {}, [noResult](Canvas& c) {
+                   noResult(c, "没有找到相关的答案");
+                 }});
+  out.push_back({"search_noresult_code", "search_noresult_code.png", {160, 136}, {}, [noResult](Canvas& c) {
+                   noResult(c, "这本书还没有答案");
+                 }});
+  out.push_back({"common_book_default", "common_book_default.png", {60, 78}, {}, [](Canvas& c) {
+                   c.fillRect({0, 0, 60, 78}, Color::hex(0xE6E8EB));
+                   c.fillRect({0, 0, 6, 78}, Color::hex(0xD3D6DA));
+                   c.strokeRoundedRect({18, 24, 30, 30}, 3, Color::white(), 2);
+                   c.strokeLine({24, 33}, {42, 33}, Color::white(), 2);
+                   c.strokeLine({24, 40}, {42, 40}, Color::white(), 2);
+                   c.strokeLine({24, 47}, {36, 47}, Color::white(), 2);
+                 }});
+}
+
 std::vector<Asset> assets() {
   std::vector<Asset> out;
   // The loading picture: a faint ring with a bright quarter that turns 10 degrees a frame.
@@ -304,6 +414,7 @@ std::vector<Asset> assets() {
                    }});
   }
   addShellAssets(out);
+  addSearchAssets(out);
   return out;
 }
 
