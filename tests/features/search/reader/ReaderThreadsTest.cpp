@@ -41,28 +41,31 @@ TEST_F(ReaderTest, FiftyPagesUseTwoPageViewsAndDragsBringTheSpareFromTheRightSid
   const double w = center->imageViewW();
   EXPECT_EQ(center->scrollView()->contentSize().width, w * 50);
 
-  // From page 0 a drag to the left shows the next page: the spare comes in on the right.
-  d_.touchDown({300, 300});
-  d_.touchMove({250, 300});
-  d_.touchMove({200, 300});
-  auto spare = center->currentIndex() % 2 == 0 ? center->imageView2() : center->imageView1();
-  EXPECT_EQ(static_cast<const ui::View&>(*spare).frame().x(), w);
-  EXPECT_EQ(spare->indexPath()->row, 1);
-  d_.touchMove({60, 300});
-  d_.touchUp({60, 300});
-  d_.advance(1s);
+  // The content moving left from page 0 (a drag to the left) shows the next
+  // page: the spare comes in on the right, as page 1.
+  const auto frameX = [](const std::shared_ptr<RVX_ImageView>& v) { return static_cast<const ui::View&>(*v).frame().x(); };
+  center->scrollView()->setContentOffset({40, 0});
+  ASSERT_TRUE(center->imageView2()->indexPath());
+  EXPECT_EQ(frameX(center->imageView2()), w);
+  EXPECT_EQ(center->imageView2()->indexPath()->row, 1);
+  EXPECT_EQ(center->currentIndex(), 0);
+  center->scrollView()->setContentOffset({w * 1, 0});
   EXPECT_EQ(center->currentIndex(), 1);
   EXPECT_EQ(counter(*view), "2 / 50");
-
-  // From page 1 a drag to the right brings the spare in on the left, as page 0.
-  d_.touchDown({60, 300});
-  d_.touchMove({110, 300});
-  d_.touchMove({160, 300});
-  auto other = center->imageView1();  // page 0's view: the even one
-  EXPECT_EQ(static_cast<const ui::View&>(*other).frame().x(), 0);
-  EXPECT_EQ(other->indexPath()->row, 0);
-  d_.touchUp({160, 300});
-  d_.advance(1s);
+  // On page 5, the content moving right (a drag to the right) brings the spare in on the left, as page 4.
+  center->scrollView()->setContentOffset({w * 5, 0});
+  center->scrollView()->setContentOffset({w * 5 - 40, 0});
+  auto spare = center->imageView1();  // page 4's view: the even one
+  ASSERT_TRUE(spare->indexPath());
+  EXPECT_EQ(frameX(spare), w * 4);
+  EXPECT_EQ(spare->indexPath()->row, 4);
+  EXPECT_EQ(frameX(center->imageView2()), w * 5);
+  // Past the last page the content bounces and no page view moves.
+  center->scrollView()->setContentOffset({w * 49, 0});
+  const double before1 = frameX(center->imageView1()), before2 = frameX(center->imageView2());
+  center->scrollView()->setContentOffset({w * 49 + 30, 0});
+  EXPECT_EQ(frameX(center->imageView1()), before1);
+  EXPECT_EQ(frameX(center->imageView2()), before2);
   EXPECT_EQ(d_.findAll(ui::testing::byClass<RVX_ImageView>()).size(), 2u);
 }
 
@@ -92,6 +95,8 @@ TEST_F(ReaderTest, TapZonesFlipOrToggleTheBars) {
   const double w = view->realWidth();
   const double t = w / 3;
   center->scrollView()->setContentOffset({center->imageViewW(), 0});  // page 1
+  view->showMenu();  // moving the content counts as a drag, which hid them
+  d_.advance(1s);
   struct Case {
     ui::Point point;
     long page;      // after the tap
@@ -365,10 +370,15 @@ TEST_F(ReaderTest, Screenshots) {
   apptest::saveScreenshot(d_, "reader-settings");
   view->dismissSettingView();
   d_.advance(1s);
+  // In progress: 4 of 10 pages in, pictured before any outcome is handled.
+  std::vector<std::string> pages;
+  for (int i = 1; i <= 10; ++i) pages.push_back(images.rootUrl() + "/zone/answer/later" + std::to_string(i) + ".png");
   auto sheet = view->downloadView();
+  sheet->setDownloadList(pages);
   sheet->showInView(view);
-  sheet->setDownloadCount(1);
-  d_.advance(1s);
+  sheet->setDownloadCount(4);
+  sheet->progressView()->setProgress(0.4, false);
+  d_.window()->layoutIfNeeded();
   apptest::saveScreenshot(d_, "reader-download");
   sheet->btnClick();
   d_.advance(1s);
