@@ -335,6 +335,48 @@ TEST_F(ReaderTest, AFailedPageEndsWithTheFailureTextAndLeavesTheAnswerNotDownloa
   EXPECT_FALSE(database_->existDownloadAnswer(*a));
 }
 
+TEST_F(ReaderTest, CancellingTheSheetRemovesTheImagesOfItsRun) {
+  signInAt();
+  addPages(4);  // pages 5 to 10 are not on the server
+  auto a = answer(10);
+  a->setReprintFlag(true);
+  auto screen = openReader(a);
+  auto view = reader(screen);
+  view->bottomViewActionWithType(RVX_BottomView::kDownload, [] {});
+  auto sheet = view->downloadViewIfMade();
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(d_.runUntil([&] { return sheet->downloadCount() + sheet->failedCount() == 10; }));
+  d_.runUntilIdle();
+  ASSERT_EQ(sheet->downloadCount(), 4);
+  auto& cache = downloader_->cache();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(cache.query(ImageViewExtension::cacheKeyForUrl(screen->dataSource()[static_cast<std::size_t>(i)])));
+  }
+  ASSERT_EQ(sheet->button()->currentTitle(), RVX_DownloadView::kCancelTitle);
+  sheet->btnClick();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FALSE(cache.query(ImageViewExtension::cacheKeyForUrl(screen->dataSource()[static_cast<std::size_t>(i)])))
+        << i;
+  }
+  EXPECT_FALSE(database_->existDownloadAnswer(*a));
+}
+
+TEST_F(ReaderTest, PublicOrPrivateFlipsOnlyAfterTheServerAgreed) {
+  signInAt();
+  auto a = answer(2);
+  a->setFriendVisible(0);
+  auto screen = openReader(a);
+  auto view = reader(screen);
+  bool flipped = false;
+  view->setFriendCouldSeeRequestWithCompletion([&] { flipped = true; });
+  EXPECT_FALSE(flipped);
+  ASSERT_TRUE(waitForRequests(110013));
+  const auto sent = requestsOf(110013).at(0).args();
+  EXPECT_NE(sent.find("\"friend_visible\":1"), std::string::npos) << sent;
+  ASSERT_TRUE(d_.runUntil([&] { return flipped; }));
+  EXPECT_EQ(a->getFriendVisible(), 1);
+}
+
 TEST_F(ReaderTest, ReportSendsTheReasonAndLoggedOutActionsPresentTheLogin) {
   signInAt();
   auto screen = openReader(answer(2));
