@@ -104,13 +104,19 @@ void BM_ReaderMemoryFiftyPages(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / "tqn-reader-bench-cache";
   Scene scene;
   ui::Canvas canvas({320, 568}, 2);
+  // What the image server sends: the pages' encoded pictures, decoded by the cache as the road does.
+  std::vector<std::string> encoded;
+  for (int page = 0; page < kPages; ++page) {
+    const auto bytes = ui::encodePng(*pagePicture(page));
+    encoded.emplace_back(bytes.begin(), bytes.end());
+  }
   std::size_t peak = 0;
   std::size_t limit = 0;
   for (auto _ : state) {
     net::ImageCache cache(folder, net::ImageCache::memoryCostLimitSetting());
     limit = cache.memoryCostLimit();
     for (int page = 0; page < kPages; ++page) {
-      cache.store(pageUrls()[static_cast<std::size_t>(page)], pagePicture(page), std::string());
+      cache.storeBytes(pageUrls()[static_cast<std::size_t>(page)], encoded[static_cast<std::size_t>(page)]);
       scene.turnTo(page, canvas);
       peak = std::max(peak, cache.memoryCost());
     }
