@@ -12,6 +12,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/TextMeasurer.h"
 #include "services/request/TqnNetTime.h"
 #include "services/request/TqnReqManager.h"
 #include "services/request/TqnServerConfig.h"
@@ -41,6 +42,11 @@ struct ReaderServers {
   ~ReaderServers() {
     fnd::Settings::shared().set(fnd::Bundle::kAllowsArbitraryLoadsSetting, "false");
   }
+#if defined(__SANITIZE_THREAD__)
+  // Pango's own font set-up thread is invisible to ThreadSanitizer (the
+  // library is not instrumented); the fixed measurer keeps it out of these runs.
+  ui::ScopedTextMeasurer measurer;
+#endif
   peer::AppServer app;
   peer::ImageServer images;
 };

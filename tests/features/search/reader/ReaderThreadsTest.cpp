@@ -397,6 +397,9 @@ TEST_F(ReaderTest, ReportSendsTheReasonAndLoggedOutActionsPresentTheLogin) {
 }
 
 TEST_F(ReaderTest, Screenshots) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "drawing text starts pango's font thread, which ThreadSanitizer cannot follow";
+#endif
   addPages(3);
   auto screen = openReader(answer(3));
   auto view = reader(screen);
