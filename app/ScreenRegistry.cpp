@@ -36,6 +36,7 @@ const std::vector<std::string>& plainScreens() {
       BaseViewController::kLoginScreen, "MessageViewController",     "HistoryViewController",
       "ScanSearchViewController",       "KeywordSearchViewController", "MyBookVersionViewController",
       "SettingViewController",          "AboutUsViewController",     "UserDetailViewController",
+      "TranslateViewController",        "UploadImagesViewController",
   };
   return names;
 }

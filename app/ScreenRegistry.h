@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/base/BaseViewController.h"
+#include "framework/model/AQBaseModel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 
@@ -73,12 +74,27 @@ class ScreenFromLeftViewController {
   virtual bool fromLeftViewController() const = 0;
 };
 
+// What the reader and the zone lists tell the page-upload screen
+// (UploadImagesViewController) they open by name: the answer or paper to add
+// pages to, and whether pages are added to an existing one.
+class ScreenWithUploadModel {
+ public:
+  virtual ~ScreenWithUploadModel() = default;
+  virtual QModelPtr uploadModel() const = 0;
+  virtual void setUploadModel(QModelPtr model) = 0;
+  virtual bool isContinueAdd() const = 0;
+  virtual void setIsContinueAdd(bool isContinueAdd) = 0;
+};
+
 // Stands for a screen that is not built yet: a screen of the base its class
 // will have, whose class name is the one it stands for (page analytics,
 // isKindOf, the tab screens' bar buttons) and which shows that name, in its
 // bar or, where the bar shows something else, on the page.
 template <class Base>
-class PlaceholderScreen : public Base, public ScreenFromSideBar, public ScreenFromLeftViewController {
+class PlaceholderScreen : public Base,
+                          public ScreenFromSideBar,
+                          public ScreenFromLeftViewController,
+                          public ScreenWithUploadModel {
  public:
   static constexpr std::string_view kClassName = "PlaceholderViewController";
 
@@ -111,12 +127,18 @@ class PlaceholderScreen : public Base, public ScreenFromSideBar, public ScreenFr
   bool fromSideBar() const override { return fromSideBar_; }
   void setFromLeftViewController(bool fromLeft) override { fromLeftViewController_ = fromLeft; }
   bool fromLeftViewController() const override { return fromLeftViewController_; }
+  QModelPtr uploadModel() const override { return uploadModel_; }
+  void setUploadModel(QModelPtr model) override { uploadModel_ = std::move(model); }
+  bool isContinueAdd() const override { return isContinueAdd_; }
+  void setIsContinueAdd(bool isContinueAdd) override { isContinueAdd_ = isContinueAdd; }
 
  private:
   std::string name_;
   std::shared_ptr<ui::Label> nameLabel_;
   bool fromSideBar_ = false;
   bool fromLeftViewController_ = false;
+  QModelPtr uploadModel_;
+  bool isContinueAdd_ = false;
 };
 
 using PlaceholderViewController = PlaceholderScreen<BaseViewController>;

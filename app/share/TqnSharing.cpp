@@ -2,6 +2,7 @@
 
 #include "app/ScreenRegistry.h"
 #include "app/views/TqnBottomAlertView.h"
+#include "models/book/ZoneAnswers.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -131,6 +132,13 @@ void PlaceholderShareService::shareActivity(int type, const std::string& webUrl,
   fnd::writeLog("TqnShareService: nothing shares yet; an activity page to " + std::to_string(type));
   std::lock_guard lock(mutex_);
   calls_.push_back("shareActivity " + std::to_string(type) + " " + webUrl + " " + text);
+}
+
+void PlaceholderShareService::shareAnswer(int type, const std::shared_ptr<ZoneSelfAnswer>& answer) {
+  fnd::writeLog("TqnShareService: nothing shares yet; an answer to " + std::to_string(type));
+  const std::string id = answer && answer->hasId() ? std::to_string(answer->getId()) : std::string("-");
+  std::lock_guard lock(mutex_);
+  calls_.push_back("shareAnswer " + std::to_string(type) + " " + id);
 }
 
 std::vector<std::string> PlaceholderShareService::calls() const {

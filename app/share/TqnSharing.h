@@ -7,6 +7,8 @@
 
 #include "platform/ui/View.h"
 
+class ZoneSelfAnswer;
+
 // What the shell uses of the sharing that the account screens provide: the
 // share manager's two shares and the two share pickers. The pickers are
 // made by class name through the screen registry ("PopShareView",
@@ -74,14 +76,18 @@ class TqnShareService {
   virtual void shareApp(int type) = 0;
   // Shares an activity page with a text.
   virtual void shareActivity(int type, const std::string& webUrl, const std::string& text) = 0;
+  // Shares an answer (the reader's share button).
+  virtual void shareAnswer(int type, const std::shared_ptr<ZoneSelfAnswer>& answer) = 0;
 };
 
 // Stands for the share manager until it is built: it shares nothing and
-// keeps what it was asked, in order ("shareApp 201", "shareActivity 203 URL TEXT").
+// keeps what it was asked, in order ("shareApp 201", "shareActivity 203 URL TEXT",
+// "shareAnswer 204 ID").
 class PlaceholderShareService final : public TqnShareService {
  public:
   void shareApp(int type) override;
   void shareActivity(int type, const std::string& webUrl, const std::string& text) override;
+  void shareAnswer(int type, const std::shared_ptr<ZoneSelfAnswer>& answer) override;
   std::vector<std::string> calls() const;
 
  private:

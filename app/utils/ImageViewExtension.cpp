@@ -167,14 +167,45 @@ void tqn_getImageAuthWithOriginalUrl(const std::string& url, std::function<void(
   }
 }
 
-void tqn_downloadImageWithUrl(const std::string& url, net::ImageDownloadOptions options,
-                              net::ImageProgress progress, net::ImageCompletion completed) {
+void DownloadTicket::cancel() {
+  std::shared_ptr<net::ImageDownloadOperation> operation;
+  {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    operation = operation_;
+  }
+  if (operation) operation->cancel();
+}
+
+bool DownloadTicket::isCancelled() const {
+  std::lock_guard lock(mutex_);
+  return cancelled_;
+}
+
+void DownloadTicket::start(net::ImageDownloader& loader, const std::string& signedUrl,
+                           net::ImageDownloadOptions options, net::ImageProgress progress,
+                           net::ImageCompletion completed) {
+  {
+    // Under the lock, so a cancel either comes first (nothing starts) or finds the operation.
+    std::lock_guard lock(mutex_);
+    if (!cancelled_) {
+      operation_ = loader.downloadImage(signedUrl, options, std::move(progress), std::move(completed));
+      return;
+    }
+  }
+  fnd::postToMain([progress = std::move(progress), completed = std::move(completed)] {});
+}
+
+std::shared_ptr<DownloadTicket> tqn_downloadImageWithUrl(const std::string& url, net::ImageDownloadOptions options,
+                                                         net::ImageProgress progress, net::ImageCompletion completed) {
   if (!completed) completed = [](const net::ImageDownloadResult&) {};
-  tqn_getImageAuthWithOriginalUrl(url, [loader = downloader(), options, progress = std::move(progress),
+  auto ticket = std::make_shared<DownloadTicket>();
+  tqn_getImageAuthWithOriginalUrl(url, [loader = downloader(), ticket, options, progress = std::move(progress),
                                         completed = std::move(completed)](const std::string& signedUrl) mutable {
     // Moved on, so that what the caller's blocks hold is let go on the main queue, never here.
-    loader->downloadImage(signedUrl, options, std::move(progress), std::move(completed));
+    ticket->start(*loader, signedUrl, options, std::move(progress), std::move(completed));
   });
+  return ticket;
 }
 
 }  // namespace ImageViewExtension

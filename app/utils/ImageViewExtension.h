@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -76,8 +77,26 @@ void tqn_setImageWithUrl(ui::ImageView& view, const std::optional<std::string>& 
 // URL comes back unchanged, at once.
 void tqn_getImageAuthWithOriginalUrl(const std::string& url, std::function<void(const std::string&)> callback);
 
+// One download asked for through tqn_downloadImageWithUrl. Cancelled, it
+// hears nothing more, also when the signing had not finished yet; other
+// downloads of the downloader go on. Any thread.
+class DownloadTicket {
+ public:
+  void cancel();
+  bool isCancelled() const;
+  // The road's own step once the URL is signed: the operation starts unless
+  // the ticket was cancelled first (then the blocks are let go on the main queue).
+  void start(net::ImageDownloader& loader, const std::string& signedUrl, net::ImageDownloadOptions options,
+             net::ImageProgress progress, net::ImageCompletion completed);
+
+ private:
+  mutable std::mutex mutex_;
+  bool cancelled_ = false;
+  std::shared_ptr<net::ImageDownloadOperation> operation_;
+};
+
 // Signs, then hands the signed URL to the downloader.
-void tqn_downloadImageWithUrl(const std::string& url, net::ImageDownloadOptions options,
-                              net::ImageProgress progress, net::ImageCompletion completed);
+std::shared_ptr<DownloadTicket> tqn_downloadImageWithUrl(const std::string& url, net::ImageDownloadOptions options,
+                                                         net::ImageProgress progress, net::ImageCompletion completed);
 
 }  // namespace ImageViewExtension

@@ -3,12 +3,14 @@
 #include <openssl/evp.h>
 
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Settings.h"
 
 namespace net {
 
@@ -188,6 +190,20 @@ std::size_t ImageCache::diskCount() const {
 std::size_t ImageCache::memoryCost() const {
   std::lock_guard lock(mutex_);
   return memoryCost_;
+}
+
+std::size_t ImageCache::memoryCostLimitSetting() {
+  auto& settings = fnd::Settings::shared();
+  settings.define(kMemoryCostLimitSetting, std::to_string(kDefaultMemoryCostLimit));
+  const std::string text = settings.value(kMemoryCostLimitSetting);
+  if (text.empty() || text[0] < '0' || text[0] > '9') return kDefaultMemoryCostLimit;
+  std::size_t used = 0;
+  try {
+    const unsigned long long value = std::stoull(text, &used);
+    if (used == text.size() && value > 0) return static_cast<std::size_t>(value);
+  } catch (const std::exception&) {
+  }
+  return kDefaultMemoryCostLimit;
 }
 
 }  // namespace net

@@ -33,6 +33,11 @@ class ImageCache {
   using KeyFilter = std::function<std::string(const std::string& url)>;
 
   static constexpr std::size_t kDefaultMemoryCostLimit = 64u * 1024u * 1024u;  // decoded bytes
+  // The setting with the memory limit of the application's image cache, in
+  // decoded bytes; a value that is not a positive number reads as the default.
+  static constexpr const char* kMemoryCostLimitSetting = "image.memoryCacheBytes";
+  // Registers the setting (harmless when it is registered) and reads it.
+  static std::size_t memoryCostLimitSetting();
 
   // The folder is made when the first picture is stored.
   explicit ImageCache(std::filesystem::path folder, std::size_t memoryCostLimit = kDefaultMemoryCostLimit);

@@ -63,7 +63,10 @@ ImageDownloader::ImageDownloader() : ImageDownloader(Options{}) {}
 namespace {
 
 ImageDownloader::Options completed(ImageDownloader::Options options) {
-  if (!options.cache) options.cache = std::make_shared<ImageCache>(fnd::AppFolders::caches() / "ImageCache");
+  if (!options.cache) {
+    options.cache =
+        std::make_shared<ImageCache>(fnd::AppFolders::caches() / "ImageCache", ImageCache::memoryCostLimitSetting());
+  }
   if (!options.mainQueue) options.mainQueue = fnd::MainQueue::main();
   return options;
 }

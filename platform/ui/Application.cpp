@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Screen.h"
 
 namespace ui {
@@ -204,6 +205,7 @@ void Application::simulateEnterBackground() {
   simulateResignActive();
   state_ = ApplicationState::Background;
   if (delegate_) delegate_->applicationDidEnterBackground(*this);
+  fnd::NotificationCenter::defaultCenter().post(kApplicationDidEnterBackgroundNotification, this);
 }
 
 void Application::simulateEnterForeground() {

@@ -18,6 +18,10 @@ class Application;
 
 enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
 
+// Posted on the default notification centre (object: the application) after
+// the delegate heard of the move to the background.
+inline constexpr const char* kApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+
 // Same values as the platform's.
 enum class StatusBarAnimation { None = 0, Fade = 1, Slide = 2 };
 enum class BackgroundFetchResult { NewData = 0, NoData = 1, Failed = 2 };

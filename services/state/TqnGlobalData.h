@@ -24,6 +24,9 @@
 
 class TqnDataBase;
 class TqnAppData;
+namespace ui {
+class ViewController;
+}
 
 // The advert state the reply headers carry, published whole: readers on the
 // main thread take one snapshot while a request thread makes the next.
@@ -153,6 +156,8 @@ class TqnGlobalData : public std::enable_shared_from_this<TqnGlobalData> {
   bool isNewRegisterUser = false;
   std::shared_ptr<TqnMatchingVersionList> bookVersionSettingList;
   std::int64_t relaxSelectedCategoryId = 0;
+  // The page-upload screen while its upload runs (never saved).
+  std::shared_ptr<ui::ViewController> uploadingViewController;
   bool showShare() const { return mShowShare; }
   bool hasGetNetWorkType() const { return mHasGetNetWorkType.load(); }
   void setHasGetNetWorkType(bool value) { mHasGetNetWorkType = value; }

@@ -78,19 +78,22 @@ struct ImageServer::State {
       return Reply{404, "no route"};
     }
     const std::string path = request.path.substr(root.size());
-    const Reply reply = answer(path, request.query);
+    // The signature covers the path as sent (percent-encoded); the picture is found by its name.
+    const std::string rawPath =
+        request.rawPath.compare(0, root.size(), root) == 0 ? request.rawPath.substr(root.size()) : path;
+    const Reply reply = answer(path, rawPath, request.query);
     std::lock_guard lock(mutex);
     ++count;
     if (recording) served.push_back({path, request.query, reply.status});
     return reply;
   }
 
-  Reply answer(const std::string& path, const std::string& query) {
+  Reply answer(const std::string& path, const std::string& rawPath, const std::string& query) {
     const auto signature = splitSignature(query);
     std::int64_t timestamp = 0;
     std::string hash;
     if (!signature || !parseSignature(signature->value, timestamp, hash)) return Reply{403, "no signature"};
-    const std::string signedPath = signature->rest.empty() ? path : path + "?" + signature->rest;
+    const std::string signedPath = signature->rest.empty() ? rawPath : rawPath + "?" + signature->rest;
     Source made;
     {
       std::lock_guard lock(mutex);

@@ -16,7 +16,7 @@
 //
 //   URL?auth_key=TIMESTAMP-0-0-HASH   (or &auth_key= after a query)
 //
-// HASH being the MD5 of "PATH-TIMESTAMP-0-0-KEY", PATH the URL after the
+// HASH being the MD5 of "PATH-TIMESTAMP-0-0-KEY", PATH the URL as sent after the
 // root (with any query before the signature). A missing or wrong signature,
 // or one older than the validity, gets 403; an unknown picture 404. Every
 // request under the root is recorded with its answer.

@@ -160,7 +160,9 @@ RecordedRequest record(const httplib::Request& req) {
   RecordedRequest r;
   r.method = req.method;
   r.path = req.path;
-  if (const std::size_t q = req.target.find('?'); q != std::string::npos) r.query = req.target.substr(q + 1);
+  const std::size_t q = req.target.find('?');
+  r.rawPath = req.target.substr(0, q);
+  if (q != std::string::npos) r.query = req.target.substr(q + 1);
   for (const auto& [name, value] : req.headers) {
     r.headers.emplace_back(name == kParkedContentType ? "Content-Type" : name, value);
   }

@@ -26,7 +26,8 @@ struct UploadedFile {
 
 struct RecordedRequest {
   std::string method;
-  std::string path;   // without the query
+  std::string path;   // without the query, percent-decoded
+  std::string rawPath;  // without the query, as sent
   std::string query;  // the text after '?', as sent
   NameValues headers;
   std::string body;  // byte for byte, multipart included

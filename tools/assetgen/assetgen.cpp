@@ -366,6 +366,61 @@ void addSearchAssets(std::vector<Asset>& out) {
                  }});
 }
 
+// ---- The answer reader's pictures: the strip's marked number, the bottom
+// bar's icons, the translate button, the settings panel's bubble and the
+// empty-answer picture (pages still coming show the book cover placeholder).
+void addReaderAssets(std::vector<Asset>& out) {
+  const Color red = Color::hex(0xEE4545);
+  const Color grey = Color::hex(0x666666);
+  out.push_back({"reader_page_red", "reader_page_red.png", {20, 20}, {}, [red](Canvas& c) {
+                   c.fillRoundedRect({0, 0, 20, 20}, 3, red);
+                 }});
+  const auto star = [](double cx, double cy, double r) {
+    std::vector<Point> points;
+    for (int i = 0; i < 10; ++i) {
+      const double a = -kPi / 2 + i * kPi / 5;
+      const double radius = i % 2 == 0 ? r : r * 0.45;
+      points.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+    }
+    return points;
+  };
+  out.push_back({"reader_collect_n", "reader_collect_n.png", {20, 20}, {}, [grey, star](Canvas& c) {
+                   auto points = star(10, 10.5, 9);
+                   points.push_back(points.front());
+                   c.strokePolyline(points, grey, 1.4);
+                 }});
+  out.push_back({"reader_collect_s", "reader_collect_s.png", {20, 20}, {}, [red, star](Canvas& c) {
+                   c.fillPolygon(star(10, 10.5, 9), red);
+                 }});
+  out.push_back({"reader_download", "reader_download.png", {20, 20}, {}, [grey](Canvas& c) {
+                   c.strokeLine({10, 2}, {10, 13}, grey, 1.6);
+                   c.strokePolyline({{5.5, 8.5}, {10, 13}, {14.5, 8.5}}, grey, 1.6);
+                   c.strokeLine({3, 17.5}, {17, 17.5}, grey, 1.6);
+                 }});
+  out.push_back({"reader_share", "reader_share.png", {20, 20}, {}, [grey](Canvas& c) {
+                   c.strokePolyline({{7, 7}, {3, 7}, {3, 18}, {17, 18}, {17, 7}, {13, 7}}, grey, 1.5);
+                   c.strokeLine({10, 2}, {10, 12}, grey, 1.5);
+                   c.strokePolyline({{6.5, 5.5}, {10, 2}, {13.5, 5.5}}, grey, 1.5);
+                 }});
+  out.push_back({"reader_translate", "reader_translate.png", {60, 60}, {}, [red](Canvas& c) {
+                   c.fillEllipse({2, 2, 56, 56}, red);
+                   // An "A" beside a few lines of text.
+                   c.strokePolyline({{14, 40}, {22, 18}, {30, 40}}, Color::white(), 2.4);
+                   c.strokeLine({17.5, 32}, {26.5, 32}, Color::white(), 2.2);
+                   for (double y : {22.0, 30.0, 38.0}) c.strokeLine({34, y}, {46, y}, Color::white(), 2.2);
+                 }});
+  // Three rows of 40 under a 7-point pointer, with two hairlines between them.
+  out.push_back({"reader_setting_bg", "reader_setting_bg.png", {120, 128}, {20, 20, 20, 20}, [](Canvas& c) {
+                   c.fillPolygon({{96, 0}, {103, 7.5}, {89, 7.5}}, Color::hex(0xFBFBFB));
+                   c.fillRoundedRect({0.5, 7, 119, 120.5}, 5, Color::hex(0xFBFBFB));
+                   c.strokeRoundedRect({0.5, 7, 119, 120.5}, 5, Color::hex(0xD6D6D6), 1);
+                 }});
+  out.push_back({"zone_noanswer", "zone_noanswer.png", {100, 100}, {}, [](Canvas& c) {
+                   c.strokeRoundedRect({25, 15, 50, 66}, 4, Color::hex(0xCCCCCC), 2);
+                   for (double y : {32.0, 44.0, 56.0}) c.strokeLine({35, y}, {65, y}, Color::hex(0xCCCCCC), 2);
+                 }});
+}
+
 std::vector<Asset> assets() {
   std::vector<Asset> out;
   // The loading picture: a faint ring with a bright quarter that turns 10 degrees a frame.
@@ -415,6 +470,7 @@ std::vector<Asset> assets() {
   }
   addShellAssets(out);
   addSearchAssets(out);
+  addReaderAssets(out);
   return out;
 }
 
