@@ -42,6 +42,8 @@ class BaseViewController : public ui::ViewController {
     std::function<std::shared_ptr<TqnGlobalData>()> globalData;
   };
   static void setEnvironment(Environment environment);
+  // The settings archive the screens and their views read and write: the
+  // environment's, else the application's.
   static std::shared_ptr<TqnAppData> appData();
   static std::shared_ptr<TqnDataBase> database();
   // The global state once the start-up has made it; a screen never makes it (null before).
@@ -70,9 +72,6 @@ class BaseViewController : public ui::ViewController {
   bool needLogin();
   // True when the settings hold a user id (an empty one is signed out).
   static bool hasStoredUser();
-  // The settings archive the screens and their views read and write: the
-  // environment's, else the application's.
-  static std::shared_ptr<TqnAppData> appData();
 
   // Replace the bar's left (right) button. Neither has an action: the
   // caller adds one to leftButton() (rightButton()).

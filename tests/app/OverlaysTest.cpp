@@ -126,7 +126,7 @@ TEST_F(OverlaysTest, ClosingAGuideRecordsTheFlagOfItsType) {
                         {0, "000000000"}, {9, "000000000"}};
   for (const auto& c : cases) {
     appData_ = std::make_shared<TqnAppData>(folder_.path() / ("guide" + std::to_string(c.type)), keychain_);
-    BaseViewController::setEnvironment({[data = appData_] { return data; }});
+    BaseViewController::setEnvironment({[data = appData_] { return data; }, {}, {}});
     auto guide = std::make_shared<PromptView>();
     guide->setType(c.type);
     guide->setDataSource({"zone_answer_guide"});
