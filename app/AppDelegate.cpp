@@ -133,7 +133,6 @@ std::shared_ptr<AppDelegate> AppDelegate::getAppDelegate() {
 
 std::shared_ptr<ui::TabBarController> AppDelegate::applicationTabBarController() {
   if (auto delegate = getAppDelegate()) {
-    if (auto tabs = delegate->tabBarController()) return tabs;
     if (auto drawer = delegate->drawerController())
       if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(drawer->centerViewController())) return tabs;
   }

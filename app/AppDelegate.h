@@ -178,7 +178,7 @@ class AppDelegate : public ui::ApplicationDelegate,
   bool isOpenedByURL() const { return openedByURL_; }
 
   // The application's tab bar controller, for views that must know which
-  // screen the user sees: the running delegate's, else the one at the root
+  // screen the user sees: the centre of the running delegate's drawer, else the one at the root
   // of the key window (itself or the centre of a drawer there); null for none.
   static std::shared_ptr<ui::TabBarController> applicationTabBarController();
 
