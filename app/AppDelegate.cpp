@@ -6,9 +6,9 @@
 
 #include "app/AppRequestFeedback.h"
 #include "app/TqnNotifications.h"
-#include "app/advert/TqnAdvertService.h"
+#include "app/advert/AdvertManager.h"
 #include "app/base/BaseViewController.h"
-#include "app/message/TqnMessageService.h"
+#include "app/message/TqnOperateMessage.h"
 #include "app/root/GuideViewController.h"
 #include "app/root/KPTabBarController.h"
 #include "app/root/UserLeftViewController.h"
@@ -198,8 +198,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, con
   launchCounter_ = 0;  // 5
 
   // 6. The launch splash.
-  advertManager_ = TqnAdvertService::make();
-  advertManager_->showScreenAdvert(TqnAdvertService::kLaunchPosition);
+  advertManager_ = AdvertManager::make();
+  advertManager_->showScreenAdvert(AdvertManager::kLaunchPosition);
 
   startReachability();    // 7
   observeNotifications();  // 8
@@ -573,7 +573,7 @@ void AppDelegate::applicationDidBecomeActive(ui::Application&) {
       const std::weak_ptr<AppDelegate> weak = weak_from_this();
       global->requestAdvertSetting(true, [weak] {
         const auto self = weak.lock();
-        if (self && self->advertManager_) self->advertManager_->showScreenAdvert(TqnAdvertService::kResumePosition);
+        if (self && self->advertManager_) self->advertManager_->showScreenAdvert(AdvertManager::kResumePosition);
       });
     }
   }
@@ -656,7 +656,7 @@ void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui
 
 void AppDelegate::applicationDidReceiveRemoteNotification(
     ui::Application&, const std::string& payload, std::function<void(ui::BackgroundFetchResult)> completion) {
-  TqnMessageService::shared()->receiveUserInfo(payload);
+  TqnOperateMessage::shared()->receiveUserInfo(payload);
   svc::PushClient::shared()->handleRemoteNotification(payload);
   if (completion) completion(ui::BackgroundFetchResult::NewData);
 }
@@ -664,7 +664,7 @@ void AppDelegate::applicationDidReceiveRemoteNotification(
 void AppDelegate::willPresentNotification(const svc::PushNotification& notification,
                                           std::function<void(int types)> done) {
   if (notification.remote) {
-    TqnMessageService::shared()->receiveUserInfo(notification.payload);
+    TqnOperateMessage::shared()->receiveUserInfo(notification.payload);
     svc::PushClient::shared()->handleRemoteNotification(notification.payload);
   }
   if (done) done(svc::kNotifyBadge | svc::kNotifySound | svc::kNotifyAlert);
@@ -673,7 +673,7 @@ void AppDelegate::willPresentNotification(const svc::PushNotification& notificat
 void AppDelegate::didReceiveNotificationResponse(const svc::PushNotification& notification,
                                                  std::function<void()> done) {
   if (notification.remote) {
-    TqnMessageService::shared()->receiveUserInfo(notification.payload);
+    TqnOperateMessage::shared()->receiveUserInfo(notification.payload);
     svc::PushClient::shared()->handleRemoteNotification(notification.payload);
   }
   if (done) done();

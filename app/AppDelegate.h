@@ -24,7 +24,7 @@
 #include "services/storage/TqnAppData.h"
 
 class OldDataBase;
-class TqnAdvertService;
+class AdvertManager;
 class TqnAlertView;
 class TqnDataBase;
 class TqnGlobalData;
@@ -169,7 +169,7 @@ class AppDelegate : public ui::ApplicationDelegate,
   // The last reachability status: -1 undetermined, 0 none, 1 mobile data,
   // 2 Wi-Fi; 0 before the first report. Any thread.
   int netWorkStyle() const { return netWorkStyle_.load(); }
-  const std::shared_ptr<TqnAdvertService>& advertManager() const { return advertManager_; }
+  const std::shared_ptr<AdvertManager>& advertManager() const { return advertManager_; }
   const std::shared_ptr<svc::MapService>& mapServiceManager() const { return mapServiceManager_; }
   // The no-network alert; null until the first notice.
   const std::shared_ptr<TqnAlertView>& alertView() const { return alertView_; }
@@ -228,7 +228,7 @@ class AppDelegate : public ui::ApplicationDelegate,
   std::atomic<int> netWorkStyle_{0};
   std::shared_ptr<svc::MapService> mapServiceManager_;
   std::shared_ptr<TqnAlertView> alertView_;
-  std::shared_ptr<TqnAdvertService> advertManager_;
+  std::shared_ptr<AdvertManager> advertManager_;
   std::shared_ptr<TqnAppData> appData_;
   std::shared_ptr<TqnDataBase> database_;
   std::shared_ptr<OldDataBase> oldDataBase_;

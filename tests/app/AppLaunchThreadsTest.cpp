@@ -140,7 +140,7 @@ class OrderedShare final : public TqnShareService {
   Steps steps_;
 };
 
-class OrderedAdverts final : public TqnAdvertService {
+class OrderedAdverts final : public AdvertManager {
  public:
   explicit OrderedAdverts(Steps steps) : steps_(std::move(steps)) { steps_->push_back("advert.make"); }
   void showScreenAdvert(int position) override {
@@ -245,7 +245,7 @@ TEST_F(AppLaunchTest, TheLaunchRunsItsStepsInOrder) {
   svc::MapService::install(std::make_shared<OrderedMap>(steps));
   net::ReachabilityMonitor::setShared(std::make_shared<OrderedReachability>(steps));
   TqnShareService::install(std::make_shared<OrderedShare>(steps));
-  TqnAdvertService::install([steps] { return std::make_shared<OrderedAdverts>(steps); });
+  AdvertManager::install([steps] { return std::make_shared<OrderedAdverts>(steps); });
   recordRequests(steps);
   auto env = environment();
   env.oldDataBase = [steps] {
@@ -447,12 +447,12 @@ TEST_F(AppLaunchTest, NoNetworkNoticesShowOneAlertWhereTheUserCanSeeIt) {
 // While a splash advert is up the alert goes into the current screen; on a
 // first launch there is none (the guide is root), so it goes to the window.
 TEST_F(AppLaunchTest, WhileASplashIsUpTheAlertGoesIntoTheCurrentScreenOrElseTheWindow) {
-  class SplashUp final : public TqnAdvertService {
+  class SplashUp final : public AdvertManager {
    public:
     void showScreenAdvert(int) override {}
     bool displayScreenAdvertFinished() const override { return false; }
   };
-  TqnAdvertService::install([] { return std::make_shared<SplashUp>(); });
+  AdvertManager::install([] { return std::make_shared<SplashUp>(); });
   for (const bool first : {true, false}) {
     SCOPED_TRACE(first);
     appData_->setIsFirstLaunch(first);

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "app/advert/TqnAdvertService.h"
+#include "app/advert/AdvertManager.h"
 #include "app/base/BaseViewController.h"
-#include "app/message/TqnMessageService.h"
+#include "app/message/TqnOperateMessage.h"
 #include "app/share/TqnSharing.h"
 #include "app/utils/DrawerExtension.h"
 #include "app/utils/ImageViewExtension.h"
@@ -118,9 +118,9 @@ class LaunchFixture : public ::testing::Test {
     previousRemote_ = svc::RemoteNotifications::install(remote_);
     previousReachability_ = net::ReachabilityMonitor::setShared(reachability_);
     previousShare_ = TqnShareService::install(share_);
-    previousMessages_ = TqnMessageService::install(messages_);
-    previousAdverts_ = TqnAdvertService::install([this] {
-      auto adverts = std::make_shared<PlaceholderAdvertService>();
+    previousMessages_ = TqnOperateMessage::install(messages_);
+    previousAdverts_ = AdvertManager::install([this] {
+      auto adverts = std::make_shared<PlaceholderAdvertManager>();
       adverts_.push_back(adverts);
       return adverts;
     });
@@ -137,8 +137,8 @@ class LaunchFixture : public ::testing::Test {
     DrawerExtension::uninstall();
     APSafeTransition::uninstall();
     ui::KeyboardManager::shared().reset();
-    TqnAdvertService::install(std::move(previousAdverts_));
-    TqnMessageService::install(previousMessages_);
+    AdvertManager::install(std::move(previousAdverts_));
+    TqnOperateMessage::install(previousMessages_);
     TqnShareService::install(previousShare_);
     net::ReachabilityMonitor::setShared(previousReachability_);
     svc::RemoteNotifications::install(previousRemote_);
@@ -226,7 +226,7 @@ class LaunchFixture : public ::testing::Test {
   std::size_t count(std::int64_t protocol) const { return requests(protocol).size(); }
 
   // The advert service the delegate made at launch.
-  std::shared_ptr<PlaceholderAdvertService> adverts() const { return adverts_.empty() ? nullptr : adverts_.back(); }
+  std::shared_ptr<PlaceholderAdvertManager> adverts() const { return adverts_.empty() ? nullptr : adverts_.back(); }
 
   ui::testing::Driver d_;
   // Widths without pango, whose font set-up thread syncs in ways ThreadSanitizer cannot see.
@@ -248,8 +248,8 @@ class LaunchFixture : public ::testing::Test {
   std::shared_ptr<net::ScriptedReachabilityMonitor> reachability_ =
       std::make_shared<net::ScriptedReachabilityMonitor>();
   std::shared_ptr<PlaceholderShareService> share_ = std::make_shared<PlaceholderShareService>();
-  std::shared_ptr<PlaceholderMessageService> messages_ = std::make_shared<PlaceholderMessageService>();
-  std::vector<std::shared_ptr<PlaceholderAdvertService>> adverts_;
+  std::shared_ptr<PlaceholderOperateMessage> messages_ = std::make_shared<PlaceholderOperateMessage>();
+  std::vector<std::shared_ptr<PlaceholderAdvertManager>> adverts_;
   std::shared_ptr<AppDelegate> delegate_;
 
  private:
@@ -269,8 +269,8 @@ class LaunchFixture : public ::testing::Test {
   std::shared_ptr<svc::RemoteNotifications> previousRemote_;
   std::shared_ptr<net::ReachabilityMonitor> previousReachability_;
   std::shared_ptr<TqnShareService> previousShare_;
-  std::shared_ptr<TqnMessageService> previousMessages_;
-  TqnAdvertService::Factory previousAdverts_;
+  std::shared_ptr<TqnOperateMessage> previousMessages_;
+  AdvertManager::Factory previousAdverts_;
 };
 
 }  // namespace apptest

@@ -199,8 +199,11 @@ TEST(AppBinary, WithoutADisplayItSaysHowToRunHeadless) {
 TEST(AppBinaryWindow, OpensItsWindowWithTheGuide) {
   TempFolder folder;
   const fs::path shots = folder.path() / "shots";
+  // SDL otherwise asks the session bus to hold the screen saver off, and the
+  // bus library it loads for that (and unloads at the end) keeps blocks the
+  // leak check cannot name, so they could not be told from ours.
   Process process({"--data", (folder.path() / "data").string(), "--server", kNoServer, "--screenshots", shots.string()},
-                  folder.path(), {"SDL_RENDER_DRIVER=software"});
+                  folder.path(), {"SDL_RENDER_DRIVER=software", "SDL_VIDEO_ALLOW_SCREENSAVER=1"});
   ASSERT_TRUE(process.started());
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (!fs::exists(shots / "frame-000.png") && std::chrono::steady_clock::now() < deadline) {

@@ -12,17 +12,17 @@
 // The advert system provides the real manager through install(); until then
 // make() gives a placeholder that records what it is asked and shows nothing.
 // Main thread only.
-class TqnAdvertService {
+class AdvertManager {
  public:
   // Splash advert positions.
   static constexpr int kLaunchPosition = 1;
   static constexpr int kResumePosition = 11;
 
-  using Factory = std::function<std::shared_ptr<TqnAdvertService>()>;
+  using Factory = std::function<std::shared_ptr<AdvertManager>()>;
 
-  virtual ~TqnAdvertService() = default;
+  virtual ~AdvertManager() = default;
   // A new manager: the installed factory's, else a placeholder.
-  static std::shared_ptr<TqnAdvertService> make();
+  static std::shared_ptr<AdvertManager> make();
   // Returns the previous factory; null puts the placeholder back.
   static Factory install(Factory factory);
 
@@ -34,7 +34,7 @@ class TqnAdvertService {
 
 // Stands for the advert manager until it is built: no splash is ever on
 // screen; it keeps the calls in order ("showScreenAdvert 1").
-class PlaceholderAdvertService final : public TqnAdvertService {
+class PlaceholderAdvertManager final : public AdvertManager {
  public:
   void showScreenAdvert(int position) override;
   bool displayScreenAdvertFinished() const override { return true; }
