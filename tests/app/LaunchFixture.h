@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -58,7 +60,22 @@ namespace apptest {
 // recorders in place of every outside client. The stand-in answers every
 // action with success and no results until a test says otherwise; its clock
 // is the device's, so the network time needs no correction.
-class LaunchFixture : public ::testing::Test {
+// glibc reads an unset TZ again at every strftime, freeing and copying the
+// zone's name under a lock the thread checker cannot see (the stand-in's
+// Date header and the device's date formats meet there); a TZ that is set is
+// only compared. ":/etc/localtime" is the zone an unset TZ means.
+struct ProcessTimeZone {
+  ProcessTimeZone() {
+    static const bool set = [] {
+      ::setenv("TZ", ":/etc/localtime", 0);
+      ::tzset();
+      return true;
+    }();
+    (void)set;
+  }
+};
+
+class LaunchFixture : private ProcessTimeZone, public ::testing::Test {
  protected:
   static constexpr const char* kSigningKey = "0123456789abcdef";
   static constexpr const char* kDeviceId = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
