@@ -256,8 +256,9 @@ void UserLeftViewController::signOutAction() {
   alert->show();
 }
 
-void UserLeftViewController::signOut() {
-  auto self = shared_from_this();
+void UserLeftViewController::signOut() { signOutUser(shared_from_this()); }
+
+void UserLeftViewController::signOutUser(const fnd::NotificationObject& sender) {
   if (auto data = appData()) data->clearLogin();
   if (auto db = database()) db->logout();
   if (auto global = globalData()) global->logout();
@@ -265,7 +266,7 @@ void UserLeftViewController::signOut() {
   auto social = svc::SocialClient::shared();
   for (int platform : signOutPlatforms()) social->cancelAuthorize(platform);
   fnd::NotificationCenter::defaultCenter().post(
-      tqnnote::kLoginStatusOrUserInfoChanged, self,
+      tqnnote::kLoginStatusOrUserInfoChanged, sender,
       {{tqnnote::kUserChangeType, std::string(tqnnote::kUserChangeTypeStatusLogout)}});
   if (auto drawer = rootDrawer()) {
     DrawerExtension::closeLeftView(*drawer);

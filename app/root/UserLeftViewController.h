@@ -53,6 +53,11 @@ class UserLeftViewController : public LeftViewController,
 
   void headerUserAction();
   void signOutAction();
+  // The sign-out itself, also where no menu asked for it (a stored login the
+  // server refuses): forgets the user in the settings, the database, the
+  // global state and the social platforms, tells everyone with `sender` as
+  // the notification's object, and closes the root drawer, its pan off.
+  static void signOutUser(const fnd::NotificationObject& sender);
   // A new invite pop-up, kept in shareView() and returned.
   std::shared_ptr<PopShareViewProtocol> shareView();
 

@@ -122,6 +122,11 @@ std::shared_ptr<TqnShareService> TqnShareService::install(std::shared_ptr<TqnSha
   return previous;
 }
 
+void PlaceholderShareService::shareConfigRequest() {
+  std::lock_guard lock(mutex_);
+  calls_.emplace_back("shareConfigRequest");
+}
+
 void PlaceholderShareService::shareApp(int type) {
   fnd::writeLog("TqnShareService: nothing shares yet; the application to " + std::to_string(type));
   std::lock_guard lock(mutex_);

@@ -10,12 +10,12 @@
 class ZoneSelfAnswer;
 
 // What the shell uses of the sharing that the account screens provide: the
-// share manager's two shares and the two share pickers. The pickers are
-// made by class name through the screen registry ("PopShareView",
-// "TqnShareAlertView") and answer these interfaces; the share manager is
-// reached through TqnShareService. Until the account screens are built, the
-// registry holds plain placeholder pickers and the service only records and
-// logs what it is asked. Main thread only.
+// share manager's configuration and two shares, and the two share pickers.
+// The pickers are made by class name through the screen registry
+// ("PopShareView", "TqnShareAlertView") and answer these interfaces; the
+// share manager is reached through TqnShareService. Until the account
+// screens are built, the registry holds plain placeholder pickers and the
+// service only records and logs what it is asked. Main thread only.
 
 // The share types the pickers report (their buttons' tags).
 namespace tqnshare {
@@ -72,6 +72,9 @@ class TqnShareService {
   // Returns the previous one; null puts the placeholder back.
   static std::shared_ptr<TqnShareService> install(std::shared_ptr<TqnShareService> service);
 
+  // Loads the share configuration unless it is loaded already: the start-up
+  // asks when it sets sharing up and whenever the network becomes reachable.
+  virtual void shareConfigRequest() = 0;
   // Shares the application itself to the target of `type`.
   virtual void shareApp(int type) = 0;
   // Shares an activity page with a text.
@@ -81,10 +84,11 @@ class TqnShareService {
 };
 
 // Stands for the share manager until it is built: it shares nothing and
-// keeps what it was asked, in order ("shareApp 201", "shareActivity 203 URL TEXT",
-// "shareAnswer 204 ID").
+// keeps what it was asked, in order ("shareConfigRequest", "shareApp 201",
+// "shareActivity 203 URL TEXT", "shareAnswer 204 ID").
 class PlaceholderShareService final : public TqnShareService {
  public:
+  void shareConfigRequest() override;
   void shareApp(int type) override;
   void shareActivity(int type, const std::string& webUrl, const std::string& text) override;
   void shareAnswer(int type, const std::shared_ptr<ZoneSelfAnswer>& answer) override;

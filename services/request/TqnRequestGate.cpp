@@ -15,18 +15,44 @@ bool TqnRequestGate::couldRequest(const Inputs& inputs) {
   return true;
 }
 
+namespace {
+// What the gate was put in front of, put back when it goes.
+struct Installed {
+  bool on = false;
+  QReqManager::RequestReplacement previous;
+};
+Installed& installed() {
+  static Installed state;
+  return state;
+}
+}  // namespace
+
 void TqnRequestGate::install(Inputs inputs) {
-  QReqManager::replaceRequest(
-      [inputs = std::move(inputs)](QReqManager& manager, const QReqManager::ProtocolCall& call) {
-        if (couldRequest(inputs)) {
-          manager.requestDefault(call);
-        } else {
-          deliverDropped(call.listener);
-        }
-      });
+  Installed& state = installed();
+  // A second install replaces the gate, not what stands behind it.
+  if (!state.on) {
+    state.previous = QReqManager::replaceRequest(nullptr);
+    state.on = true;
+  }
+  QReqManager::replaceRequest([inputs = std::move(inputs), next = state.previous](
+                                  QReqManager& manager, const QReqManager::ProtocolCall& call) {
+    if (!couldRequest(inputs)) {
+      deliverDropped(call.listener);
+    } else if (next) {
+      next(manager, call);
+    } else {
+      manager.requestDefault(call);
+    }
+  });
 }
 
-void TqnRequestGate::uninstall() { QReqManager::replaceRequest({}); }
+void TqnRequestGate::uninstall() {
+  Installed& state = installed();
+  // Not in front of anything: another's replacement stays.
+  if (!state.on) return;
+  QReqManager::replaceRequest(std::move(state.previous));
+  state = {};
+}
 
 void TqnRequestGate::deliverDropped(const std::shared_ptr<IQReqTaskListener>& listener) {
   if (!listener) return;

@@ -23,8 +23,11 @@ class TqnRequestGate {
 
   // May post the notice; on the caller's thread.
   static bool couldRequest(const Inputs& inputs);
-  // Puts the gate in front of both protocol-number request forms.
+  // Puts the gate in front of both protocol-number request forms; a
+  // replacement installed before (a test's counter) stays behind it and
+  // sees the requests that pass.
   static void install(Inputs inputs);
+  // Puts back what the gate stood in front of.
   static void uninstall();
   // The local failure of a dropped request.
   static void deliverDropped(const std::shared_ptr<IQReqTaskListener>& listener);

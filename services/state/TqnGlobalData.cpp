@@ -318,9 +318,9 @@ void TqnGlobalData::requestAdvertSetting(bool fromNetworkOnly, std::function<voi
         }
         if (completed) completed();
       },
-      [completed](std::int64_t, const std::optional<std::string>&,
+      [completed](std::int64_t code, const std::optional<std::string>&,
                   const std::shared_ptr<QReqResultContext>&) {
-        if (completed) completed();
+        if (completed && code != TqnRequestGate::kCodeDropped) completed();
       });
   mReqManager->getRelaxAdvertWithName(TqnReqManager::kHttp, listener);
 }

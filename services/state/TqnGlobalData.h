@@ -119,7 +119,9 @@ class TqnGlobalData : public std::enable_shared_from_this<TqnGlobalData> {
   std::string idfaCode() const;
   std::string macCode() const;
 
-  // The advert and share configuration (action 101621).
+  // The advert and share configuration (action 101621). `completed` runs
+  // when the request ends, however it ended, unless the Wi-Fi-only gate held
+  // it back: a request that never ran does not end.
   void requestAdvertSetting(bool fromNetworkOnly, std::function<void()> completed);
   void updateAdvertConfigWithQArgsModel(const QArgsModel& args, bool fromDB);
 
