@@ -19,6 +19,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/ScreenRegistry.h"
+#include "features/search/common/SearchScreens.h"
+#include "features/search/reader/ReaderViewController.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -303,7 +305,10 @@ int main(int argc, char** argv) {
                                 application.statusBarStyle() == ui::StatusBarStyle::LightContent);
   });
 
+  // The shell's placeholders first, then every built screen in their place.
   ScreenRegistry::registerScreens();
+  ReaderViewController::registerScreen();
+  SearchScreens::registerScreens();
   auto& application = ui::Application::shared();
   auto delegate = std::make_shared<AppDelegate>();
   application.setDelegate(delegate);

@@ -24,8 +24,8 @@ ReaderViewController::~ReaderViewController() {
   for (const auto token : tokens_) fnd::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
-void ReaderViewController::setModel(const std::shared_ptr<ZoneSelfAnswer>& answer) {
-  model_ = answer;
+void ReaderViewController::setModel(std::shared_ptr<ZoneSelfAnswer> answer) {
+  model_ = std::move(answer);
   if (!model_) return;
   const std::int64_t userId = TqnStoredUser::userId();
   if (!hasStoredUser()) model_->setReprintFlag(false);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/base/BaseViewController.h"
+#include "features/search/common/SearchScreens.h"
 #include "features/search/reader/RVX_ReaderView.h"
 #include "models/book/ZoneAnswers.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -16,7 +17,7 @@
 // particular); otherwise the list is asked for again (110023), as it is
 // after every change of sign-in. Landscape turns the screen's own view by
 // 90 degrees and hides the status bar. Main thread only.
-class ReaderViewController : public BaseViewController {
+class ReaderViewController : public BaseViewController, public AnswerReaderScreen {
   UI_CLASS(ReaderViewController, BaseViewController)
 
  public:
@@ -26,9 +27,9 @@ class ReaderViewController : public BaseViewController {
   ReaderViewController();
   ~ReaderViewController() override;
 
-  const std::shared_ptr<ZoneSelfAnswer>& model() const { return model_; }
+  std::shared_ptr<ZoneSelfAnswer> model() const override { return model_; }
   // May come before the view exists; decides whether the page list is asked for.
-  void setModel(const std::shared_ptr<ZoneSelfAnswer>& answer);
+  void setModel(std::shared_ptr<ZoneSelfAnswer> answer) override;
   const std::vector<std::string>& dataSource() const { return dataSource_; }
   // Null until the view is loaded.
   std::shared_ptr<RVX_ReaderView> readerView() const { return readerView_.lock(); }
