@@ -311,8 +311,9 @@ std::filesystem::path assetDirectory() {
   AssetCatalog& c = catalog();
   if (c.dirSet) return c.dir;
   if (const char* env = std::getenv("TQN_ASSETS_DIR"); env && *env) return env;
-  // The source tree's assets/, two folders above this file.
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+  // The source tree's assets/, as the build names it (__FILE__ may be relative
+  // to the build folder when a compiler cache rewrites paths).
+  return TQN_SOURCE_ASSETS_DIR;
 }
 
 void setAssetDirectory(const std::filesystem::path& dir) {

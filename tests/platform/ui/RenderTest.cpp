@@ -229,6 +229,8 @@ class Cross : public View {
 };
 
 TEST_F(RenderTest, ViewsDrawTheirOwnContentAndWindowsGetTheirStrips) {
+  // A window across the whole (small) screen gets the status bar strip.
+  ui::ScopedDevice small({{100, 100}, 2, "9.3"});
   window_->addSubview(std::make_shared<Cross>(Rect{40, 40, 20, 20}));
   int statusBars = 0;
   Renderer::setStatusBarHook([&](const ui::Window& w, ui::Canvas& canvas) {
