@@ -90,8 +90,8 @@ AffineTransform mix(const AffineTransform& a, const AffineTransform& b, double f
   };
   Parts pa{}, pb{};
   if (!split(a, pa) || !split(b, pb)) {
-    return {mix(a.a, b.a, f), mix(a.b, b.b, f), mix(a.c, b.c, f), mix(a.d, b.d, f), mix(a.tx, b.tx, f),
-            mix(a.ty, b.ty, f)};
+    return {mix(a.a, b.a, f), mix(a.b, b.b, f),   mix(a.c, b.c, f),
+            mix(a.d, b.d, f), mix(a.tx, b.tx, f), mix(a.ty, b.ty, f)};
   }
   double turn = pb.angle - pa.angle;
   if (turn > std::numbers::pi) turn -= 2 * std::numbers::pi;
@@ -99,7 +99,11 @@ AffineTransform mix(const AffineTransform& a, const AffineTransform& b, double f
   const double angle = pa.angle + turn * f;
   const double sx = mix(pa.sx, pb.sx, f), sy = mix(pa.sy, pb.sy, f), shear = mix(pa.shear, pb.shear, f);
   const double cs = std::cos(angle), sn = std::sin(angle);
-  return {sx * cs, sx * sn, shear * cs - sy * sn, shear * sn + sy * cs, mix(pa.tx, pb.tx, f),
+  return {sx * cs,
+          sx * sn,
+          shear * cs - sy * sn,
+          shear * sn + sy * cs,
+          mix(pa.tx, pb.tx, f),
           mix(pa.ty, pb.ty, f)};
 }
 

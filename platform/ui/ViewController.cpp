@@ -283,7 +283,9 @@ std::shared_ptr<Responder> ViewController::nextResponder() const {
   return parent_.lock();
 }
 
-void ViewController::setNeedsStatusBarAppearanceUpdate() { Application::shared().updateStatusBarAppearance(); }
+void ViewController::setNeedsStatusBarAppearanceUpdate() {
+  Application::shared().updateStatusBarAppearance();
+}
 
 ViewController::AppearanceHook ViewController::setAppearanceHook(AppearanceHook hook) {
   auto previous = std::move(appearanceHook());

@@ -155,7 +155,8 @@ TEST_F(ControlDrawingTest, PageControlMarksTheCurrentPage) {
   for (int current : {0, 2, 4}) {
     pages->setCurrentPage(current);
     redraw();
-    for (int page = 0; page < 5; ++page) EXPECT_TRUE(near(dot(page), page == current ? kRed : kGreen)) << page;
+    for (int page = 0; page < 5; ++page)
+      EXPECT_TRUE(near(dot(page), page == current ? kRed : kGreen)) << page;
   }
   // A tap right of the current dot turns a page; a single page can hide its dot.
   pages->setCurrentPage(1);

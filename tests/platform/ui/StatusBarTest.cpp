@@ -50,7 +50,8 @@ class StatusBarTest : public testing::Test {
     app_->setRootViewController(window_, root);
     main_->runUntilIdle();
   }
-  std::shared_ptr<Wishing> wish(StatusBarStyle style, bool hidden = false, Color background = Color::white()) {
+  std::shared_ptr<Wishing> wish(StatusBarStyle style, bool hidden = false,
+                                Color background = Color::white()) {
     return std::make_shared<Wishing>(style, hidden, background);
   }
   // The pixels of the top strip that are near `ink`, and those of the strip below it.
