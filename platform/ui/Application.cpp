@@ -162,9 +162,15 @@ std::shared_ptr<ViewController> Application::topViewController() const {
   return topViewController(rootViewController());
 }
 
-void Application::setStatusBarStyle(StatusBarStyle style, bool) { statusBarStyle_ = style; }
+void Application::setStatusBarStyle(StatusBarStyle style, bool) {
+  if (style != statusBarStyle_) invalidateDisplay();
+  statusBarStyle_ = style;
+}
 
-void Application::setStatusBarHidden(bool hidden, StatusBarAnimation) { statusBarHidden_ = hidden; }
+void Application::setStatusBarHidden(bool hidden, StatusBarAnimation) {
+  if (hidden != statusBarHidden_) invalidateDisplay();
+  statusBarHidden_ = hidden;
+}
 
 void Application::applyStatusBarPreferences(const ViewController& controller) {
   if (!statusBarFromScreens_) return;
@@ -178,8 +184,8 @@ void Application::applyStatusBarPreferences(const ViewController& controller) {
     if (child.get() == forHidden) break;
     forHidden = child.get();
   }
-  statusBarStyle_ = forStyle->preferredStatusBarStyle();
-  statusBarHidden_ = forHidden->prefersStatusBarHidden();
+  setStatusBarStyle(forStyle->preferredStatusBarStyle());
+  setStatusBarHidden(forHidden->prefersStatusBarHidden());
 }
 
 void Application::updateStatusBarAppearance() {

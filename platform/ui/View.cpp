@@ -67,6 +67,8 @@ std::uint64_t& generation() {
 
 std::uint64_t displayGeneration() { return generation(); }
 
+void invalidateDisplay() { ++generation(); }
+
 void View::setNeedsDisplay() const { ++generation(); }
 
 View::View(const Rect& frame) {

@@ -210,5 +210,7 @@ class View : public Responder {
 // Counts the requests to draw again, in every tree: a window that shows
 // generation N needs no new frame until the count moves. Main thread.
 std::uint64_t displayGeneration();
+// A request to draw again for state that lies outside the views (the status bar).
+void invalidateDisplay();
 
 }  // namespace ui
