@@ -43,7 +43,10 @@ void configurePangoContext(PangoContext* context) {
 PangoFontDescription* pangoFontDescription(const Font& font) {
   PangoFontDescription* desc = pango_font_description_new();
   // Every family maps to the shipped font: other names would resolve differently from machine to machine.
-  pango_font_description_set_family(desc, Font::kSystemFamily);
+  // Emoji, which it lacks, come from the colour emoji font before any other fallback, so they show
+  // in colour as on a phone rather than as another font's outlines.
+  static const std::string families = std::string(Font::kSystemFamily) + "," + Font::kEmojiFamily;
+  pango_font_description_set_family(desc, families.c_str());
   pango_font_description_set_weight(desc, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_absolute_size(desc, font.pointSize() * PANGO_SCALE);
   return desc;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -157,6 +158,26 @@ TEST_F(RenderTest, LabelTextStaysInsideTheLabel) {
   auto [inside, outside] = darkPixels(Renderer::render(*window_), label->frame());
   EXPECT_GT(inside, 200);
   EXPECT_EQ(outside, 0);
+}
+
+TEST_F(RenderTest, EmojiShowInColour) {
+  // In black text among Chinese, as a comment would have it.
+  auto label = std::make_shared<ui::Label>(Rect{0, 20, 100, 40});
+  label->setFont(ui::Font::systemFont(24));
+  label->setText("好👍");
+  window_->addSubview(label);
+  const auto image = Renderer::render(*window_);
+  int coloured = 0;
+  for (int y = 0; y < image->pixelHeight(); ++y) {
+    for (int x = 0; x < image->pixelWidth(); ++x) {
+      const Color c = image->pixelAt(x, y);
+      const double hi = std::max({c.red, c.green, c.blue}), lo = std::min({c.red, c.green, c.blue});
+      if (hi - lo > 0.4) ++coloured;  // far from any grey
+    }
+  }
+  EXPECT_GT(coloured, 100);
+  // The emoji takes room of its own beside the character.
+  EXPECT_GT(label->sizeThatFits({0, 0}).width, 24 * 1.8);
 }
 
 TEST_F(RenderTest, AttributedRunsDrawInTheirColours) {
