@@ -1,15 +1,22 @@
-// Draws the toolkit's image assets: simple shapes made for this project.
+// Draws the project's image assets, simple shapes made here, from a table of
+// names, sizes and drawings (assets.table beside this file):
 //
-//   assetgen --assets DIR [--samples DIR]
+//   assetgen --assets DIR [--table FILE] [--samples DIR]
 //
 // writes DIR/manifest and the PNG files it names; with --samples, also two
-// screenshots drawn by the renderer (an alert and a list) for a reader to look at.
+// pictures drawn by the renderer (an alert and a list) for a reader to look at.
+//
+// A line of the table: name, size in points (WxH), drawing, colour (#RRGGBB,
+// optional), cap insets (top left bottom right, optional). A screen that needs
+// a picture adds one line; the drawings are those of drawings() below.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,45 +60,200 @@ void chevron(Canvas& c, Size s, bool left, const Color& color, double width) {
   c.strokePolyline({{x0, s.height * 0.2}, {x1, s.height / 2}, {x0, s.height * 0.8}}, color, width);
 }
 
-std::vector<Asset> assets() {
-  std::vector<Asset> out;
-  // The loading picture: a faint ring with a bright quarter that turns 10 degrees a frame.
+// How each drawing of the table paints a picture of size `s` in colour `k`.
+using Drawing = std::function<void(Canvas&, Size s, const Color& k)>;
+
+const std::map<std::string, Drawing>& drawings() {
+  static const std::map<std::string, Drawing> all = {
+      // Back and disclosure arrows.
+      {"chevron-left",
+       [](Canvas& c, Size s, const Color& k) { chevron(c, s, true, k, s.width < 12 ? 1.5 : 2); }},
+      {"chevron-right",
+       [](Canvas& c, Size s, const Color& k) { chevron(c, s, false, k, s.width < 12 ? 1.5 : 2); }},
+      // A drop-down's mark.
+      {"triangle-down",
+       [](Canvas& c, Size s, const Color& k) {
+         c.fillPolygon(
+             {{1, s.height * 0.1875}, {s.width - 1, s.height * 0.1875}, {s.width / 2, s.height - 1}}, k);
+       }},
+      {"triangle-up",
+       [](Canvas& c, Size s, const Color& k) {
+         c.fillPolygon({{1, s.height * 0.8125}, {s.width - 1, s.height * 0.8125}, {s.width / 2, 1}}, k);
+       }},
+      // A done mark in a ring (the transient message's picture).
+      {"check-ring",
+       [](Canvas& c, Size s, const Color& k) {
+         const double u = s.width / 37;
+         c.strokeEllipse({2 * u, 2 * u, 33 * u, 33 * u}, k, 2 * u);
+         c.strokePolyline({{10.5 * u, 19 * u}, {16 * u, 24.5 * u}, {26.5 * u, 13 * u}}, k, 2.5 * u);
+       }},
+      // A head and shoulders in a disc (the default user picture).
+      {"head",
+       [](Canvas& c, Size s, const Color& k) {
+         const double u = s.width / 60;
+         c.fillEllipse({0, 0, s.width, s.height}, k);
+         c.save();
+         c.clipEllipse({0, 0, s.width, s.height});
+         c.fillEllipse({21 * u, 13 * u, 18 * u, 18 * u}, Color::white());
+         c.fillEllipse({10 * u, 35 * u, 40 * u, 36 * u}, Color::white());
+         c.restore();
+       }},
+      // A rounded field with a thin grey rim (stretched by its caps).
+      {"capsule",
+       [](Canvas& c, Size s, const Color& k) {
+         const Rect r{0.5, 0.5, s.width - 1, s.height - 1};
+         c.fillRoundedRect(r, std::min(r.width(), r.height()) / 2, k);
+         c.strokeRoundedRect(r, std::min(r.width(), r.height()) / 2, Color::hex(0xD6D6D6), 1);
+       }},
+      // Plain shapes.
+      {"box",
+       [](Canvas& c, Size s, const Color& k) {
+         c.fillRoundedRect({0, 0, s.width, s.height}, std::min(s.width, s.height) * 0.2, k);
+       }},
+      {"circle",
+       [](Canvas& c, Size s, const Color& k) {
+         c.fillEllipse({0, 0, s.width, s.height}, k);
+       }},
+      {"ring",
+       [](Canvas& c, Size s, const Color& k) {
+         const double w = std::max(1.0, std::min(s.width, s.height) / 12);
+         c.strokeEllipse({w / 2, w / 2, s.width - w, s.height - w}, k, w);
+       }},
+      {"plus",
+       [](Canvas& c, Size s, const Color& k) {
+         const double w = std::max(1.5, std::min(s.width, s.height) / 10);
+         c.strokeLine({s.width / 2, s.height * 0.2}, {s.width / 2, s.height * 0.8}, k, w);
+         c.strokeLine({s.width * 0.2, s.height / 2}, {s.width * 0.8, s.height / 2}, k, w);
+       }},
+      {"cross",
+       [](Canvas& c, Size s, const Color& k) {
+         const double w = std::max(1.5, std::min(s.width, s.height) / 10);
+         c.strokeLine({s.width * 0.25, s.height * 0.25}, {s.width * 0.75, s.height * 0.75}, k, w);
+         c.strokeLine({s.width * 0.75, s.height * 0.25}, {s.width * 0.25, s.height * 0.75}, k, w);
+       }},
+      // A stand-in icon: a rounded outline with a dot, for a picture nobody has drawn yet.
+      {"icon",
+       [](Canvas& c, Size s, const Color& k) {
+         const double w = std::max(1.0, std::min(s.width, s.height) / 14);
+         const Rect r{w, w, s.width - 2 * w, s.height - 2 * w};
+         c.strokeRoundedRect(r, std::min(r.width(), r.height()) * 0.25, k, w);
+         const double d = std::min(r.width(), r.height()) * 0.3;
+         c.fillEllipse({r.midX() - d / 2, r.midY() - d / 2, d, d}, k);
+       }},
+  };
+  return all;
+}
+
+// The loading picture: 36 frames named 1 to 36 in the folder the line names,
+// a faint ring with a bright quarter that turns 10 degrees a frame.
+void addSpinnerFrames(const std::string& folder, Size s, const Color& k, std::vector<Asset>& out) {
   for (int i = 1; i <= 36; ++i) {
-    out.push_back({std::to_string(i), "loading/" + std::to_string(i) + ".png", {40, 40}, {}, [i](Canvas& c) {
-                     const Point mid{20, 20};
-                     c.strokeArc(mid, 14, 0, 2 * kPi, Color::white().withAlpha(0.35), 3.5);
+    out.push_back({std::to_string(i), folder + "/" + std::to_string(i) + ".png", s, {}, [i, s, k](Canvas& c) {
+                     const Point mid{s.width / 2, s.height / 2};
+                     const double radius = s.width * 0.35, width = s.width * 0.0875;
+                     c.strokeArc(mid, radius, 0, 2 * kPi, k.withAlpha(0.35), width);
                      const double start = (i - 1) * kPi / 18 - kPi / 2;
-                     c.strokeArc(mid, 14, start, start + kPi / 2, Color::white(), 3.5);
+                     c.strokeArc(mid, radius, start, start + kPi / 2, k, width);
                    }});
   }
-  out.push_back({"common_mb_success", "common_mb_success.png", {37, 37}, {}, [](Canvas& c) {
-                   c.strokeEllipse({2, 2, 33, 33}, Color::white(), 2);
-                   c.strokePolyline({{10.5, 19}, {16, 24.5}, {26.5, 13}}, Color::white(), 2.5);
-                 }});
-  out.push_back({"navigation_back_white", "navigation_back_white.png", {22, 22}, {}, [](Canvas& c) {
-                   chevron(c, {22, 22}, true, Color::white(), 2);
-                 }});
-  out.push_back({"navigation_back_black", "navigation_back_black.png", {22, 22}, {}, [](Canvas& c) {
-                   chevron(c, {22, 22}, true, Color::hex(0x333333), 2);
-                 }});
-  out.push_back({"sidebar_next", "sidebar_next.png", {8, 14}, {}, [](Canvas& c) {
-                   chevron(c, {8, 14}, false, Color::hex(0xB4B4B4), 1.5);
-                 }});
-  out.push_back({"zone_arrow_down", "zone_arrow_down.png", {12, 8}, {}, [](Canvas& c) {
-                   c.fillPolygon({{1, 1.5}, {11, 1.5}, {6, 7}}, Color::hex(0x9A9A9A));
-                 }});
-  out.push_back({"common_head_default", "common_head_default.png", {60, 60}, {}, [](Canvas& c) {
-                   c.fillEllipse({0, 0, 60, 60}, Color::hex(0xDCDFE3));
-                   c.save();
-                   c.clipEllipse({0, 0, 60, 60});
-                   c.fillEllipse({21, 13, 18, 18}, Color::white());
-                   c.fillEllipse({10, 35, 40, 36}, Color::white());
-                   c.restore();
-                 }});
-  out.push_back({"navigation_searchbg", "navigation_searchbg.png", {30, 30}, {14, 14, 14, 14}, [](Canvas& c) {
-                   c.fillRoundedRect({0.5, 0.5, 29, 29}, 14.5, Color::white());
-                   c.strokeRoundedRect({0.5, 0.5, 29, 29}, 14.5, Color::hex(0xD6D6D6), 1);
-                 }});
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+bool parseSize(const std::string& text, Size& size) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  try {
+    std::size_t used = 0;
+    size.width = std::stod(text.substr(0, x), &used);
+    if (used != x) return false;
+    size.height = std::stod(text.substr(x + 1), &used);
+    if (used != text.size() - x - 1) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  return size.width > 0 && size.height > 0;
+}
+
+bool parseColor(const std::string& text, Color& color) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  try {
+    std::size_t used = 0;
+    const auto rgb = std::stoul(text.substr(1), &used, 16);
+    if (used != 6) return false;
+    color = Color::hex(static_cast<std::uint32_t>(rgb));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+// The table's assets, or an empty list with the reason on stderr.
+std::vector<Asset> readTable(const std::filesystem::path& path, bool& ok) {
+  std::ifstream in(path);
+  ok = static_cast<bool>(in);
+  std::vector<Asset> out;
+  if (!ok) {
+    std::fprintf(stderr, "assetgen: cannot read %s\n", path.c_str());
+    return out;
+  }
+  int number = 0;
+  std::set<std::string> names;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    // Lines starting with '#' are comments (a colour never starts a line: the name does).
+    if (const auto first = line.find_first_not_of(" \t"); first != std::string::npos && line[first] == '#')
+      continue;
+    const auto w = words(line);
+    if (w.empty()) continue;
+    auto bad = [&](const std::string& why) {
+      std::fprintf(stderr, "assetgen: %s:%d: %s\n", path.c_str(), number, why.c_str());
+      ok = false;
+    };
+    if (w.size() != 3 && w.size() != 4 && w.size() != 8) {
+      bad("expected: name size drawing [#colour] [top left bottom right]");
+      continue;
+    }
+    Size size;
+    if (!parseSize(w[1], size)) {
+      bad("size is not WxH points: " + w[1]);
+      continue;
+    }
+    Color color = Color::black();
+    if (w.size() >= 4 && !parseColor(w[3], color)) {
+      bad("colour is not #RRGGBB: " + w[3]);
+      continue;
+    }
+    ui::EdgeInsets caps;
+    if (w.size() == 8) {
+      try {
+        caps = {std::stod(w[4]), std::stod(w[5]), std::stod(w[6]), std::stod(w[7])};
+      } catch (const std::exception&) {
+        bad("cap insets are not numbers");
+        continue;
+      }
+    }
+    if (w[2] == "spinner") {
+      addSpinnerFrames(w[0], size, color, out);
+      continue;
+    }
+    const auto drawing = drawings().find(w[2]);
+    if (drawing == drawings().end()) {
+      bad("no drawing called " + w[2]);
+      continue;
+    }
+    if (!names.insert(w[0]).second) {
+      bad("a second line for " + w[0]);
+      continue;
+    }
+    out.push_back({w[0], w[0] + ".png", size, caps,
+                   [draw = drawing->second, size, color](Canvas& c) { draw(c, size, color); }});
+  }
   return out;
 }
 
@@ -101,11 +263,11 @@ std::string number(double v) {
   return s.str();
 }
 
-bool writeAssets(const std::filesystem::path& dir) {
+bool writeAssets(const std::vector<Asset>& assets, const std::filesystem::path& dir) {
   std::ostringstream manifest;
   manifest << "# Generated by tools/assetgen; edit the generator, not this file.\n"
               "# name  file  size (points)  scale  [cap insets: top left bottom right]\n";
-  for (const Asset& a : assets()) {
+  for (const Asset& a : assets) {
     Canvas canvas(a.size, kScale);
     a.draw(canvas);
     const auto path = dir / a.file;
@@ -212,17 +374,20 @@ std::shared_ptr<ui::View> sampleList() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::filesystem::path assetsDir, samplesDir;
+  std::filesystem::path assetsDir, samplesDir, table = TQN_ASSET_TABLE;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--assets") assetsDir = argv[i + 1];
     if (flag == "--samples") samplesDir = argv[i + 1];
+    if (flag == "--table") table = argv[i + 1];
   }
   if (assetsDir.empty()) {
-    std::fprintf(stderr, "usage: assetgen --assets DIR [--samples DIR]\n");
+    std::fprintf(stderr, "usage: assetgen --assets DIR [--table FILE] [--samples DIR]\n");
     return 2;
   }
-  if (!writeAssets(assetsDir)) return 1;
+  bool ok = true;
+  const auto assets = readTable(table, ok);
+  if (!ok || !writeAssets(assets, assetsDir)) return 1;
   if (!samplesDir.empty()) {
     ui::setAssetDirectory(assetsDir);
     std::filesystem::create_directories(samplesDir);
