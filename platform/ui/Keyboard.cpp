@@ -33,7 +33,8 @@ void drawKey(Canvas& canvas, const Rect& key, const std::string& label, const Co
   canvas.drawText(label, {key.midX() - size.width / 2, key.midY() - size.height / 2}, font, Color::black());
 }
 
-void drawLetters(Canvas& canvas, const Rect& panel, ReturnKeyType returnKey) {
+// The function keys are labelled in the input language: Chinese for pinyin, English otherwise.
+void drawLetters(Canvas& canvas, const Rect& panel, ReturnKeyType returnKey, bool chinese) {
   static const char* const rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   const double gap = 6;
   const double keyWidth = (panel.width() - gap * 11) / 10;
@@ -56,14 +57,14 @@ void drawLetters(Canvas& canvas, const Rect& panel, ReturnKeyType returnKey) {
   double y = panel.y() + gap + 3 * (keyHeight + gap);
   double side = keyWidth * 2 + gap;
   drawKey(canvas, {panel.x() + gap, y, side, keyHeight}, "123", kFunctionKeyColor);
-  drawKey(canvas, {panel.x() + side + gap * 2, y, panel.width() - side * 2 - gap * 4, keyHeight}, "space",
-          kKeyColor);
-  const char* label = returnKey == ReturnKeyType::Search ? "Search"
-                      : returnKey == ReturnKeyType::Done ? "Done"
-                      : returnKey == ReturnKeyType::Send ? "Send"
-                      : returnKey == ReturnKeyType::Next ? "Next"
-                      : returnKey == ReturnKeyType::Go   ? "Go"
-                                                         : "return";
+  drawKey(canvas, {panel.x() + side + gap * 2, y, panel.width() - side * 2 - gap * 4, keyHeight},
+          chinese ? "空格" : "space", kKeyColor);
+  const char* label = returnKey == ReturnKeyType::Search ? (chinese ? "搜索" : "Search")
+                      : returnKey == ReturnKeyType::Done ? (chinese ? "完成" : "Done")
+                      : returnKey == ReturnKeyType::Send ? (chinese ? "发送" : "Send")
+                      : returnKey == ReturnKeyType::Next ? (chinese ? "下一项" : "Next")
+                      : returnKey == ReturnKeyType::Go   ? (chinese ? "前往" : "Go")
+                                                         : (chinese ? "换行" : "return");
   drawKey(canvas, {panel.maxX() - gap - side, y, side, keyHeight}, label, kFunctionKeyColor);
 }
 
@@ -101,7 +102,7 @@ class KeyboardView final : public View {
     if (digits) {
       drawDigits(canvas, bounds());
     } else {
-      drawLetters(canvas, bounds(), keyboard.returnKeyType());
+      drawLetters(canvas, bounds(), keyboard.returnKeyType(), keyboard.primaryLanguage().rfind("zh", 0) == 0);
     }
   }
 };
@@ -136,6 +137,11 @@ Keyboard::Keyboard() : view_(std::make_shared<KeyboardView>()) {
 std::string Keyboard::primaryLanguage() const {
   if (language_) return *language_;
   return fnd::Settings::shared().value(kLanguageSetting);
+}
+
+void Keyboard::setPrimaryLanguage(std::string language) {
+  language_ = std::move(language);
+  view_->setNeedsDisplay();
 }
 
 bool Keyboard::isPartOfKeyboard(const View& view) const { return view.isDescendantOf(*view_); }

@@ -110,7 +110,7 @@ class Keyboard {
   // pinyin, "en-US" for English): the setting kLanguageSetting until the
   // shell or a test switches it.
   std::string primaryLanguage() const;
-  void setPrimaryLanguage(std::string language) { language_ = std::move(language); }
+  void setPrimaryLanguage(std::string language);
 
   // Told after each show and hide (the keyboard manager follows it this way).
   using Listener = std::function<void(bool shown)>;

@@ -178,6 +178,8 @@ TEST_F(RenderTest, EmojiShowInColour) {
   EXPECT_GT(coloured, 100);
   // The emoji takes room of its own beside the character.
   EXPECT_GT(label->sizeThatFits({0, 0}).width, 24 * 1.8);
+  // Digits, which the emoji font has too (for keycaps), stay in the text font: narrow.
+  EXPECT_LT(ui::measureText("2026", ui::Font::systemFont(20)).width, 4 * 20 * 0.7);
 }
 
 TEST_F(RenderTest, AttributedRunsDrawInTheirColours) {
