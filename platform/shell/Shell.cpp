@@ -62,6 +62,9 @@ Shell::Shell(ShellOptions options)
 
   // Candidate lists of input methods are drawn by the input method itself.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  // A click on the window while it is not focused is a tap too, not only a
+  // focus change (SDL drops such clicks by default: a tap would get lost).
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw std::runtime_error(std::string("Shell: cannot start SDL video: ") + SDL_GetError());
   }
