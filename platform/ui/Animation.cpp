@@ -41,8 +41,10 @@ struct Track {
   fnd::TimePoint begin;
   fnd::Duration duration;
   AnimationOptions options;
+  fnd::TimePoint made;  // when the block closed
 
-  bool endedAt(fnd::TimePoint now) const { return now >= begin + duration; }
+  // A time before the track was made is another clock's (a fresh one in the old one's place).
+  bool endedAt(fnd::TimePoint now) const { return now >= begin + duration || now < made; }
 };
 
 // By view; a view's destructor takes its entry out, so the keys never dangle.
@@ -146,9 +148,17 @@ void applyRunning(const std::vector<Track>& list, fnd::TimePoint now, ViewState&
   }
 }
 
+// The clock the tracks' times are on.
+const fnd::Clock*& tracksClock() {
+  static const fnd::Clock* clock = nullptr;
+  return clock;
+}
+
 // Called as a block closes: its changes start running from what showed just before.
-void startTracks(const Animation& record, fnd::TimePoint now) {
+void startTracks(const Animation& record, const fnd::Clock& clock) {
+  detail::animationsOnClock(clock);
   if ((record.delay + record.duration).count() <= 0) return;
+  const fnd::TimePoint now = clock.now();
   auto& all = tracks();
   for (const AnimatedChange& change : record.changes) {
     auto view = change.view.lock();
@@ -162,7 +172,7 @@ void startTracks(const Animation& record, fnd::TimePoint now) {
     for (Property p : kProperties) {
       if (!differs(change.from, model, p)) continue;
       std::erase_if(list, [p](const Track& t) { return t.property == p; });
-      list.push_back({p, shown, record.start + record.delay, record.duration, record.options});
+      list.push_back({p, shown, record.start + record.delay, record.duration, record.options, now});
     }
     if (list.empty()) all.erase(view.get());
   }
@@ -200,7 +210,7 @@ void animate(double duration, double delay, AnimationOptions options, const std:
     if (changes) changes();
     finished = std::move(blocks.back().record);
   }
-  if (!finished.changes.empty()) startTracks(finished, queue->clock().now());
+  if (!finished.changes.empty()) startTracks(finished, queue->clock());
   if (!finished.changes.empty() && observer()) observer()(finished);
   if (completion) {
     queue->postAfter(finished.delay + finished.duration,
@@ -263,6 +273,13 @@ double animationCurveValue(AnimationOptions options, double t) {
 }
 
 namespace detail {
+
+void animationsOnClock(const fnd::Clock& clock) {
+  // Times on another clock (a test's queue that has gone) mean nothing on this one.
+  if (tracksClock() == &clock) return;
+  tracks().clear();
+  tracksClock() = &clock;
+}
 
 void forgetAnimations(const View& view) {
   auto& all = tracks();

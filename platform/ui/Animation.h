@@ -90,6 +90,8 @@ namespace detail {
 void willChange(View& view, const ViewState& from);
 // A view going away takes its running animations with it.
 void forgetAnimations(const View& view);
+// The clock animations run on from now: one that differs from the last ends every animation.
+void animationsOnClock(const fnd::Clock& clock);
 }  // namespace detail
 
 }  // namespace ui

@@ -279,6 +279,7 @@ void Keyboard::reset() {
   language_.reset();
   ++slides_;
   view_->removeFromSuperview();
+  detail::forgetAnimations(*view_);
 }
 
 }  // namespace ui

@@ -76,7 +76,11 @@ void drawInOwnSpace(const View& view, const ViewState& shown, Canvas& canvas, co
   if (layered) canvas.endLayer(shown.alpha);
 }
 
-fnd::TimePoint drawingTime() { return fnd::MainQueue::main()->clock().now(); }
+fnd::TimePoint drawingTime() {
+  const fnd::Clock& clock = fnd::MainQueue::main()->clock();
+  detail::animationsOnClock(clock);
+  return clock.now();
+}
 
 }  // namespace
 

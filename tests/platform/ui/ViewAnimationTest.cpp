@@ -201,4 +201,17 @@ TEST_F(PresentationTest, TheRendererDrawsTheInBetweenFrame) {
   EXPECT_FALSE(ui::hasRunningAnimations(main_.clock().now()));
 }
 
+TEST_F(PresentationTest, AnAnimationOfAnotherClockIsOver) {
+  auto window = std::make_shared<ui::Window>(Rect{0, 0, 200, 20});
+  auto box = std::make_shared<View>(Rect{0, 0, 20, 20});
+  box->setBackgroundColor(ui::Color::hex(0xFF0000));
+  window->addSubview(box);
+  ui::animate(1, [&] { box->setFrame({180, 0, 20, 20}); });
+  main_->advance(500ms);
+  // Views that outlive their test's queue are drawn at their model values on the next one.
+  fnd::ScopedMainQueue next;
+  EXPECT_EQ(ui::Renderer::render(*window, 1)->pixelAt(190, 10), ui::Color::hex(0xFF0000));
+  EXPECT_FALSE(ui::hasRunningAnimations(next.clock().now()));
+}
+
 }  // namespace
