@@ -23,10 +23,12 @@ FakePointer::~FakePointer() {
   if (state_->display) XCloseDisplay(state_->display);
 }
 
-bool FakePointer::usable() const {
+std::string FakePointer::problem() const {
+  if (!state_->display) return "cannot open the X display";
+  if (!state_->window) return std::string("no X window behind the SDL window: ") + SDL_GetError();
   int event = 0, error = 0, major = 0, minor = 0;
-  return state_->display && state_->window &&
-         XTestQueryExtension(state_->display, &event, &error, &major, &minor);
+  if (!XTestQueryExtension(state_->display, &event, &error, &major, &minor)) return "the X server has no XTest";
+  return {};
 }
 
 bool FakePointer::windowViewable() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // The pointer as an input device drives it: events the X server makes itself
 // (the XTest extension), over a connection of their own. Each event is queued
@@ -16,8 +17,9 @@ class FakePointer {
   FakePointer(const FakePointer&) = delete;
   FakePointer& operator=(const FakePointer&) = delete;
 
-  // A display with XTest and an X window behind the SDL one.
-  bool usable() const;
+  // A display with XTest and an X window behind the SDL one; else what is missing.
+  bool usable() const { return problem().empty(); }
+  std::string problem() const;
   // Whether the server shows the window (events sent before would go nowhere).
   bool windowViewable() const;
 

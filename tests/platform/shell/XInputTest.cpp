@@ -48,7 +48,7 @@ class XInputTest : public testing::Test {
     window_->setBackgroundColor(Color::white());
     application_->makeKeyAndVisible(window_);
     pointer_ = std::make_unique<FakePointer>(shell_->sdlWindowId());
-    ASSERT_TRUE(pointer_->usable()) << "no X display with the XTest extension behind the window";
+    ASSERT_TRUE(pointer_->usable()) << pointer_->problem();
     // Events sent before the server shows the window would go nowhere: wait for it (bounded).
     ASSERT_TRUE(pumpUntil([&] { return pointer_->windowViewable(); })) << "the window never became viewable";
   }
