@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <unordered_map>
 
@@ -48,10 +49,16 @@ struct Track {
 };
 
 // By view; a view's destructor takes its entry out, so the keys never dangle.
-// Never destroyed: views held by statics die after it would.
+// Never destroyed: views held by statics die after it would. Guarded by
+// tracksMutex(): the last reference to a view may go on another thread.
 std::unordered_map<const View*, std::vector<Track>>& tracks() {
   static auto* all = new std::unordered_map<const View*, std::vector<Track>>;
   return *all;
+}
+
+std::mutex& tracksMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 
 ViewState modelState(const View& view) {
@@ -159,9 +166,16 @@ void startTracks(const Animation& record, const fnd::Clock& clock) {
   detail::animationsOnClock(clock);
   if ((record.delay + record.duration).count() <= 0) return;
   const fnd::TimePoint now = clock.now();
+  // Held until the lock is let go: a last reference dropped under it would
+  // run the view's destructor, which takes the lock too.
+  std::vector<std::shared_ptr<View>> views;
+  views.reserve(record.changes.size());
+  for (const AnimatedChange& change : record.changes) views.push_back(change.view.lock());
+  std::lock_guard lock(tracksMutex());
   auto& all = tracks();
-  for (const AnimatedChange& change : record.changes) {
-    auto view = change.view.lock();
+  for (std::size_t i = 0; i < record.changes.size(); ++i) {
+    const AnimatedChange& change = record.changes[i];
+    const auto& view = views[i];
     if (!view) continue;  // a view still being built is not on screen
     const ViewState model = modelState(*view);
     auto& list = all[view.get()];
@@ -228,6 +242,7 @@ bool isAnimating() { return !openBlocks().empty(); }
 
 ViewState presentationState(const View& view, fnd::TimePoint now) {
   ViewState state = modelState(view);
+  std::lock_guard lock(tracksMutex());
   auto& all = tracks();
   if (all.empty()) return state;
   if (auto it = all.find(&view); it != all.end()) applyRunning(it->second, now, state);
@@ -235,6 +250,7 @@ ViewState presentationState(const View& view, fnd::TimePoint now) {
 }
 
 bool hasRunningAnimations(fnd::TimePoint now) {
+  std::lock_guard lock(tracksMutex());
   auto& all = tracks();
   for (auto it = all.begin(); it != all.end();) {
     std::erase_if(it->second, [now](const Track& t) { return t.endedAt(now); });
@@ -276,12 +292,14 @@ namespace detail {
 
 void animationsOnClock(const fnd::Clock& clock) {
   // Times on another clock (a test's queue that has gone) mean nothing on this one.
+  std::lock_guard lock(tracksMutex());
   if (tracksClock() == &clock) return;
   tracks().clear();
   tracksClock() = &clock;
 }
 
 void forgetAnimations(const View& view) {
+  std::lock_guard lock(tracksMutex());
   auto& all = tracks();
   if (!all.empty()) all.erase(&view);
 }
