@@ -156,7 +156,8 @@ ui::ImagePtr resizedImageWithName(const std::string& name, ui::Point location) {
 }  // namespace ImageExtension
 
 std::optional<std::string> TqnImageUtil::saveImage(const ui::Image& image, const std::string& name) {
-  // Only a plain name in the documents folder, never a path out of it.
+  // Only a plain name in the upload folder, never a path out of it: photos
+  // are saved to be sent, and uploads come from that folder alone.
   if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
     return std::nullopt;
   }
@@ -164,7 +165,7 @@ std::optional<std::string> TqnImageUtil::saveImage(const ui::Image& image, const
   if (!scaled) return std::nullopt;
   const auto bytes = ui::encodeJpeg(*scaled, kJpegQuality);
   if (bytes.empty()) return std::nullopt;
-  const auto path = fnd::AppFolders::documents() / name;
+  const auto path = fnd::AppFolders::upload() / name;
   if (!ui::writeFile(path, bytes)) return std::nullopt;
   return path.string();
 }

@@ -54,7 +54,7 @@ ui::ImagePtr resizedImageWithName(const std::string& name, ui::Point location);
 }  // namespace ImageExtension
 
 // Photos prepared for upload: scaled to a width of 1024 and stored as JPEG in
-// the documents folder; thumbnails, upright camera photos, oval pictures and
+// the upload folder (AppFolders::upload()); thumbnails, upright camera photos, oval pictures and
 // screenshots of views. Main thread only.
 class TqnImageUtil {
  public:

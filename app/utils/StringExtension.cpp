@@ -250,6 +250,28 @@ bool isContainsTwoEmoji(const std::string& text) {
   return false;
 }
 
+std::string prefixWithinLength(const std::string& text, std::size_t limit) {
+  const std::u16string units = qtext::toUtf16(text);
+  if (units.size() <= limit) return text;
+  std::size_t cut = limit;
+  icu::UnicodeString all(false, reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()));
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_SUCCESS(status)) {
+    it->setText(all);
+    // The last character boundary at or before the limit (the iterator's own
+    // preceding() first moves an offset inside a surrogate pair, so walk).
+    cut = 0;
+    for (int32_t at = it->first(); at != icu::BreakIterator::DONE && static_cast<std::size_t>(at) <= limit;
+         at = it->next()) {
+      cut = static_cast<std::size_t>(at);
+    }
+  } else if (cut > 0 && units[cut - 1] >= 0xD800 && units[cut - 1] <= 0xDBFF) {
+    --cut;  // at least never half a surrogate pair
+  }
+  return qtext::toUtf8(std::u16string_view(units).substr(0, cut));
+}
+
 ui::Size sizeWithFontSize(const std::string& text, double fontSize) {
   return ui::measureText(text, ui::Font::systemFont(fontSize));
 }

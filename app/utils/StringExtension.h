@@ -54,6 +54,10 @@ bool isNotEmpty(const std::string& text);
 bool isNotEmpty(const std::optional<std::string>& text);
 // True when the text holds at least one emoji (one is enough, whatever the name says).
 bool isContainsTwoEmoji(const std::string& text);
+// The text cut to at most `limit` UTF-16 units. A cut never falls inside a
+// character (a surrogate pair, a letter with its marks, an emoji sequence):
+// it moves back to that character's start. A text within the limit comes back as it is.
+std::string prefixWithinLength(const std::string& text, std::size_t limit);
 
 // Single-line sizes, and the bounding size within `maxSize` over lines.
 ui::Size sizeWithFontSize(const std::string& text, double fontSize);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/View.h"
 
 namespace ui {
 class AlertView;
@@ -48,6 +49,14 @@ void removeAllSubviews(ui::View& view);
 // Up the responder chain from the view's next responder: the controller that
 // follows the first responder whose next one is a controller.
 std::shared_ptr<ui::ViewController> viewController(const ui::View& view);
+// The nearest superview of the class `T` (a sheet a button of it belongs to), or null.
+template <class T>
+std::shared_ptr<T> ancestorOfKind(const ui::View& view) {
+  for (auto up = view.superview(); up; up = up->superview()) {
+    if (auto found = std::dynamic_pointer_cast<T>(up)) return found;
+  }
+  return nullptr;
+}
 
 // A system alert with one "确定" button, shown on the main queue later.
 void showAlertView(const std::string& title, const std::string& message);

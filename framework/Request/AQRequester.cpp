@@ -3,23 +3,19 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "framework/Request/QCommUtil.h"
-#include "framework/base/QException.h"
 #include "framework/base/QLog.h"
 
 namespace {
 const char* const kUnknownText = "request时发生未知异常:";
 const char* const kIOText = "发生IO异常:";
 
-std::string reasonOf(const std::exception& e) {
-  if (const auto* named = dynamic_cast<const QException*>(&e)) return named->name() + ": " + named->reason();
-  return e.what();
-}
-
+// Read on request threads while a test may install another: under a lock.
+std::mutex gSenderMutex;
 QHttpPostRequester::RequestContextReplacement& senderReplacement() {
   static QHttpPostRequester::RequestContextReplacement replacement;
   return replacement;
@@ -30,12 +26,19 @@ void AQRequester::request(std::shared_ptr<QReqData> reqData, std::shared_ptr<con
                           std::shared_ptr<IQReqTaskListener> listener) {
   auto context = std::make_shared<QReqContext>(std::move(reqData), std::move(configs), std::move(listener));
   context->listenerStarted();
-  std::lock_guard lock(mLock);
   try {
-    std::thread([self = shared_from_this(), context] { self->taskDo(context); }).detach();
-  } catch (const std::system_error& e) {
-    // No thread to run on: the request still ends in an outcome, not a throw.
-    qlog::write(std::string("request thread not started: ") + e.what());
+    // Here, not on the request thread: the envelope shares the caller's
+    // argument list, which the caller may reuse once this call returns.
+    context->getReqStr();
+  } catch (const std::exception& e) {
+    qlog::write("request text not written: " + qlog::describe(e));
+    taskFailed(context, kCodeUnknown, kUnknownText);
+    return;
+  }
+  std::lock_guard lock(mLock);
+  if (!mPool->submit([self = shared_from_this(), context] { self->taskDo(context); })) {
+    // Nothing to run on: the request still ends in an outcome, not a throw.
+    qlog::write("request not queued: no request thread");
     taskFailed(context, kCodeUnknown, kUnknownText);
   }
 }
@@ -45,7 +48,7 @@ void AQRequester::taskDo(const std::shared_ptr<QReqContext>& context) {
     requestContext(context);
     return;
   } catch (const std::exception& e) {
-    qlog::write("request sending step raised: " + reasonOf(e));
+    qlog::write("request sending step raised " + qlog::describe(e));
   } catch (...) {
     qlog::write("request sending step raised");
   }
@@ -60,7 +63,7 @@ void AQRequester::deliver(const std::shared_ptr<QReqContext>& context, Finish&& 
     finish();
     return;
   } catch (const std::exception& e) {
-    qlog::write("request delivery raised: " + reasonOf(e));
+    qlog::write("request delivery raised " + qlog::describe(e));
   } catch (...) {
     qlog::write("request delivery raised");
   }
@@ -71,7 +74,7 @@ void AQRequester::deliver(const std::shared_ptr<QReqContext>& context, Finish&& 
     context->listenerFinished(QCommUtil::createRespDataWithReqData(context->getReqData().get(), kCodeUnknown,
                                                                    kUnknownText, nullptr));
   } catch (const std::exception& e) {
-    qlog::write("request listener raised: " + reasonOf(e));
+    qlog::write("request listener raised " + qlog::describe(e));
   } catch (...) {
     qlog::write("request listener raised");
   }
@@ -103,13 +106,25 @@ void AQRequester::requestContext(const std::shared_ptr<QReqContext>&) {}
 QHttpPostRequester::QHttpPostRequester(std::string address, net::RequestOptions options)
     : mAddress(std::move(address)), mOptions(std::move(options)) {}
 
-void QHttpPostRequester::replaceRequestContext(RequestContextReplacement replacement) {
-  senderReplacement() = std::move(replacement);
+QHttpPostRequester::QHttpPostRequester(std::string address, net::RequestOptions options,
+                                       std::shared_ptr<QRequestPool> pool)
+    : AQRequester(std::move(pool)), mAddress(std::move(address)), mOptions(std::move(options)) {}
+
+QHttpPostRequester::RequestContextReplacement QHttpPostRequester::replaceRequestContext(
+    RequestContextReplacement replacement) {
+  std::lock_guard lock(gSenderMutex);
+  std::swap(senderReplacement(), replacement);
+  return replacement;
 }
 
 void QHttpPostRequester::requestContext(const std::shared_ptr<QReqContext>& context) {
   // A copy: the call must not depend on the installed one staying put.
-  if (const RequestContextReplacement replacement = senderReplacement()) {
+  RequestContextReplacement replacement;
+  {
+    std::lock_guard lock(gSenderMutex);
+    replacement = senderReplacement();
+  }
+  if (replacement) {
     replacement(*this, context);
     return;
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/Request/QCommContext.h"
+#include "framework/Request/QRequestPool.h"
 #include "platform/net/HttpClient.h"
 
 class IQRequester {
@@ -20,10 +21,20 @@ class IQRequester {
   virtual void stop() = 0;
 };
 
-// Runs each request on a thread of its own and delivers exactly one
-// outcome, the first, under this requester's lock; so one requester's
-// replies are read and delivered one at a time. Requesters are held by
-// std::shared_ptr: a request in flight keeps its requester alive.
+// Runs each request on a thread of the request pool (QRequestPool: a
+// bounded number at once, the rest queued in order of issue) and delivers
+// exactly one outcome, the first, under this requester's lock; so one
+// requester's replies are read and delivered one at a time. Requesters are
+// held by std::shared_ptr: a request in flight or queued keeps its requester
+// alive, so a requester (or its manager) may be let go at any time.
+//
+// The request text is written on the issuing thread, inside request(),
+// before the request is queued: a caller may reuse or change its argument
+// builder (which the envelope shares) as soon as the call returns. The
+// file set is read on the request thread and must not change after issue.
+//
+// No log line of a requester carries a request or reply text: exceptions
+// are logged by qlog::describe, which names them without their reasons.
 class AQRequester : public IQRequester, public std::enable_shared_from_this<AQRequester> {
  public:
   static constexpr std::int64_t kCodeSucceedRaised = -5000;
@@ -31,7 +42,10 @@ class AQRequester : public IQRequester, public std::enable_shared_from_this<AQRe
   static constexpr std::int64_t kCodeIO = -5004;
   static constexpr std::int64_t kCodeNoRequester = -5005;
 
-  AQRequester() = default;
+  // On the process's request pool.
+  AQRequester() : AQRequester(QRequestPool::shared()) {}
+  // On a pool of the caller's (tests).
+  explicit AQRequester(std::shared_ptr<QRequestPool> pool) : mPool(std::move(pool)) {}
   AQRequester(const AQRequester&) = delete;
   AQRequester& operator=(const AQRequester&) = delete;
 
@@ -64,6 +78,7 @@ class AQRequester : public IQRequester, public std::enable_shared_from_this<AQRe
   // Recursive: a listener on the request thread may issue another request
   // on this requester, or a sender deliver from inside a delivery.
   std::recursive_mutex mLock;
+  const std::shared_ptr<QRequestPool> mPool;
 };
 
 // One server address: a form POST with the request text in the field "req"
@@ -77,13 +92,15 @@ class QHttpPostRequester : public AQRequester {
 
   // `options` is for the transport only (a CA file a test trusts, say).
   explicit QHttpPostRequester(std::string address, net::RequestOptions options = {});
+  QHttpPostRequester(std::string address, net::RequestOptions options, std::shared_ptr<QRequestPool> pool);
 
   const std::string& getAddress() const { return mAddress; }
   void requestContext(const std::shared_ptr<QReqContext>& context) override;
   void requestContextDefault(const std::shared_ptr<QReqContext>& context);
 
-  // Installed once at start, before any request; empty restores the default.
-  static void replaceRequestContext(RequestContextReplacement replacement);
+  // Installed once at start, before any request; empty restores the
+  // default. Returns the one it replaces (QScopedHook puts it back).
+  static RequestContextReplacement replaceRequestContext(RequestContextReplacement replacement);
 
  private:
   const std::string mAddress;

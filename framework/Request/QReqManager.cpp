@@ -1,8 +1,12 @@
 #include "framework/Request/QReqManager.h"
 
+#include <mutex>
+
 #include "framework/Request/QCommUtil.h"
 
 namespace {
+// Read on any issuing thread while a test may install another: under a lock.
+std::mutex gReplacementMutex;
 QReqManager::RequestReplacement& requestReplacement() {
   static QReqManager::RequestReplacement replacement;
   return replacement;
@@ -56,7 +60,12 @@ void QReqManager::requestWithIOName(const std::string& name, std::int64_t protoc
 }
 
 void QReqManager::request(const ProtocolCall& call) {
-  if (const RequestReplacement replacement = requestReplacement()) {
+  RequestReplacement replacement;
+  {
+    std::lock_guard lock(gReplacementMutex);
+    replacement = requestReplacement();
+  }
+  if (replacement) {
     replacement(*this, call);
     return;
   }
@@ -70,6 +79,8 @@ void QReqManager::requestDefault(const ProtocolCall& call) {
   requestWithIOName(call.name, std::move(reqData), call.listener);
 }
 
-void QReqManager::replaceRequest(RequestReplacement replacement) {
-  requestReplacement() = std::move(replacement);
+QReqManager::RequestReplacement QReqManager::replaceRequest(RequestReplacement replacement) {
+  std::lock_guard lock(gReplacementMutex);
+  std::swap(requestReplacement(), replacement);
+  return replacement;
 }

@@ -63,8 +63,9 @@ class QReqManager : public IQReqManager {
   // What the protocol-number forms do without a replacement.
   void requestDefault(const ProtocolCall& call);
 
-  // Installed once at start, before any request; empty restores the default.
-  static void replaceRequest(RequestReplacement replacement);
+  // Installed once at start, before any request; empty restores the
+  // default. Returns the one it replaces (QScopedHook puts it back).
+  static RequestReplacement replaceRequest(RequestReplacement replacement);
 
  private:
   void request(const ProtocolCall& call);

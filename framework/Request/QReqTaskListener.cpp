@@ -1,10 +1,14 @@
 #include "framework/Request/QReqTaskListener.h"
 
+#include <mutex>
+
 #include "framework/base/QException.h"
 #include "framework/base/QLog.h"
 #include "platform/foundation/MainQueue.h"
 
 namespace {
+// Read wherever outcomes arrive while a test may install another: under a lock.
+std::mutex gFailedMutex;
 QReqTaskListener::TaskFailedReplacement& failedReplacement() {
   static QReqTaskListener::TaskFailedReplacement replacement;
   return replacement;
@@ -43,7 +47,12 @@ void QReqTaskListener::taskSucceed(const std::shared_ptr<QReqResultContext>& con
 
 void QReqTaskListener::taskFailed(std::int64_t code, const std::optional<std::string>& description,
                                   const std::shared_ptr<QReqResultContext>& context) {
-  if (const TaskFailedReplacement replacement = failedReplacement()) {
+  TaskFailedReplacement replacement;
+  {
+    std::lock_guard lock(gFailedMutex);
+    replacement = failedReplacement();
+  }
+  if (replacement) {
     replacement(*this, code, description, context);
     return;
   }
@@ -55,8 +64,11 @@ void QReqTaskListener::taskFailedDefault(std::int64_t code, const std::optional<
   if (mFailedCallback) mFailedCallback(code, description, context);
 }
 
-void QReqTaskListener::replaceTaskFailed(TaskFailedReplacement replacement) {
-  failedReplacement() = std::move(replacement);
+QReqTaskListener::TaskFailedReplacement QReqTaskListener::replaceTaskFailed(
+    TaskFailedReplacement replacement) {
+  std::lock_guard lock(gFailedMutex);
+  std::swap(failedReplacement(), replacement);
+  return replacement;
 }
 
 void QUISecurityReqTaskListener::taskFinished(const std::shared_ptr<QReqResultContext>& context) {
@@ -66,7 +78,7 @@ void QUISecurityReqTaskListener::taskFinished(const std::shared_ptr<QReqResultCo
     try {
       self->taskFinishedOnMainThread(context);
     } catch (const std::exception& e) {
-      qlog::write("request listener raised on the main thread: " + reasonOf(e));
+      qlog::write("request listener raised on the main thread " + qlog::describe(e));
     } catch (...) {
       qlog::write("request listener raised on the main thread");
     }

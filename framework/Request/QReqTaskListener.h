@@ -9,9 +9,44 @@
 #include "framework/Request/QCommContext.h"
 
 // A listener with an optional started block; the outcome is left to subclasses.
+//
+// Screens and other owners that may go while their request runs bind their
+// blocks to themselves weakly with bindToOwner: the block then runs only
+// while the owner lives, with the owner held for the length of the call, and
+// a late reply finds nobody instead of freed state. A screen issues its
+// requests with a QUISecurityReqTaskListener (or a subclass), so the check
+// and the block run on the main thread, where screens are also let go:
+//
+//   auto listener = std::make_shared<QUISecurityReqTaskListener>();
+//   listener->setSucceedCallback(QReqTaskListener::bindToOwner(
+//       std::static_pointer_cast<SearchResultViewController>(shared_from_this()),
+//       [](SearchResultViewController& screen, const std::shared_ptr<QReqResultContext>& result) {
+//         screen.showResults(result);
+//       }));
+//   listener->setFailedCallback(QReqTaskListener::bindToOwner(weakScreen,
+//       [](SearchResultViewController& screen, std::int64_t code, const auto& text, const auto&) {
+//         screen.showFailure(code, text);
+//       }));
+//
+// The blocks must not hold the owner strongly themselves (capture no
+// shared_ptr of it), or it would live until the reply anyway.
 class AQTaskListener : public virtual IQTaskListener, public std::enable_shared_from_this<AQTaskListener> {
  public:
   using StartedCallback = std::function<void()>;
+
+  // A block for any of the callbacks: `block(owner, arguments...)` while the
+  // owner lives, nothing once it has gone.
+  template <class Owner, class Block>
+  static auto bindToOwner(std::weak_ptr<Owner> owner, Block block) {
+    return [owner = std::move(owner), block = std::move(block)](auto&&... args) {
+      if (const std::shared_ptr<Owner> held = owner.lock())
+        block(*held, std::forward<decltype(args)>(args)...);
+    };
+  }
+  template <class Owner, class Block>
+  static auto bindToOwner(const std::shared_ptr<Owner>& owner, Block block) {
+    return bindToOwner(std::weak_ptr<Owner>(owner), std::move(block));
+  }
 
   virtual void setStartedCallback(StartedCallback callback) { mStartedCallback = std::move(callback); }
   void taskStarted() override;
@@ -45,8 +80,8 @@ class QReqTaskListener : public AQTaskListener, public IQReqTaskListener {
                          const std::shared_ptr<QReqResultContext>& context);
 
   // Installed once at start, before any request; an empty one puts the
-  // default back.
-  static void replaceTaskFailed(TaskFailedReplacement replacement);
+  // default back. Returns the one it replaces (QScopedHook puts it back).
+  static TaskFailedReplacement replaceTaskFailed(TaskFailedReplacement replacement);
 
  private:
   SucceedCallback mSucceedCallback;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "platform/foundation/Log.h"
@@ -14,5 +15,10 @@ using Sink = fnd::LogSink;
 inline void write(const std::string& line) { fnd::writeLog(line); }
 // Installs a sink and returns the previous one; an empty sink restores stderr.
 inline Sink setSink(Sink sink) { return fnd::setLogSink(std::move(sink)); }
+
+// An exception as a log line may name it: a framework exception's logText,
+// else the exception's type. Never the text of what(), which may carry a
+// reply, a request body or a record.
+std::string describe(const std::exception& e);
 
 }  // namespace qlog

@@ -17,11 +17,13 @@ void AQSQLiteOpenHelper::onDowngrade(QSQLiteDatabase&, std::uint64_t oldVersion,
 
 QSQLiteDatabase& AQSQLiteOpenHelper::getDatabase() {
   if (mDatabase.isOpen()) return mDatabase;
-  const bool existed = mDatabase.isExist();
   mDatabase.open();
-  if (!existed) {
+  if (mDatabase.isNew()) {
     try {
+      // The version table is made in the same transaction as the rest, so a
+      // process that dies here leaves a file that is new again next time.
       mDatabase.beginTransaction();
+      mDatabase.createVersionRecord();
       onCreate(mDatabase);
       mDatabase.updateVersion();
       mDatabase.setTransactionSuccessful();

@@ -23,23 +23,20 @@ bool QDBModelGetter::read(std::int64_t row, QSQLiteCursor& cursor) {
 }
 
 void QDBModelGetter::assignModel(const QModelPtr& model, const QFieldSelection& fields) {
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const QFieldSelectionItem& item = fields[i];
-    if (item.isNested) continue;
-    if (i + 1 < fields.size() && fields[i + 1].isNested) {
-      QModelPtr child = model->createModel(false, item.mark, true);
+  for (const QFieldSelectionItem& item : fields) {
+    if (item.hasNested) {
+      QModelPtr child = model->createModel(item.isIndexMark, item.mark, true);
       if (!child)
         throw QDBException("the model makes no nested model for field " + std::to_string(item.mark));
-      assignModel(child, fields[i + 1].nested);
+      assignModel(child, item.nested);
       mChildModel = std::move(child);
-      setMark(false, item.mark, nullptr);
+      setMark(item.isIndexMark, item.mark, nullptr);
       model->assignField(*this);
       mChildModel = nullptr;
-      ++i;
       continue;
     }
     if (!mCursor->isNull(mIndex)) {
-      setMark(false, item.mark, nullptr);
+      setMark(item.isIndexMark, item.mark, nullptr);
       model->assignField(*this);
     }
     moveNext();

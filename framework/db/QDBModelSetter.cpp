@@ -4,15 +4,7 @@ namespace {
 
 std::size_t leafCount(const QFieldSelection& fields) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].isNested) continue;
-    if (i + 1 < fields.size() && fields[i + 1].isNested) {
-      count += leafCount(fields[i + 1].nested);
-      ++i;
-    } else {
-      ++count;
-    }
-  }
+  for (const QFieldSelectionItem& item : fields) count += item.hasNested ? leafCount(item.nested) : 1;
   return count;
 }
 
@@ -25,21 +17,19 @@ QDBArgs QDBModelSetter::fill(const AQBaseModel& model, const QFieldSelection& fi
 }
 
 void QDBModelSetter::walk(const AQBaseModel& model, const QFieldSelection& fields) {
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const QFieldSelectionItem& item = fields[i];
-    if (item.isNested) continue;  // a nested selection with no field before it
-    const bool nested = i + 1 < fields.size() && fields[i + 1].isNested;
-    mChildModelFields = nested ? &fields[i + 1].nested : nullptr;
+  for (const QFieldSelectionItem& item : fields) {
+    mChildModelFields = item.hasNested ? &item.nested : nullptr;
     mAnswered = false;
-    setMark(false, item.mark, nullptr);
-    model.obtainField(*this);
+    if (!item.isIndexMark || (item.mark >= 0 && item.mark < model.getMemberCount())) {
+      setMark(item.isIndexMark, item.mark, nullptr);
+      model.obtainField(*this);
+    }
     if (!mAnswered) {
       // The model does not declare the field: binding nothing would move
       // every later argument onto the wrong parameter.
       throw QDBException("the model has no field " + std::to_string(item.mark) + " to bind");
     }
     mChildModelFields = nullptr;
-    if (nested) ++i;
   }
 }
 

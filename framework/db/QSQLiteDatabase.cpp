@@ -79,19 +79,44 @@ void QSQLiteDatabase::open() {
   mSQLite = db;
   mTransactionBegin = false;
   mTransactionSuccessful = false;
+  mNew = true;
+  mHasVersionRecord = false;
   try {
     if (existed) {
-      mOldVersion = 0;
-      auto cursor = rawQuery("SELECT version FROM version_record WHERE id=?;", {QBaseValue::packInt(1)});
-      if (cursor && cursor->moveToNext()) mOldVersion = static_cast<std::uint64_t>(cursor->getLong(0));
-    } else {
-      execSQL("CREATE TABLE version_record (id INTEGER PRIMARY KEY, version INTEGER);");
-      mOldVersion = mVersion;
+      bool otherObjects = false;
+      {
+        auto schema = rawQuery("SELECT name FROM sqlite_master;", {});
+        while (schema && schema->moveToNext()) {
+          if (schema->getString(0) == "version_record") {
+            mHasVersionRecord = true;
+          } else {
+            otherObjects = true;
+          }
+        }
+      }
+      if (mHasVersionRecord || otherObjects) {
+        // Without the table this raises ("no such table"): a file of something else.
+        auto cursor = rawQuery("SELECT version FROM version_record WHERE id=?;", {QBaseValue::packInt(1)});
+        if (cursor && cursor->moveToNext()) {
+          mOldVersion = static_cast<std::uint64_t>(cursor->getLong(0));
+          mNew = false;
+        } else if (otherObjects) {
+          mOldVersion = 0;  // a database whose version row went: upgraded from 0
+          mNew = false;
+        }
+      }
     }
+    if (mNew) mOldVersion = mVersion;
   } catch (...) {
     close();
     throw;
   }
+}
+
+void QSQLiteDatabase::createVersionRecord() {
+  if (mHasVersionRecord) return;
+  execSQL("CREATE TABLE version_record (id INTEGER PRIMARY KEY, version INTEGER);");
+  mHasVersionRecord = true;
 }
 
 void QSQLiteDatabase::close() {

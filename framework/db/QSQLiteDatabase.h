@@ -61,7 +61,14 @@ class QSQLiteDatabase {
   const std::string& getPath() const { return mPath; }
 
   void updateVersion();
+  // Opens the connection and reads the version. A file that holds no
+  // database yet (missing, zero bytes, or left with nothing but an empty
+  // version_record by a process that died while making it) is new: its old
+  // version is the wanted one, and the opener creates it in one transaction.
   void open();
+  bool isNew() const { return mNew; }
+  // Creates the version table, unless the file already has it (empty).
+  void createVersionRecord();
   // Closes the connection; a begun transaction is rolled back by SQLite.
   void close();
   void deleteDB();
@@ -94,4 +101,6 @@ class QSQLiteDatabase {
   std::string mPath;
   bool mTransactionBegin = false;
   bool mTransactionSuccessful = false;
+  bool mNew = false;
+  bool mHasVersionRecord = false;
 };

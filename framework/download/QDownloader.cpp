@@ -64,7 +64,10 @@ void QDownloader::start() { mLoop.start(); }
 
 void QDownloader::stop() {
   mLoop.stop();
-  mPool.stop();
+  {
+    std::lock_guard poolLock(mPoolMutex);
+    mPool.stop();
+  }
   std::lock_guard lock(mMutex);
   mLookups.clear();
   mTransfers.clear();
@@ -83,6 +86,9 @@ void QDownloader::downloadWithUrl(const std::string& url, std::shared_ptr<IQDown
 void QDownloader::cancelDownloadWithUrl(const std::string& url) {
   std::shared_ptr<QRunnable> lookup;
   std::shared_ptr<QRunLoopPoolRunnable> transfer;
+  // The pool lock first, so a transfer being queued is either wholly queued
+  // or not yet stored when it is looked for here.
+  std::lock_guard poolLock(mPoolMutex);
   {
     std::lock_guard lock(mMutex);
     if (auto it = mLookups.find(url); it != mLookups.end()) {
@@ -102,8 +108,11 @@ void QDownloader::addDownloadTaskWithUrl(const std::string& url,
                                          std::shared_ptr<IQDownloadListener> listener) {
   if (!listener) return;
   auto runnable = std::make_shared<QRunLoopPoolRunnable>([this, url, listener] { transfer(url, listener); });
-  std::lock_guard lock(mMutex);
-  mTransfers[url] = runnable;
+  std::lock_guard poolLock(mPoolMutex);
+  {
+    std::lock_guard lock(mMutex);
+    mTransfers[url] = runnable;
+  }
   mPool.addAction(*runnable);
 }
 
@@ -177,27 +186,39 @@ QImageLoaderListener::QImageLoaderListener(NeedLoadBlock needLoad, SucceedBlock 
 }
 
 QImageLoader::QImageLoader(std::shared_ptr<fnd::Clock> clock)
-    : mMainQueue(fnd::MainQueue::main()), mDownloader(std::move(clock)) {}
+    : mSelf(std::make_shared<QImageLoader*>(this)), mDownloader(std::move(clock)) {}
 
 void QImageLoader::loadBitmapWithUrl(const std::string& url,
                                      std::shared_ptr<IQImageLoaderListener> listener) {
   if (!listener) return;
-  std::weak_ptr<fnd::MainQueue> queue = mMainQueue;
-  auto readFile = [this, url, listener, queue](QDownloader&, const std::string& path) {
+  std::weak_ptr<fnd::MainQueue> queue = fnd::MainQueue::main();
+  std::weak_ptr<QImageLoader*> self = mSelf;
+  // On the main thread: the loader, unless it went meanwhile.
+  const auto deliver = [self](const std::function<void(QImageLoader&)>& answer) {
+    if (const auto loader = self.lock()) answer(**loader);
+  };
+  auto readFile = [this, url, listener, queue, deliver](QDownloader&, const std::string& path) {
+    // On a download thread, which the loader's destructor waits for: the loader is here.
     if (!listener->needLoadWithUrl(*this, url)) return;
     auto image = fnd::decodeImageFile(path);
     auto main = queue.lock();
     if (!main) return;
     if (image) {
-      main->post([this, listener, image] { listener->loadSucceedWithImage(*this, image); });
+      main->post([deliver, listener, image] {
+        deliver([&](QImageLoader& loader) { listener->loadSucceedWithImage(loader, image); });
+      });
     } else {
       auto exception = failure("ImageDecodeEx", "not an image: " + url);
-      main->post([this, listener, exception] { listener->loadFailedWithException(*this, exception); });
+      main->post([deliver, listener, exception] {
+        deliver([&](QImageLoader& loader) { listener->loadFailedWithException(loader, exception); });
+      });
     }
   };
-  auto failed = [this, listener, queue](QDownloader&, const QDownloadFailure& exception) {
+  auto failed = [listener, queue, deliver](QDownloader&, const QDownloadFailure& exception) {
     if (auto main = queue.lock()) {
-      main->post([this, listener, exception] { listener->loadFailedWithException(*this, exception); });
+      main->post([deliver, listener, exception] {
+        deliver([&](QImageLoader& loader) { listener->loadFailedWithException(loader, exception); });
+      });
     }
   };
   mDownloader.downloadWithUrl(url, std::make_shared<QDownloadListener>(readFile, failed));

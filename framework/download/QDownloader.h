@@ -87,7 +87,14 @@ class QDownloader {
 
   // Declared before the loops, so the loops' threads are joined before
   // anything they use goes.
-  std::mutex mMutex;  // the maps and the database
+  //
+  // Two locks, never held together: mMutex guards the maps and the database
+  // and is taken by the loops' threads; mPoolMutex serialises the calls into
+  // the pool (which is for one caller at a time) and is never taken on a
+  // transfer. So no thread holds a lock a transfer waits for while it calls
+  // into the pool.
+  std::mutex mMutex;
+  std::mutex mPoolMutex;
   QDownloadDB mDB;
   std::map<std::string, std::shared_ptr<QRunnable>> mLookups;
   std::map<std::string, std::shared_ptr<QRunLoopPoolRunnable>> mTransfers;
@@ -130,18 +137,28 @@ class QImageLoaderListener final : public IQImageLoaderListener {
 };
 
 // Fetches images through a downloader, decodes them on the download thread
-// and delivers them, or the failure, on the main queue it was made on. A body
-// that is no image is a failure ("ImageDecodeEx").
+// and delivers them, or the failure, on the main queue that exists when the
+// load starts. A body that is no image is a failure ("ImageDecodeEx").
+//
+// Used and destroyed on the main thread (it may be made on any): answers
+// still on the queue when the loader goes are dropped, never delivered with
+// a gone loader.
 class QImageLoader {
  public:
   explicit QImageLoader(std::shared_ptr<fnd::Clock> clock = nullptr);
+  QImageLoader(const QImageLoader&) = delete;
+  QImageLoader& operator=(const QImageLoader&) = delete;
 
   void start() { mDownloader.start(); }
   void stop() { mDownloader.stop(); }
+  // Takes the process's main queue (std::logic_error on a thread other than
+  // the initial one while no queue is installed).
   void loadBitmapWithUrl(const std::string& url, std::shared_ptr<IQImageLoaderListener> listener);
   void cancelLoadWithUrl(const std::string& url) { mDownloader.cancelDownloadWithUrl(url); }
 
  private:
-  std::shared_ptr<fnd::MainQueue> mMainQueue;
+  // Lives as long as the loader; posts hold it weakly and check it on the
+  // main thread. Declared first, so it goes after the downloader's threads.
+  std::shared_ptr<QImageLoader*> mSelf;
   QDownloader mDownloader;
 };

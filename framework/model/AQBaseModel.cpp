@@ -2,8 +2,15 @@
 
 #include <stdexcept>
 
+#include "framework/base/QUtf16.h"
 #include "framework/model/AQListModel.h"
 #include "framework/model/QJSONSerializer.h"
+
+QFieldSelectionItem QFieldSelectionItem::key(std::string_view key) { return field(qtext::hash(key)); }
+
+QFieldSelectionItem QFieldSelectionItem::key(std::string_view key, std::vector<QFieldSelectionItem> fields) {
+  return field(qtext::hash(key), std::move(fields));
+}
 
 QModelPtr AQBaseModel::createModel(bool, std::int64_t, bool) { return nullptr; }
 

@@ -3,23 +3,40 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
 #include "framework/base/QException.h"
 #include "framework/model/QField.h"
 
-// A selection of fields for writing part of a model: numbers (an index or a
-// key mark) and, directly after a number, a nested selection that applies to
-// the model that field holds.
+// A selection of fields for writing or mapping part of a model: field
+// identifiers in order, each a key mark (as a rule) or an index, and for a
+// field that holds a model, the selection of that model's fields. Made with
+// the builders below, a nested selection always belongs to its field:
+//
+//   const QFieldSelection fields = {
+//       QFieldSelectionItem::key("id"),
+//       QFieldSelectionItem::key("subAnswerPathList", {QFieldSelectionItem::key("num")}),
+//       QFieldSelectionItem::index(2)};
 struct QFieldSelectionItem {
   std::int64_t mark = 0;
-  bool isNested = false;
+  bool isIndexMark = false;
+  bool hasNested = false;
   std::vector<QFieldSelectionItem> nested;
 
-  static QFieldSelectionItem field(std::int64_t mark) { return {mark, false, {}}; }
-  static QFieldSelectionItem sub(std::vector<QFieldSelectionItem> items) {
-    return {0, true, std::move(items)};
+  // The field with that key mark (the 32-bit key hash).
+  static QFieldSelectionItem field(std::int64_t keyMark) { return {keyMark, false, false, {}}; }
+  static QFieldSelectionItem field(std::int64_t keyMark, std::vector<QFieldSelectionItem> fields) {
+    return {keyMark, false, true, std::move(fields)};
+  }
+  // The field with that JSON key.
+  static QFieldSelectionItem key(std::string_view key);
+  static QFieldSelectionItem key(std::string_view key, std::vector<QFieldSelectionItem> fields);
+  // The declared field at that index.
+  static QFieldSelectionItem index(std::int64_t index) { return {index, true, false, {}}; }
+  static QFieldSelectionItem index(std::int64_t index, std::vector<QFieldSelectionItem> fields) {
+    return {index, true, true, std::move(fields)};
   }
 };
 using QFieldSelection = std::vector<QFieldSelectionItem>;
@@ -54,8 +71,10 @@ class AQBaseModel : public std::enable_shared_from_this<AQBaseModel> {
   // Offers the getter's field; keeps a copy when no declared field takes it.
   void assignField(const IQFieldGetter& getter);
 
-  // The hooks of a class's declared fields; the number is taken as the
-  // index or the key mark of one of them.
+  // The hooks of a class's declared fields. The number is the setter's or
+  // getter's mark, and their flag says what it is: an index names the
+  // declared field at that index, a key mark the declared field with that
+  // key. A key whose hash happens to equal an index is no field (it is kept).
   virtual void onObtainField(std::int64_t mark, IQFieldSetter& setter) const;
   virtual bool onAssignField(std::int64_t mark, const IQFieldGetter& getter);
   // Told of a null element of an array the reader reads into this model.

@@ -64,7 +64,13 @@ int hexDigit(char c) {
 QJSONSyntaxError::QJSONSyntaxError(const std::string& message, std::string_view input, std::size_t position)
     : QException("syntaxError", syntaxReason(message, input, position)),
       mMessage(message),
-      mPosition(position) {}
+      mPosition(position),
+      mInputLength(qtext::utf16Length(input)) {}
+
+std::string QJSONSyntaxError::logText() const {
+  return name() + ": " + mMessage + " at char " + std::to_string(mPosition) + " of " +
+         std::to_string(mInputLength);
+}
 
 // The reader works on the UTF-8 bytes; the cursor is a byte offset and is
 // turned into UTF-16 units only for an error report.

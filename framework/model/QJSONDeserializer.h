@@ -8,16 +8,22 @@
 #include "framework/model/AQBaseModel.h"
 
 // Raised by the reader; its name is "syntaxError" and its reason gives the
-// message, the input and the cursor position in UTF-16 units.
+// message, the input and the cursor position in UTF-16 units. The reason
+// quotes the whole input, so logs take logText: the message, the position
+// and the input's length.
 class QJSONSyntaxError : public QException {
  public:
   QJSONSyntaxError(const std::string& message, std::string_view input, std::size_t position);
   const std::string& message() const { return mMessage; }
   std::size_t position() const { return mPosition; }
+  // The input's length in UTF-16 units.
+  std::size_t inputLength() const { return mInputLength; }
+  std::string logText() const override;
 
  private:
   std::string mMessage;
   std::size_t mPosition;
+  std::size_t mInputLength;
 };
 
 // Reads JSON text into models through their field protocol. Lenient: ";"

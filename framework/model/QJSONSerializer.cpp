@@ -34,15 +34,14 @@ void AQSerializer::walk(const AQBaseModel& model) {
 void AQSerializer::walk(const AQBaseModel& model, const QFieldSelection& fields) {
   putPrefix(model);
   mLast = model.isObject() ? '{' : '[';
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const QFieldSelectionItem& item = fields[i];
-    if (item.isNested) continue;
-    if (i + 1 < fields.size() && fields[i + 1].isNested) {
-      mChildModelFields = &fields[i + 1].nested;
-      ++i;
-    }
-    setMark(false, item.mark, nullptr);
+  for (const QFieldSelectionItem& item : fields) {
+    // Kept fields are never selected: an index names a declared field only.
+    if (item.isIndexMark && (item.mark < 0 || item.mark >= model.getMemberCount())) continue;
+    // A nested selection applies to its own field's model and to nothing else.
+    mChildModelFields = item.hasNested ? &item.nested : nullptr;
+    setMark(item.isIndexMark, item.mark, nullptr);
     model.obtainField(*this);
+    mChildModelFields = nullptr;
   }
   putEnd(model);
 }

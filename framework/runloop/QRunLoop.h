@@ -40,8 +40,14 @@ class QRunLoopAction {
 
 // A worker thread of its own with a queue of blocks due at given times.
 // Blocks run one at a time, never before their due time, earliest first and
-// in order of adding among equal due times. Any thread may add, remove or
-// stop, including a block on the loop itself.
+// in order of adding among equal due times. Any thread may add, remove, stop
+// or start, including a block on the loop itself.
+//
+// stop() does not wait for a block that is running; start() after it makes a
+// new thread at once, so a block of the old thread may still be finishing
+// while the new one begins. Old threads are joined by the destructor, which
+// therefore waits for running blocks. A block may destroy its own loop: the
+// thread then leaves once the block returns, touching nothing of the loop.
 //
 // The loop waits with a real timed wait; after a test moves a virtual clock
 // it calls wake() so the loop looks at the queue again at once.
@@ -54,7 +60,7 @@ class QRunLoop {
   QRunLoop& operator=(const QRunLoop&) = delete;
 
   bool isRun() const;
-  // Queued actions, plus one while a block runs.
+  // Queued actions, plus each block running now.
   std::size_t getActionCount() const;
 
   void start();
@@ -71,22 +77,20 @@ class QRunLoop {
   void wake();
   // Waits (real time, at most `timeout`) until nothing is queued or running.
   bool waitForIdle(std::chrono::milliseconds timeout) const;
+  // Waits (real time, at most `timeout`) until no thread of this loop is
+  // left in its work: after stop(), every thread has seen it and ended.
+  bool waitUntilStopped(std::chrono::milliseconds timeout) const;
 
  private:
-  void run(std::uint64_t generation);
-  std::int64_t nowMillis() const;
+  // What the loop's threads use. They hold it themselves, so a loop
+  // destroyed from one of its blocks leaves that thread something to return to.
+  struct State;
+  static void run(const std::shared_ptr<State>& state, std::uint64_t generation);
 
-  std::shared_ptr<fnd::Clock> mClock;
-  mutable std::mutex mMutex;
-  mutable std::condition_variable mCondition;      // the loop's thread sleeps here
-  mutable std::condition_variable mIdleCondition;  // waitForIdle sleeps here
-  std::deque<std::shared_ptr<QRunLoopAction>> mQueue;
-  bool mRunning = false;
-  bool mInAction = false;
-  // A stopped loop's thread may still be finishing a block when the loop is
-  // started again; each thread serves only its own generation.
-  std::uint64_t mGeneration = 0;
-  std::thread mThread;
+  std::shared_ptr<State> mState;
+  // One thread per start, by generation; ended ones are joined at the next
+  // start, the rest by the destructor. Guarded by the state's lock.
+  std::vector<std::pair<std::uint64_t, std::thread>> mThreads;
 };
 
 // A block with an identity, so it can be named for removal later.

@@ -1,8 +1,12 @@
 #include "platform/foundation/AppFolders.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace fnd {
 
@@ -22,12 +26,33 @@ std::filesystem::path home() {
 }
 
 std::filesystem::path ensure(std::filesystem::path dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);  // a failure shows when the folder is used
+  makePrivateDirectories(dir);  // a failure shows when the folder is used
   return dir;
 }
 
 }  // namespace
+
+bool makePrivateDirectories(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (dir.empty()) return false;
+  if (std::filesystem::is_directory(dir, ec)) return true;
+  // The missing folders, outermost first.
+  std::vector<std::filesystem::path> missing;
+  for (std::filesystem::path p = dir; !p.empty(); p = p.parent_path()) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(p, ec))) break;
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;  // made by someone else meanwhile
+      return false;
+    }
+    // The umask may have taken bits away; it must not decide the mode.
+    ::chmod(it->c_str(), 0700);
+  }
+  return std::filesystem::is_directory(dir, ec);
+}
 
 std::filesystem::path AppFolders::documents() {
   std::lock_guard lock(gMutex);

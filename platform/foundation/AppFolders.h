@@ -4,8 +4,14 @@
 
 // The application's own folders: documents (files the user's data lives in),
 // caches (files that may be fetched again), temporary files and the files
-// waiting to be uploaded. Tests point them at a temporary directory.
+// waiting to be uploaded. Tests point them at a temporary directory. The
+// folders are made readable by their user only (0700).
 namespace fnd {
+
+// Makes `dir` and every missing folder above it with mode 0700, whatever the
+// umask. Folders that exist already keep their mode. False when `dir` is not
+// a folder afterwards.
+bool makePrivateDirectories(const std::filesystem::path& dir);
 
 class AppFolders {
  public:
@@ -17,6 +23,7 @@ class AppFolders {
   // $TQN_HOME/tmp, else $HOME/.local/share/tqn/tmp; made on first use.
   static std::filesystem::path temporary();
   // $TQN_HOME/Upload, else $HOME/.local/share/tqn/Upload; made on first use.
+  // The one folder uploads may come from: photos to send are saved here.
   static std::filesystem::path upload();
 
   // Replaces both folders (empty paths restore the defaults).

@@ -12,8 +12,9 @@
 // file is renamed over the target.
 namespace fnd {
 
-// Returns false (and leaves any old file untouched) when a step fails.
-bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, mode_t mode = 0644);
+// Returns false (and leaves any old file untouched) when a step fails. The
+// file is its user's alone unless the caller asks for another mode.
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, mode_t mode = 0600);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool readWholeFile(const std::filesystem::path& path, std::string& bytes);

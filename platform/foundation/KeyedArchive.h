@@ -96,7 +96,7 @@ class KeyedArchiver {
   static ArchiveValue unarchive(const std::string& bytes);
 
   // Writes atomically: after a crash the old file is still whole.
-  static bool archiveToFile(const ArchiveValue& root, const std::filesystem::path& path, mode_t mode = 0644);
+  static bool archiveToFile(const ArchiveValue& root, const std::filesystem::path& path, mode_t mode = 0600);
   // Absent when the file is missing or does not hold a readable archive.
   static std::optional<ArchiveValue> unarchiveFile(const std::filesystem::path& path);
 };

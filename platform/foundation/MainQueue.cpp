@@ -63,7 +63,7 @@ void invokeGuarded(const MainQueue::Task& task, const char* what) {
   try {
     task();
   } catch (const std::exception& e) {
-    writeLog(std::string("MainQueue: ") + what + " threw: " + e.what());
+    writeLog(std::string("MainQueue: ") + what + " threw " + exceptionTypeName(e));
   } catch (...) {
     writeLog(std::string("MainQueue: ") + what + " threw a non-standard exception");
   }

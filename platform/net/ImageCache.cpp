@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/foundation/AppFolders.h"
 #include "platform/foundation/AtomicFile.h"
 
 namespace net {
@@ -122,8 +123,7 @@ void ImageCache::store(const std::string& key, ImagePtr image, const std::string
   if (!image) return;
   keepInMemory(key, std::move(image));
   if (bytes.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
+  fnd::makePrivateDirectories(folder_);
   // A failed write (a full disk) leaves the picture in memory only.
   fnd::writeFileAtomically(diskPathForKey(key), bytes, 0600);
 }

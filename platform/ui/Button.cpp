@@ -217,10 +217,15 @@ Button::Placement Button::place(const Rect& content) const {
   Placement p{{{0, 0}, is}, {{0, 0}, ts}};
   double pair = is.width + ts.width;
   switch (contentHorizontalAlignment()) {
-    case ContentHorizontalAlignment::Center:
-      p.image.origin.x = imageArea.midX() - pair / 2;
+    case ContentHorizontalAlignment::Center: {
+      // The image is placed as if the title were cut to what the content
+      // rectangle leaves it (as the platform does); a title that reaches
+      // past it on its own insets does not push the image away.
+      const double imagePair = is.width + std::min(ts.width, std::max(0.0, content.width() - is.width));
+      p.image.origin.x = imageArea.midX() - imagePair / 2;
       p.title.origin.x = titleArea.midX() - pair / 2 + is.width;
       break;
+    }
     case ContentHorizontalAlignment::Left:
       p.image.origin.x = imageArea.minX();
       p.title.origin.x = titleArea.minX() + is.width;

@@ -311,8 +311,7 @@ std::filesystem::path assetDirectory() {
   AssetCatalog& c = catalog();
   if (c.dirSet) return c.dir;
   if (const char* env = std::getenv("TQN_ASSETS_DIR"); env && *env) return env;
-  // The source tree's assets/, as the build names it (__FILE__ may be relative
-  // to the build folder when a compiler cache rewrites paths).
+  // The source tree's assets/.
   return TQN_SOURCE_ASSETS_DIR;
 }
 

@@ -99,6 +99,16 @@ void TabBar::setNormalTitleColor(const Color& color) { normalColour() = color; }
 Color TabBar::selectedTitleColor() { return selectedColour(); }
 void TabBar::setSelectedTitleColor(const Color& color) { selectedColour() = color; }
 
+namespace {
+bool& appearanceTranslucency() {
+  static bool translucent = false;
+  return translucent;
+}
+}  // namespace
+
+bool TabBar::appearanceTranslucent() { return appearanceTranslucency(); }
+void TabBar::setAppearanceTranslucent(bool translucent) { appearanceTranslucency() = translucent; }
+
 void TabBar::layoutSubviews() {
   if (buttons_.empty()) return;
   double width = bounds().width() / static_cast<double>(buttons_.size());

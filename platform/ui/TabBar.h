@@ -80,6 +80,10 @@ class TabBar : public View {
   static void setNormalTitleColor(const Color& color);
   static Color selectedTitleColor();
   static void setSelectedTitleColor(const Color& color);
+  // The translucency asked of every bar through the platform's appearance
+  // setting, apart from each bar's own flag; false until set.
+  static bool appearanceTranslucent();
+  static void setAppearanceTranslucent(bool translucent);
 
   // The item under `point` (bar coordinates), or -1.
   int itemIndexAt(Point point) const;

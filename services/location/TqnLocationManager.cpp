@@ -176,7 +176,8 @@ void TqnLocationManager::requestProvinceWithProvince(const std::string& province
   auto onCities = [weak, generation, locality, address](std::shared_ptr<TqnProvince> chosen) {
     return [weak, generation, locality, address, chosen](const std::shared_ptr<QReqResultContext>& context) {
       const auto self = weak.lock();
-      if (!self) return;
+      // A lookup started since has the last word: a late reply stores nothing.
+      if (!self || generation != self->mGeneration) return;
       if (const auto area = self->mDeps.areaInfo ? self->mDeps.areaInfo() : nullptr) {
         area->setProvinceId(chosen->getId());
         if (chosen->hasName()) area->setProvinceName(chosen->getName());

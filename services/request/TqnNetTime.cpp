@@ -68,10 +68,15 @@ void TqnNetTime::getInternetDate(Completion completion) {
   std::int64_t now = 0;
   {
     std::lock_guard lock(mMutex);
-    const std::int64_t steady = mClock->now().time_since_epoch().count();
     const bool fresh = mOffset && !mNeedUpdate;
-    const bool backingOff = mBackOffMillis > 0 && steady < mRetryAtMillis && !mFetching;
-    if (!fresh && !backingOff) {
+    // The last measurement failed: the time server is out of reach, and no
+    // request waits for it. The measurement is tried again in the
+    // background once the back-off has run out.
+    const bool unreachable = mBackOffMillis > 0;
+    if (!fresh && unreachable) {
+      const std::int64_t steady = mClock->now().time_since_epoch().count();
+      if (!mFetching && steady >= mRetryAtMillis) startFetchLocked();
+    } else if (!fresh) {
       if (completion) mWaiting.push_back(std::move(completion));
       if (!mFetching) startFetchLocked();
       return;
@@ -84,8 +89,9 @@ void TqnNetTime::getInternetDate(Completion completion) {
 void TqnNetTime::requestUpdate() {
   std::lock_guard lock(mMutex);
   mNeedUpdate = true;
-  // A 105 is news: the back-off of an earlier failure does not hold it up.
-  mBackOffMillis = 0;
+  // A 105 is news: the back-off of an earlier failure does not hold up this
+  // measurement (requests still do not wait for it while the server is out
+  // of reach).
   if (!mFetching) startFetchLocked();
 }
 

@@ -17,9 +17,11 @@
 // (timestamp refused) asks for a fresh measurement with requestUpdate.
 //
 // One lock guards the offset, the refresh flag and the back-off. A request
-// never waits for a measurement that is known to fail: after a failed fetch,
-// requests are signed at once with the local time plus the last offset, and
-// the next fetch is tried only when the back-off has run out.
+// waits only for a measurement the time server is known to answer (the
+// first, or one after a 105 while it answers): once a fetch has failed,
+// every request is signed at once with the local time plus the last offset,
+// while the measurement is retried in the background, each retry after a
+// longer back-off, until one succeeds.
 class TqnNetTime : public std::enable_shared_from_this<TqnNetTime> {
  public:
   // Where the offset lives between runs (the settings archive); the default
@@ -52,9 +54,9 @@ class TqnNetTime : public std::enable_shared_from_this<TqnNetTime> {
   static void setShared(std::shared_ptr<TqnNetTime> netTime);
 
   // Delivers the network time in milliseconds since 1970 exactly once: at
-  // once on this thread when the offset is known and fresh (or a failed
-  // fetch is backing off), else on the fetch's thread. Concurrent callers
-  // share one fetch.
+  // once on this thread when the offset is known and fresh or the last
+  // fetch failed, else on the fetch's thread. Concurrent callers share one
+  // fetch.
   void getInternetDate(Completion completion);
   // The code-105 path: marks the offset stale and starts one measurement.
   void requestUpdate();

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -15,7 +14,9 @@
 #include "framework/model/AQListModel.h"
 #include "framework/model/QField.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/ImageFile.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/net/HttpClient.h"
 
 namespace fs = std::filesystem;
@@ -108,10 +109,7 @@ std::function<std::optional<std::string>(const std::string& url)> TqnReqManager:
         std::chrono::system_clock::now().time_since_epoch());
     const fs::path path = uploadFolder() / ("head_" + std::to_string(millis.count()) + "_" +
                                             std::to_string(counter++) + ".img");
-    std::ofstream out(path, std::ios::binary);
-    out << result.body;
-    out.close();
-    if (!out) return std::nullopt;
+    if (!fnd::writeFileAtomically(path, result.body)) return std::nullopt;
     return path.string();
   };
 }
@@ -163,10 +161,17 @@ void TqnReqManager::issue(const std::string& selector, const std::string& name, 
     const std::optional<std::string> url =
         textMember(modelArg(args.at(static_cast<std::size_t>(file.param))), "head_portrait");
     if (url && !url->empty() && mEnvironment.fetchHeadPhoto) {
-      // The picture comes over the network: never on the calling (main) thread.
+      // The picture comes over the network, never on the calling (main)
+      // thread; the request is then issued back on the main queue, where
+      // the listener's start, the settings and the gate belong. A manager
+      // gone by then sends nothing.
       auto fetch = mEnvironment.fetchHeadPhoto;
-      std::thread([this, row, name, listener, args = std::move(args), url = *url, fetch] {
-        send(*row, name, listener, args, fetch(url));
+      std::thread([queue = fnd::MainQueue::main(), alive = std::weak_ptr<const bool>(mAlive), this, row, name,
+                   listener, args = std::move(args), url = *url, fetch]() mutable {
+        std::optional<std::string> photo = fetch(url);
+        queue->post([alive, this, row, name, listener, args = std::move(args), photo = std::move(photo)] {
+          if (alive.lock()) send(*row, name, listener, args, photo);
+        });
       }).detach();
       return;
     }
@@ -347,7 +352,7 @@ void TqnReqManager::send(const Action& row, const std::string& name, const Liste
                         (row.fileSet == FileSet::kUnlessListNil && !listNil);
     if (wanted) {
       const fs::path folder =
-          mEnvironment.uploadFolder ? mEnvironment.uploadFolder() : fnd::AppFolders::caches() / "Uploads";
+          mEnvironment.uploadFolder ? mEnvironment.uploadFolder() : fnd::AppFolders::upload();
       files = std::make_shared<QFilesData>();
       for (const auto& [key, path] : uploads) {
         if (unsafeInHeader(key) || unsafeInHeader(path)) {

@@ -38,10 +38,11 @@ class TqnReqManager : public QReqManager {
     std::function<std::optional<std::string>()> idfaCode;
     std::function<std::string()> macCode;
     std::function<std::string()> shortVersion;
-    // The only folder uploads may come from; default: Caches/Uploads.
+    // The only folder uploads may come from; default: AppFolders::upload().
     std::function<std::filesystem::path()> uploadFolder;
     // Fetches a social platform's picture into the upload folder; called on
-    // a thread of its own, never the main thread. nullopt: no picture.
+    // a thread of its own, never the main thread, after which the request
+    // is issued on the main queue. nullopt: no picture.
     std::function<std::optional<std::string>(const std::string& url)> fetchHeadPhoto;
   };
 
@@ -341,4 +342,6 @@ class TqnReqManager : public QReqManager {
 
   Environment mEnvironment;
   std::shared_ptr<QKHttpPostRequester> mProgressRequester;
+  // Expires with the manager: work posted back to the main queue checks it.
+  std::shared_ptr<const bool> mAlive = std::make_shared<const bool>(true);
 };

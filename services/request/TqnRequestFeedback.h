@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,15 +13,24 @@ class TqnLoadingIndicator {
   virtual void dismiss() = 0;
 };
 
-// What the request listeners show the user. The services cannot know the
-// application's views, so the application installs them at start; until it
-// does, nothing is shown.
-struct TqnRequestFeedback {
-  // A loading view made for the controller (which may be null: the key window).
-  std::function<std::shared_ptr<TqnLoadingIndicator>(const std::shared_ptr<ui::ViewController>&)> loadingView;
+// What the request listeners show the user: the loading view of a
+// waiting-dialog listener and the transient texts of failures (the code-105
+// text included). The services cannot know the application's views, so
+// this is an interface the application implements in app/ (the loading
+// view and the transient messages live there) and hands to
+// TqnServices::start; until then this default shows nothing. Main thread.
+class TqnRequestFeedback {
+ public:
+  virtual ~TqnRequestFeedback() = default;
+  // A loading view made for the controller (which may be null: the key
+  // window); null shows none.
+  virtual std::shared_ptr<TqnLoadingIndicator> loadingView(
+      const std::shared_ptr<ui::ViewController>& controller);
   // A transient text message.
-  std::function<void(const std::string& text)> showOnlyText;
+  virtual void showOnlyText(const std::string& text);
 
-  static void install(TqnRequestFeedback feedback);
-  static TqnRequestFeedback current();
+  // Null puts the default back.
+  static void install(std::shared_ptr<TqnRequestFeedback> feedback);
+  // Never null.
+  static std::shared_ptr<TqnRequestFeedback> current();
 };

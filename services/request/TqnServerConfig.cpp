@@ -6,6 +6,17 @@
 #include "services/request/TqnReqManager.h"
 #include "services/request/TqnSigning.h"
 
+namespace {
+// "http://host:8080/..." names its port; "http://host" and "http://[::1]" do not.
+bool namesPort(const std::string& url) {
+  const auto scheme = url.find("://");
+  const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+  const std::string host = url.substr(start, url.find('/', start) - start);
+  const auto bracket = host.rfind(']');
+  return host.find(':', bracket == std::string::npos ? 0 : bracket) != std::string::npos;
+}
+}  // namespace
+
 void TqnServerConfig::defineSettings(fnd::Settings& settings) {
   settings.define(kRequestServerSetting, "http://api.tqn.example");
   settings.define(kSearchServerSetting, kDefaultSearchServer);
@@ -14,6 +25,7 @@ void TqnServerConfig::defineSettings(fnd::Settings& settings) {
   settings.define(TqnNetTime::kUrlSetting, "http://www.example.com");
   settings.define(tqnsign::kSigningKeySetting, "", true);
   settings.define(kImageKeySetting, "", true);
+  settings.define(kImageFallbackKeySetting, "", true);
 }
 
 TqnServerConfig::TqnServerConfig(fnd::Settings& settings) {
@@ -32,6 +44,9 @@ TqnServerConfig::TqnServerConfig(fnd::Settings& settings) {
     mainPort = ":443";
     searchPort = search == dealWithOriginHost(kDefaultSearchServer, false) ? ":445" : ":443";
   }
+  // A base configured with a port of its own (a local server) keeps it.
+  if (namesPort(main)) mainPort.clear();
+  if (namesPort(search)) searchPort.clear();
   mMainAddress = main + mainPort + kMainPath;
   mSearchAddress = search + searchPort + kSearchPath;
 }

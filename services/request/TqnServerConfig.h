@@ -46,12 +46,15 @@ class TqnServerConfig {
   static constexpr const char* kAdvertServerSetting = "server.advert";
   static constexpr const char* kImageServerSetting = "server.image";
   static constexpr const char* kImageKeySetting = "image.signingKey";
+  // The image-signing key used until the configuration reply brings one.
+  static constexpr const char* kImageFallbackKeySetting = "image.fallbackKey";
   static constexpr const char* kDefaultSearchServer = "http://search.tqn.example";
 
   static constexpr const char* kMainPath = "/Tqn2014/qelto";
   static constexpr const char* kSearchPath = "/TqnSearch/qelto";
 
-  // Registers the addresses, the network-time server and the keys.
+  // Registers the addresses, the network-time server and the keys: every
+  // setting the services read.
   static void defineSettings(fnd::Settings& settings);
 
   // Reads the settings and the bundle's transport flag now.
@@ -70,7 +73,8 @@ class TqnServerConfig {
   const std::string& IP_IMAGE() const { return mIPImage; }
   const std::string& urlIpImage() const { return mIPImage; }
 
-  // Full URLs of the requesters.
+  // Full URLs of the requesters: the base after the scheme rule, the port
+  // of the transport flag (none when the base names a port itself) and the path.
   const std::string& mainAddress() const { return mMainAddress; }
   const std::string& searchAddress() const { return mSearchAddress; }
   // The network-time server, after the scheme rule.

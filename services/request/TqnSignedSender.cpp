@@ -1,5 +1,6 @@
 #include "services/request/TqnSignedSender.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -118,9 +119,11 @@ std::optional<TqnSignedSender::Multipart> TqnSignedSender::multipartBody(const s
   body += "Content-Disposition: form-data; name=\"client\"\r\n\r\n";
   body += client + "\r\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
+    // The file's own name only: the folders above it would tell the server
+    // where the user's home is.
+    const std::string fileName = std::filesystem::path(files[i].path).filename().string();
     body += delimiter;
-    body += "Content-Disposition: form-data; name=\"" + files[i].key + "\";filename=\"" + files[i].path +
-            "\"\r\n";
+    body += "Content-Disposition: form-data; name=\"" + files[i].key + "\";filename=\"" + fileName + "\"\r\n";
     body += "Content-Type: application/octet-stream\r\n\r\n";
     body += contents[i];
     body += "\r\n";
@@ -141,6 +144,9 @@ void TqnSignedSender::send(AQRequester& requester, const std::string& address,
       const std::string client = clientText(uuid, millis, mainOrSearch);
       const std::string& req = context->getReqStr();
       net::RequestOptions options = env.transport;
+      // A redirect of a POST (307, 308) would send the signed form, a login
+      // say, wherever the reply points, over plain HTTP too.
+      options.followRedirects = false;
       net::HttpResult result;
       if (context->hasFiles()) {
         std::vector<FilePart> parts;
@@ -169,7 +175,7 @@ void TqnSignedSender::send(AQRequester& requester, const std::string& address,
       // Whatever the status: the reply's envelope says what happened.
       requester.taskFinished(context, result.text.value_or(std::string()));
     } catch (const std::exception& e) {
-      qlog::write(std::string("signed send raised: ") + e.what());
+      qlog::write("signed send raised: " + qlog::describe(e));
       requester.taskFailed(context, AQRequester::kCodeUnknown, "request时发生未知异常:");
     }
   };

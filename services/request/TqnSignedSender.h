@@ -49,13 +49,15 @@ class TqnSignedSender {
     std::string body;
   };
   // The multipart body, with the fixed boundary unless some content holds
-  // it. nullopt when a key or path carries a quote, CR or LF, or a file
-  // cannot be read (`error` says which).
+  // it; each file part is named by the file's base name. nullopt when a key
+  // or path carries a quote, CR or LF, or a file cannot be read (`error`
+  // says which).
   static std::optional<Multipart> multipartBody(const std::string& req, const std::string& client,
                                                 const std::vector<FilePart>& files,
                                                 std::string* error = nullptr);
 
-  // One signed send for a context; ends in exactly one delivery.
+  // One signed send for a context; ends in exactly one delivery. Redirects
+  // are not followed: their reply is the reply.
   static void send(AQRequester& requester, const std::string& address,
                    const std::shared_ptr<QReqContext>& context, bool mainOrSearch,
                    net::UploadProgress progress);

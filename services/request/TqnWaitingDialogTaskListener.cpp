@@ -14,9 +14,7 @@ TqnWaitingDialogTaskListener::TqnWaitingDialogTaskListener() : TqnWaitingDialogT
 TqnWaitingDialogTaskListener::TqnWaitingDialogTaskListener(std::shared_ptr<ui::ViewController> controller,
                                                            SucceedCallback callback) {
   mState->controller = std::move(controller);
-  if (const auto feedback = TqnRequestFeedback::current(); feedback.loadingView) {
-    mState->loadingView = feedback.loadingView(mState->controller);
-  }
+  mState->loadingView = TqnRequestFeedback::current()->loadingView(mState->controller);
   // All three wrappers are always in place, so the loading view comes down
   // whichever way the request ends.
   TqnWaitingDialogTaskListener::setSucceedCallback(std::move(callback));
@@ -59,10 +57,7 @@ void TqnWaitingDialogTaskListener::setFailedCallback(FailedCallback callback) {
 
 void TqnWaitingDialogTaskListener::report(std::int64_t code, const std::optional<std::string>& description,
                                           const std::shared_ptr<ui::ViewController>& controller) {
-  const auto show = [](const std::string& text) {
-    if (const auto feedback = TqnRequestFeedback::current(); feedback.showOnlyText)
-      feedback.showOnlyText(text);
-  };
+  const auto show = [](const std::string& text) { TqnRequestFeedback::current()->showOnlyText(text); };
   switch (code) {
     case kCodeWrongPassword:
       show(kWrongPasswordText);

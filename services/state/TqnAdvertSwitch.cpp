@@ -63,8 +63,12 @@ TqnAdvertChannelSwitch TqnAdvertChannelSwitch::switchWithDictionary(const QObjec
   return s;
 }
 
-TqnAdvertChannelSwitch TqnAdvertChannelSwitch::fromJson(std::string_view text) {
-  return switchWithDictionary(parse<QObjectModel>(text).get());
+std::optional<TqnAdvertChannelSwitch> TqnAdvertChannelSwitch::fromJson(std::string_view text) {
+  const auto start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos || text[start] != '{') return std::nullopt;
+  const auto object = parse<QObjectModel>(text);
+  if (!object) return std::nullopt;
+  return switchWithDictionary(object.get());
 }
 
 TqnAdvertPositionSwitch TqnAdvertPositionSwitch::switchWithDictionary(const QObjectModel* d) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,9 @@ struct TqnAdvertChannelSwitch {
   std::string versionText;
 
   static TqnAdvertChannelSwitch switchWithDictionary(const QObjectModel* dictionary);
-  // A text that is not a JSON object reads as an empty object.
-  static TqnAdvertChannelSwitch fromJson(std::string_view text);
+  // nullopt for a text that is not a JSON object (the caller keeps the
+  // switch it has).
+  static std::optional<TqnAdvertChannelSwitch> fromJson(std::string_view text);
 };
 
 // The switch of one advert position, from the header "advertisePositionSwitch".

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "framework/base/QLog.h"
+#include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -119,7 +120,7 @@ TqnGlobalData::TqnGlobalData(Options options) : mOptions(std::move(options)) {
   if (!mOptions.shortVersion) mOptions.shortVersion = [] { return fnd::Bundle::main().shortVersion(); };
   if (!mOptions.macCode) mOptions.macCode = [] { return fnd::Device::current().identifierForVendor(); };
   if (!mOptions.idfaCode) mOptions.idfaCode = [] { return fnd::Device::current().advertisingIdentifier(); };
-  fnd::Settings::shared().define(kCdnKeySetting, "", true);
+  TqnServerConfig::defineSettings(fnd::Settings::shared());
   setupIPConfig();
 }
 
@@ -170,6 +171,11 @@ void TqnGlobalData::setupIPConfig() {
   env.idfaCode = [this] { return std::optional<std::string>(idfaCode()); };
   env.macCode = [this] { return macCode(); };
   env.shortVersion = mOptions.shortVersion;
+  // Photos to upload are saved in the one upload folder, and only files of
+  // that folder leave the device (never the documents folder: a path from
+  // the server would then send the settings archive or the database).
+  env.uploadFolder = [] { return fnd::AppFolders::upload(); };
+  env.fetchHeadPhoto = TqnReqManager::httpHeadPhotoFetch([] { return fnd::AppFolders::upload(); });
   mReqManager->setEnvironment(std::move(env));
 }
 
@@ -388,8 +394,11 @@ void TqnGlobalData::updateAdvertSwitchWithResponseHeaders(const std::map<std::st
   auto next = std::make_shared<TqnAdvertSwitches>(*advertSwitches());
   next->advertHeader = headers;
   if (const std::string* channel = findHeader(headers, "advertiseChannelSwitch")) {
-    next->channel =
-        std::make_shared<const TqnAdvertChannelSwitch>(TqnAdvertChannelSwitch::fromJson(*channel));
+    // A value that is not an object keeps the switch in force: an all-zero
+    // switch would turn every advert off.
+    if (auto parsed = TqnAdvertChannelSwitch::fromJson(*channel)) {
+      next->channel = std::make_shared<const TqnAdvertChannelSwitch>(std::move(*parsed));
+    }
   }
   if (const std::string* positions = findHeader(headers, "advertisePositionSwitch")) {
     next->positions = std::make_shared<const std::vector<TqnAdvertPositionSwitch>>(

@@ -44,7 +44,7 @@ class TqnGlobalData : public std::enable_shared_from_this<TqnGlobalData> {
   static constexpr std::int64_t kDefaultBackstageSecond = 180;
   static constexpr std::int64_t kDefaultMaxTranslateNum = 100;
   static constexpr std::int64_t kDefaultPicLaterTime = 50;
-  static constexpr const char* kCdnKeySetting = "image.fallbackKey";
+  static constexpr const char* kCdnKeySetting = TqnServerConfig::kImageFallbackKeySetting;
   static constexpr const char* kMessageCountChanged = "MessageCenterCountChangedNotification";
   static constexpr const char* kShowShareConfigChanged = "ShowShareConfigChangedNotification";
 

@@ -17,7 +17,7 @@ std::optional<fnd::ArchiveValue> YBKeyChain::load(const std::string& name,
   try {
     return fnd::KeyedArchiver::unarchive(*bytes);
   } catch (const std::exception& e) {
-    qlog::write("Unarchive of " + name + " failed: " + e.what());
+    qlog::write("Unarchive of " + name + " failed: " + qlog::describe(e));
     return std::nullopt;
   }
 }

@@ -1,6 +1,9 @@
 #include "services/storage/TqnSQLite.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 
@@ -8,6 +11,17 @@ namespace {
 // Enough for every statement shape of the application; beyond it the cache
 // starts over rather than growing without bound.
 constexpr std::size_t kMaxCachedStatements = 64;
+
+// SQLite would make a new file with its own default mode (0644 less the
+// umask); an empty file made here first is readable by its user only, and
+// the journals SQLite makes beside it take the same mode.
+void createPrivateFile(const std::filesystem::path& path) {
+  if (path.empty() || path.native().front() == ':') return;  // SQLite's in-memory names
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return;  // there already, or a failure that the open reports
+  ::fchmod(fd, 0600);
+  ::close(fd);
+}
 }  // namespace
 
 TqnResultSet::TqnResultSet(sqlite3_stmt* statement) : mStatement(statement) {
@@ -76,6 +90,7 @@ TqnSQLiteConnection::~TqnSQLiteConnection() { close(); }
 
 bool TqnSQLiteConnection::open() {
   if (mDb) return true;
+  createPrivateFile(mPath);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(mPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {

@@ -40,11 +40,15 @@ class ImageUtilitiesTest : public ::testing::Test {
   ui::ScopedDevice device_{ui::DeviceProfile{}};  // 320 x 568 at scale 2
 };
 
-TEST_F(ImageUtilitiesTest, SavedPhotosAreJpegsOf1024Wide) {
+TEST_F(ImageUtilitiesTest, SavedPhotosAreJpegsOf1024WideInTheUploadFolder) {
   peer::TempDir dir;
-  fnd::AppFolders::set(dir.path() / "Documents", dir.path() / "Caches");
+  fnd::AppFolders::setScratch(dir.path() / "tmp", dir.path() / "Upload");
   auto path = TqnImageUtil::saveImage(*solid(3000, 2000), "photo.jpg");
   ASSERT_TRUE(path);
+  // Where the request manager takes uploads from, and nowhere else.
+  EXPECT_EQ(std::filesystem::path(*path), dir.path() / "Upload" / "photo.jpg");
+  EXPECT_EQ(TqnImageUtil::saveHeadImage(*solid(10, 10), "head.jpg"),
+            (dir.path() / "Upload" / "head.jpg").string());
   auto saved = ui::Image::fromFile(*path);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->pixelWidth(), 1024);
@@ -54,11 +58,11 @@ TEST_F(ImageUtilitiesTest, SavedPhotosAreJpegsOf1024Wide) {
   for (const char* bad : {"../escape.jpg", "a/b.jpg", "", ".."}) {
     EXPECT_EQ(TqnImageUtil::saveImage(*solid(10, 10), bad), std::nullopt) << bad;
   }
-  fnd::AppFolders::set(dir.path() / "missing" / "file-not-folder", dir.path() / "Caches");
+  fnd::AppFolders::setScratch(dir.path() / "tmp", dir.path() / "missing" / "file-not-folder");
   std::filesystem::create_directories(dir.path() / "missing");
   { std::ofstream(dir.path() / "missing" / "file-not-folder") << "x"; }
   EXPECT_EQ(TqnImageUtil::saveImage(*solid(10, 10), "p.jpg"), std::nullopt);  // a failed write gives no path
-  fnd::AppFolders::set({}, {});
+  fnd::AppFolders::setScratch({}, {});
 }
 
 TEST_F(ImageUtilitiesTest, ThumbnailsFitInsideWithTransparentBands) {

@@ -518,8 +518,10 @@ class Recorder : public AQField, public IQFieldSetter {
   }
 };
 
-Recorder::Call obtain(const AQBaseModel& model, std::int64_t mark) {
+// The field named by an index, or by a key mark (the recorder's flag says which).
+Recorder::Call obtain(const AQBaseModel& model, std::int64_t mark, bool isIndexMark = false) {
   Recorder recorder;
+  recorder.setMark(isIndexMark, mark, nullptr);
   model.onObtainField(mark, recorder);
   if (recorder.calls.size() != 1) return {"", "calls: " + std::to_string(recorder.calls.size()), nullptr};
   return recorder.calls.front();
@@ -576,11 +578,11 @@ TEST(AllRecords, EveryKeyAndKindReadsAndWritesBack) {
 
     // By index, each field in its kind's setter form under its key.
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      const Recorder::Call call = obtain(*record, static_cast<std::int64_t>(i));
+      const Recorder::Call call = obtain(*record, static_cast<std::int64_t>(i), true);
       EXPECT_EQ(call.key, fields[i].key) << "index " << i;
       EXPECT_EQ(call.form, formOf(fields[i])) << "index " << i;
     }
-    EXPECT_EQ(obtain(*record, static_cast<std::int64_t>(fields.size())).form, "calls: 0");
+    EXPECT_EQ(obtain(*record, static_cast<std::int64_t>(fields.size()), true).form, "calls: 0");
 
     const std::string text = fullJson(fields);
     json().deserialize(text, record);

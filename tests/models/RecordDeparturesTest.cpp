@@ -93,8 +93,8 @@ TEST(RecordSubclasses, PendingSchoolNumbersOnFromTheSchool) {
   auto pending = json().deserializeAs<TqnPendingSchool>(
       R"({"time":"t","uid":7,"num":3,"type":1,"parent_id":9,"name":"一中","id":2})");
   EXPECT_EQ(pending->getMemberCount(), 7);
-  EXPECT_EQ(json().serialize(*pending, {S::field(4)}), R"({"num":3})");
-  EXPECT_EQ(json().serialize(*pending, {S::field(5)}), R"({"uid":7})");
+  EXPECT_EQ(json().serialize(*pending, {S::index(4)}), R"({"num":3})");
+  EXPECT_EQ(json().serialize(*pending, {S::index(5)}), R"({"uid":7})");
   EXPECT_EQ(json().serialize(*pending),
             R"({"id":2,"name":"一中","parent_id":9,"type":1,"num":3,"uid":7,"time":"t"})");
 
@@ -113,7 +113,7 @@ TEST(RecordSubclasses, NotifierMessageTitleTakesOverTheBases) {
   EXPECT_EQ(static_cast<const TqnMessage&>(*message).getTitle(), "通知");
   EXPECT_EQ(message->getNickname(), "小红");
   // The base's index 6 holds its own storage, which reading left empty.
-  EXPECT_EQ(json().serialize(*message, {S::field(6)}), "{}");
+  EXPECT_EQ(json().serialize(*message, {S::index(6)}), "{}");
   EXPECT_EQ(json().serialize(*message), R"({"id":1,"nickname":"小红","title":"通知"})");
 
   // Only the base's convert fills the base's storage; both are then written.
@@ -129,9 +129,9 @@ TEST(RecordSubclasses, ApplyBookMessagesBuildOnTheMessage) {
   EXPECT_EQ(message->getMemberCount(), 12);
   EXPECT_EQ(message->getBookId(), 8);
   EXPECT_EQ(message->getNickname(), "n");
-  EXPECT_EQ(json().serialize(*message, {S::field(0), S::field(7), S::field(8), S::field(11)}),
+  EXPECT_EQ(json().serialize(*message, {S::index(0), S::index(7), S::index(8), S::index(11)}),
             R"({"id":1,"nickname":"n","book_id":8})");
-  EXPECT_EQ(json().serialize(*message, {S::field(7)}), "{}");
+  EXPECT_EQ(json().serialize(*message, {S::index(7)}), "{}");
 
   const std::string text = R"({"id":1,"content":"c","time":3000000000,"book_id":8,"nickname":"n"})";
   auto noPass = json().deserializeAs<TqnApplyBookNoPassMessage>(text);

@@ -69,13 +69,6 @@ struct BadTable {
   const char* message;  // expected in the output, after "bad.records:"
 };
 
-std::string manyFieldsWithMarkOf48() {
-  // The key "0" hashes to 48, an index of a record with 49 fields.
-  std::string text = "record Wide : QBaseObjectModel nolist\n";
-  for (int i = 0; i < 48; ++i) text += "  " + std::to_string(i) + " f" + std::to_string(i) + " int\n";
-  return text + "  48 0 int\n";
-}
-
 TEST_F(RecordgenTest, RejectsBadTablesWithFileAndLine) {
   const std::string head = "record A : QBaseObjectModel list AList\n  0 id long\n  1 title string\n";
   const std::vector<BadTable> cases = {
@@ -95,8 +88,6 @@ TEST_F(RecordgenTest, RejectsBadTablesWithFileAndLine) {
        "3: error: mark of key \"BB\" (2112) equals the mark of \"Aa\" (field 0)"},
       {"hash clash with a base", head + "record B : A nolist\n  2 Aa int\nrecord C : B nolist\n  3 BB int\n",
        "7: error: mark of key \"BB\" (2112) equals the mark of \"Aa\" of base B"},
-      {"mark equals an index", manyFieldsWithMarkOf48(),
-       "50: error: mark of key \"0\" (48) equals index 48 of Wide"},
       {"list name taken", head + "record B : QBaseObjectModel list AList\n",
        "4: error: list class AList is already the list of A"},
       {"record name taken", head + "record A : QBaseObjectModel nolist\n",

@@ -42,14 +42,14 @@ TEST(GeneratedSubclass, RedeclaredKeyReachesTheSubclassField) {
   const SampleMessage& asBase = *notice;
   EXPECT_EQ(asBase.getTitle(), "own");
   // The base's index 1 writes the base's own storage, which reading left empty.
-  EXPECT_EQ(json().serialize(*notice, {S::field(1)}), "{}");
-  EXPECT_EQ(json().serialize(*notice, {S::field(6)}), R"({"title":"own"})");
+  EXPECT_EQ(json().serialize(*notice, {S::index(1)}), "{}");
+  EXPECT_EQ(json().serialize(*notice, {S::index(6)}), R"({"title":"own"})");
   EXPECT_EQ(json().serialize(*notice), R"({"id":1,"title":"own"})");
 
   // The base's hook assigns through the subclass's setter.
   EXPECT_TRUE(notice->onAssignField(1, textField(1, "by index")));
   EXPECT_EQ(notice->getTitle(), "by index");
-  EXPECT_EQ(json().serialize(*notice, {S::field(1)}), "{}");
+  EXPECT_EQ(json().serialize(*notice, {S::index(1)}), "{}");
 
   // Only the base's convert fills the base's storage; both are then written.
   auto message = json().deserializeAs<SampleMessage>(R"({"id":2,"title":"base"})");
@@ -88,8 +88,7 @@ TEST(GeneratedNesting, ClassesOfAnotherTable) {
   EXPECT_EQ(loose->getPaths()->item(0)->getNum(), 2);
 
   using S = QFieldSelectionItem;
-  const QFieldSelection selection = {S::field(qtext::hashAscii("path")),
-                                     S::sub({S::field(qtext::hashAscii("num"))}), S::field(1)};
+  const QFieldSelection selection = {S::key("path", {S::key("num")}), S::index(1)};
   EXPECT_EQ(json().serialize(*loose, selection), R"({"path":{"num":1},"odd_key":5})");
 
   // A generic object given to a model field becomes the field's class.

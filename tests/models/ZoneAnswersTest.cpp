@@ -114,25 +114,47 @@ TEST(ZoneSelfAnswer, KeepsUndeclaredMembersAndWritesThemLast) {
   EXPECT_EQ(json().serialize(*answer), R"({"id":5,"extra":{"a":[1,2]},"sub_answer_path_list":[]})");
 }
 
-TEST(ZoneSelfAnswer, HooksAnswerIndexAndMarkAlike) {
+TEST(ZoneSelfAnswer, HooksAnswerAnIndexAndAKeyMarkEachByItsFlag) {
   EXPECT_EQ(qtext::hashAscii("subAnswerPathList"), kSubAnswerPathListMark);
   auto list = std::make_shared<ZoneAnswerPathList>();
-  for (std::int64_t mark : {std::int64_t{27}, kSubAnswerPathListMark}) {
+  const QFieldGetter getters[] = {
+      QFieldGetter::createWithMark(27, list),
+      QFieldGetter::createWithMark(kSubAnswerPathListMark, "subAnswerPathList", list)};
+  for (const QFieldGetter& getter : getters) {
     ZoneSelfAnswer answer;
-    EXPECT_TRUE(answer.onAssignField(mark, QFieldGetter::createWithMark(mark, list))) << mark;
-    EXPECT_EQ(answer.getSubAnswerPathList(), list) << mark;
-    EXPECT_EQ(json().serialize(answer, {QFieldSelectionItem::field(mark)}), R"({"subAnswerPathList":[]})");
+    EXPECT_TRUE(answer.onAssignField(getter.getMark(), getter)) << getter.getMark();
+    EXPECT_EQ(answer.getSubAnswerPathList(), list) << getter.getMark();
+    const auto item = getter.isIndexMark() ? QFieldSelectionItem::index(27)
+                                           : QFieldSelectionItem::field(kSubAnswerPathListMark);
+    EXPECT_EQ(json().serialize(answer, {item}), R"({"subAnswerPathList":[]})");
   }
-  // Past the table the hooks defer to the base: nothing written, not taken.
+  // A mark under the other flag names nothing: not taken, nothing written.
   ZoneSelfAnswer answer;
   answer.setId(1);
+  EXPECT_FALSE(answer.onAssignField(kSubAnswerPathListMark,
+                                    QFieldGetter::createWithMark(kSubAnswerPathListMark, list)));
+  EXPECT_FALSE(answer.onAssignField(27, QFieldGetter::createWithMark(27, "x", list)));
+  EXPECT_FALSE(answer.hasSubAnswerPathList());
+  // Past the table the hooks defer to the base.
   EXPECT_FALSE(answer.onAssignField(28, QFieldGetter::createWithMark(28, QBaseValue::packInt(1))));
-  EXPECT_EQ(json().serialize(answer, {QFieldSelectionItem::field(28)}), "{}");
-  EXPECT_EQ(json().serialize(answer, {QFieldSelectionItem::field(0)}), R"({"id":1})");
-  EXPECT_EQ(json().serialize(answer, {QFieldSelectionItem::field(qtext::hashAscii("id"))}), R"({"id":1})");
+  EXPECT_EQ(json().serialize(answer, {QFieldSelectionItem::index(28)}), "{}");
+  EXPECT_EQ(json().serialize(answer, {QFieldSelectionItem::index(0)}), R"({"id":1})");
+  EXPECT_EQ(json().serialize(answer, {QFieldSelectionItem::field(0)}), "{}");  // the empty key's mark
+  EXPECT_EQ(json().serialize(answer, {QFieldSelectionItem::key("id")}), R"({"id":1})");
 
-  EXPECT_STREQ(answer.createModel(true, 27, true)->className(), "QBaseObjectModel");  // marks only
-  EXPECT_STREQ(answer.createModel(true, kSubAnswerPathListMark, true)->className(), "ZoneAnswerPathList");
+  EXPECT_STREQ(answer.createModel(true, 27, true)->className(), "ZoneAnswerPathList");
+  EXPECT_STREQ(answer.createModel(false, 27, true)->className(), "QBaseObjectModel");
+  EXPECT_STREQ(answer.createModel(true, kSubAnswerPathListMark, true)->className(), "QBaseObjectModel");
+  EXPECT_STREQ(answer.createModel(false, kSubAnswerPathListMark, true)->className(), "ZoneAnswerPathList");
+}
+
+TEST(ZoneSelfAnswer, AKeyWhoseHashIsAnIndexIsAnUnknownKey) {
+  // The empty key hashes to 0, the index of "id"; "\u001b" hashes to 27.
+  auto answer = readAnswer(R"({"":5,"\u001b":[],"id":9})");
+  EXPECT_EQ(answer->getId(), 9);
+  EXPECT_FALSE(answer->hasSubAnswerPathList());
+  EXPECT_EQ(answer->getGettersSize(), 2u);
+  EXPECT_EQ(json().serialize(*answer), R"({"id":9,"":5,"\u001b":[]})");
 }
 
 TEST(ZoneSelfAnswer, RoundTripsEveryFieldByteForByte) {
@@ -154,8 +176,7 @@ TEST(ZoneSelfAnswer, WritesSelectedFieldsInSelectionOrder) {
   auto answer = readAnswer(R"({"id":5,"nickname":"n","extra":1})");
   using S = QFieldSelectionItem;
   // By mark or index alike; absent and kept fields are never written.
-  const QFieldSelection selection = {S::field(qtext::hashAscii("nickname")), S::field(0), S::field(1),
-                                     S::field(qtext::hashAscii("extra"))};
+  const QFieldSelection selection = {S::key("nickname"), S::index(0), S::index(1), S::key("extra")};
   EXPECT_EQ(json().serialize(*answer, selection), R"({"nickname":"n","id":5})");
 }
 
@@ -163,9 +184,8 @@ TEST(ZoneSelfAnswer, NestedSelectionAppliesToEveryItemOfAList) {
   auto answer = readAnswer(
       R"({"id":5,"nickname":"n","subAnswerPathList":[{"id":1,"num":1},{"id":2,"num":2,"answer_img":"a"}]})");
   using S = QFieldSelectionItem;
-  const QFieldSelection selection = {S::field(qtext::hashAscii("id")), S::field(kSubAnswerPathListMark),
-                                     S::sub({S::field(qtext::hashAscii("num"))}),
-                                     S::field(qtext::hashAscii("nickname"))};
+  const QFieldSelection selection = {S::key("id"), S::field(kSubAnswerPathListMark, {S::key("num")}),
+                                     S::key("nickname")};
   EXPECT_EQ(json().serialize(*answer, selection),
             R"({"id":5,"subAnswerPathList":[{"num":1},{"num":2}],"nickname":"n"})");
   EXPECT_EQ(answer->descriptionWithFields(selection),

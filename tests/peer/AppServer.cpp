@@ -165,10 +165,16 @@ Reply AppServer::handle(const RecordedRequest& http) {
     reply = AppReply::failure(kCodeBadToken, "非法请求");
   } else if (std::llabs(client["timestamp"].get<std::int64_t>() - now) > tolerance) {
     reply = AppReply::failure(kCodeStaleTimestamp, "时间戳已过期");
-  } else if (action) {
-    reply = action(request);
   } else {
-    reply = AppReply::success();
+    const std::string uuid = client["uuid"].get<std::string>();
+    const nlohmann::json args =
+        request.reqJson.is_object() && request.reqJson.contains("args") ? request.reqJson["args"] : nullptr;
+    if (const std::optional<std::string> refusal = mIdentity.check(uuid, request.protocol, args)) {
+      reply = AppReply::failure(AppIdentity::kCodeForbidden, *refusal);
+    } else {
+      reply = action ? action(request) : AppReply::success();
+      if (reply.code == 1) mIdentity.noteReply(uuid, request.protocol, reply.args);
+    }
   }
 
   nlohmann::json body = {{"type", 1}, {"code", reply.code}, {"args", reply.args}};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/peer/AppIdentity.h"
 #include "tests/peer/StandInServer.h"
 
 // A stand-in of the application's servers (request, search and the
@@ -17,6 +18,10 @@
 // client record's token and timestamp checks, replies as ordered "args", a
 // Date header, and reply headers a test adds (the advert switches). Every
 // request is recorded, so tests check the exact "req" text.
+//
+// It checks identity as the real servers do (AppIdentity): a request that
+// names another user than the one signed in on its device, or carries a
+// password where none belongs, is refused with kCodeForbidden.
 //
 // Later screens add their actions with addAction; an action without one
 // answers success with no results.
@@ -92,6 +97,10 @@ class AppServer {
   static std::string md5Hex(const std::string& bytes);
 
   StandInServer& http() { return mHttp; }
+  // Who is signed in on which device; a login or registration the stand-in
+  // answers with success signs its user in. Tests whose device is signed in
+  // already say so with identity().signIn(uuid, userId).
+  AppIdentity& identity() { return mIdentity; }
 
  private:
   Reply handle(const RecordedRequest& request);
@@ -104,6 +113,7 @@ class AppServer {
   std::optional<std::optional<std::string>> mDateOverride;
   std::vector<AppRequest> mRequests;
   std::size_t mTimeRequests = 0;
+  AppIdentity mIdentity;
   // Last: it goes first, so no server thread outlives the state it reads.
   StandInServer mHttp;
 };

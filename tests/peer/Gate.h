@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -10,15 +11,20 @@ namespace peer {
 class Gate {
  public:
   void open() {
-    {
-      std::lock_guard lock(mMutex);
-      mOpen = true;
-    }
+    // Notified under the lock: a waiter may destroy the gate once it returns.
+    std::lock_guard lock(mMutex);
+    mOpen = true;
     mChanged.notify_all();
   }
   void pass() {
     std::unique_lock lock(mMutex);
     mChanged.wait(lock, [&] { return mOpen; });
+  }
+  // A bounded pass, so a fault fails the test instead of hanging it: true
+  // when the gate opened within the time.
+  bool passWithin(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mMutex);
+    return mChanged.wait_for(lock, timeout, [&] { return mOpen; });
   }
 
  private:

@@ -69,7 +69,6 @@ class ServiceFixture : public reqfix::RequestFixture {
   }
 
   fnd::ScopedNotificationCenter center_;
-  MainPump pump_;
   RequestTracker tracker_;
   peer::TempDir folder_;
   std::shared_ptr<fnd::MemoryKeychain> keychain_ = std::make_shared<fnd::MemoryKeychain>();

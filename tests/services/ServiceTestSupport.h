@@ -41,6 +41,11 @@ class MainPump {
     }
   }
   fnd::MainQueue& queue() { return main_.queue(); }
+  // Posts so far, from any thread.
+  std::size_t posts() {
+    std::lock_guard lock(mutex_);
+    return posts_;
+  }
 
  private:
   fnd::ScopedMainQueue main_;

@@ -25,6 +25,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/TextMeasurer.h"
 #include "platform/ui/View.h"
 
 namespace {
@@ -58,6 +59,124 @@ void chevron(Canvas& c, Size s, bool left, const Color& color, double width) {
     return;
   }
   c.strokePolyline({{x0, s.height * 0.2}, {x1, s.height / 2}, {x0, s.height * 0.8}}, color, width);
+}
+
+// Draws `draw` laid out for a picture of w x h points into one of size `s`
+// (the identity at the size it was drawn for, so those pixels stay exact).
+void inBox(Canvas& c, Size s, double w, double h, const std::function<void()>& draw) {
+  c.save();
+  c.concat(ui::AffineTransform::scaling(s.width / w, s.height / h));
+  draw();
+  c.restore();
+}
+
+void centredText(Canvas& c, const std::string& text, double y, double width, const ui::Font& font,
+                 const Color& color) {
+  ui::TextLayoutOptions options;
+  options.font = font;
+  options.color = color;
+  options.maxWidth = width;
+  c.drawText(ui::layoutText(text, options), {0, y}, width, ui::TextAlignment::Center);
+}
+
+void magnifier(Canvas& c, double x, double y, double side, const Color& color, double width) {
+  const double r = side * 0.32;
+  const Point mid{x + side * 0.42, y + side * 0.42};
+  c.strokeEllipse({mid.x - r, mid.y - r, 2 * r, 2 * r}, color, width);
+  c.strokeLine({mid.x + r * 0.72, mid.y + r * 0.72}, {x + side * 0.88, y + side * 0.88}, color, width * 1.2);
+}
+
+void house(Canvas& c, double s, const Color& color) {
+  c.strokePolyline({{s * 0.12, s * 0.48}, {s * 0.5, s * 0.14}, {s * 0.88, s * 0.48}}, color, 2);
+  c.strokePolyline({{s * 0.24, s * 0.4}, {s * 0.24, s * 0.86}, {s * 0.76, s * 0.86}, {s * 0.76, s * 0.4}}, color, 2);
+  c.fillRect({s * 0.42, s * 0.6, s * 0.16, s * 0.26}, color);
+}
+
+void cup(Canvas& c, double s, const Color& color) {
+  c.strokeRoundedRect({s * 0.16, s * 0.36, s * 0.5, s * 0.46}, 3, color, 2);
+  c.strokeArc({s * 0.7, s * 0.56}, s * 0.11, -kPi / 2, kPi / 2, color, 2);
+  c.strokeLine({s * 0.3, s * 0.12}, {s * 0.3, s * 0.26}, color, 1.6);
+  c.strokeLine({s * 0.46, s * 0.12}, {s * 0.46, s * 0.26}, color, 1.6);
+}
+
+void bubble(Canvas& c, double s, const Color& color) {
+  c.strokeRoundedRect({s * 0.12, s * 0.16, s * 0.76, s * 0.52}, 4, color, 2);
+  c.fillPolygon({{s * 0.3, s * 0.66}, {s * 0.48, s * 0.66}, {s * 0.3, s * 0.86}}, color);
+  for (int i = 0; i < 3; ++i) c.fillEllipse({s * (0.3 + 0.16 * i) - 1.5, s * 0.42 - 1.5, 3, 3}, color);
+}
+
+void person(Canvas& c, double side, const Color& back, const Color& figure) {
+  c.fillEllipse({0, 0, side, side}, back);
+  c.save();
+  c.clipEllipse({0, 0, side, side});
+  c.fillEllipse({side * 0.35, side * 0.2, side * 0.3, side * 0.3}, figure);
+  c.fillEllipse({side * 0.17, side * 0.58, side * 0.66, side * 0.6}, figure);
+  c.restore();
+}
+
+// One guide page (320x568): a coloured ground, a round picture with a sign in
+// it, a headline and a line under it, and the dots of the four pages.
+void guidePage(Canvas& c, int page, const Color& ground, const std::string& title, const std::string& line,
+               const std::function<void(Canvas&, Point, double)>& sign) {
+  const double w = 320, h = 568;
+  c.fillRect({0, 0, w, h}, ground);
+  const Point mid{w / 2, 210};
+  c.fillEllipse({mid.x - 92, mid.y - 92, 184, 184}, Color::white().withAlpha(0.22));
+  c.fillEllipse({mid.x - 70, mid.y - 70, 140, 140}, Color::white());
+  sign(c, mid, 70);
+  centredText(c, title, 340, w, ui::Font::boldSystemFont(24), Color::white());
+  centredText(c, line, 382, w, ui::Font::systemFont(15), Color::white().withAlpha(0.9));
+  for (int i = 0; i < 4; ++i) {
+    const double x = w / 2 - 33 + i * 22;
+    c.fillEllipse({x, 520, 8, 8}, i == page ? Color::white() : Color::white().withAlpha(0.45));
+  }
+  if (page == 3) {
+    c.strokeRoundedRect({w / 2 - 70, 440, 140, 40}, 20, Color::white(), 1.5);
+    centredText(c, "点击进入", 450, w, ui::Font::systemFont(16), Color::white());
+  }
+}
+
+const Color kGuideRed = Color::hex(0xEE4545);
+const Color kGuideBlue = Color::hex(0x4A90D9);
+const Color kGuideGreen = Color::hex(0x50B37A);
+const Color kGuideOrange = Color::hex(0xF5A623);
+
+// The guide pages' headlines, lines and signs; the table gives each its ground.
+void guide(Canvas& canvas, Size s, const Color& ground, int page) {
+  static const struct {
+    const char* title;
+    const char* line;
+    std::function<void(Canvas&, Point, double)> sign;
+  } pages[] = {
+      {"扫一扫，找答案", "对准练习册背面的条形码，答案马上就到",
+       [](Canvas& c, Point mid, double r) {
+         for (int i = 0; i < 9; ++i) {
+           const double x = mid.x - r * 0.55 + i * r * 0.13;
+           c.fillRect({x, mid.y - r * 0.35, (i % 3 == 0 ? 3.0 : 1.5), r * 0.7}, kGuideRed);
+         }
+         c.strokeLine({mid.x - r * 0.7, mid.y}, {mid.x + r * 0.7, mid.y}, kGuideOrange, 2);
+       }},
+      {"关键字搜索", "输入书名、出版社，千本练习册随手可查",
+       [](Canvas& c, Point mid, double r) {
+         magnifier(c, mid.x - r * 0.55, mid.y - r * 0.55, r * 1.1, kGuideBlue, 5);
+       }},
+      {"我的空间", "收藏、下载的答案都在这里，没有网也能看",
+       [](Canvas& c, Point mid, double r) {
+         c.save();
+         c.translate(mid.x - r * 0.5, mid.y - r * 0.5);
+         house(c, r, kGuideGreen);
+         c.restore();
+       }},
+      {"学伴舟舟陪你学习", "文章、作文、翻译，学习路上不孤单",
+       [](Canvas& c, Point mid, double r) {
+         c.save();
+         c.translate(mid.x - r * 0.5, mid.y - r * 0.5);
+         bubble(c, r, kGuideOrange);
+         c.restore();
+       }},
+  };
+  inBox(canvas, s, 320, 568,
+        [&] { guidePage(canvas, page, ground, pages[page].title, pages[page].line, pages[page].sign); });
 }
 
 // How each drawing of the table paints a picture of size `s` in colour `k`.
@@ -140,6 +259,123 @@ const std::map<std::string, Drawing>& drawings() {
          const double d = std::min(r.width(), r.height()) * 0.3;
          c.fillEllipse({r.midX() - d / 2, r.midY() - d / 2, d, d}, k);
        }},
+      // The bars' icons (drawn for 22 points).
+      {"menu-lines",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 22, 22, [&] {
+           for (int i = 0; i < 3; ++i) c.strokeLine({3, 6.0 + i * 5}, {19, 6.0 + i * 5}, k, 2);
+         });
+       }},
+      {"plus-ring",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 22, 22, [&] {
+           c.strokeEllipse({2, 2, 18, 18}, k, 1.6);
+           c.strokeLine({11, 6.5}, {11, 15.5}, k, 1.6);
+           c.strokeLine({6.5, 11}, {15.5, 11}, k, 1.6);
+         });
+       }},
+      {"clock",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 22, 22, [&] {
+           c.strokeEllipse({2, 2, 18, 18}, k, 1.6);
+           c.strokePolyline({{11, 6}, {11, 11.5}, {15, 13.5}}, k, 1.6);
+         });
+       }},
+      {"envelope",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 22, 22, [&] {
+           c.strokeRoundedRect({2, 4.5, 18, 13}, 2, k, 1.6);
+           c.strokePolyline({{3, 6}, {11, 12}, {19, 6}}, k, 1.6);
+         });
+       }},
+      // A panel hanging from a pointer at its top right (drawn for 130x88).
+      {"callout",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 130, 88, [&] {
+           c.fillPolygon({{104, 7}, {111, 0.5}, {118, 7}}, k);
+           c.fillRoundedRect({0.5, 6, 129, 81.5}, 4, k);
+         });
+       }},
+      // A scanner's four corners and its line (drawn for 18 points).
+      {"scan-corners",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 18, 18, [&] {
+           c.strokePolyline({{1.5, 6}, {1.5, 1.5}, {6, 1.5}}, k, 1.5);
+           c.strokePolyline({{12, 1.5}, {16.5, 1.5}, {16.5, 6}}, k, 1.5);
+           c.strokePolyline({{1.5, 12}, {1.5, 16.5}, {6, 16.5}}, k, 1.5);
+           c.strokePolyline({{12, 16.5}, {16.5, 16.5}, {16.5, 12}}, k, 1.5);
+           c.strokeLine({4, 9}, {14, 9}, k, 1.5);
+         });
+       }},
+      {"magnifier",
+       [](Canvas& c, Size s, const Color& k) { inBox(c, s, 18, 18, [&] { magnifier(c, 0, 0, 18, k, 1.5); }); }},
+      // A white figure on a disc of the colour.
+      {"person", [](Canvas& c, Size s, const Color& k) { person(c, s.width, k, Color::white()); }},
+      // A disc with a slightly darker rim (drawn for 78 points).
+      {"halo",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 78, 78, [&] {
+           c.fillEllipse({0, 0, 78, 78}, k);
+           c.strokeEllipse({1, 1, 76, 76}, Color::hex(0xF2B8B8), 1);
+         });
+       }},
+      // The side menu's row icons (drawn for 21x17).
+      {"book",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 21, 17, [&] {
+           c.strokePolyline({{10.5, 3}, {2, 1.5}, {2, 14}, {10.5, 15.5}, {19, 14}, {19, 1.5}, {10.5, 3}}, k, 1.4);
+           c.strokeLine({10.5, 3}, {10.5, 15.5}, k, 1.4);
+         });
+       }},
+      {"gear",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 21, 17, [&] {
+           const Point mid{10.5, 8.5};
+           for (int i = 0; i < 8; ++i) {
+             const double a = i * kPi / 4;
+             c.strokeLine({mid.x + 5 * std::cos(a), mid.y + 5 * std::sin(a)},
+                          {mid.x + 7.8 * std::cos(a), mid.y + 7.8 * std::sin(a)}, k, 2.2);
+           }
+           c.strokeEllipse({mid.x - 5, mid.y - 5, 10, 10}, k, 1.6);
+           c.fillEllipse({mid.x - 1.8, mid.y - 1.8, 3.6, 3.6}, k);
+         });
+       }},
+      {"info",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 21, 17, [&] {
+           c.strokeEllipse({3, 1, 15, 15}, k, 1.4);
+           c.fillEllipse({9.6, 4, 1.8, 1.8}, k);
+           c.strokeLine({10.5, 7.5}, {10.5, 12.5}, k, 1.6);
+         });
+       }},
+      {"share",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 21, 17, [&] {
+           const Point a{15.5, 3.5}, b{5, 8.5}, d{15.5, 13.5};
+           c.strokeLine(a, b, k, 1.3);
+           c.strokeLine(b, d, k, 1.3);
+           for (Point p : {a, b, d}) c.fillEllipse({p.x - 2.6, p.y - 2.6, 5.2, 5.2}, k);
+         });
+       }},
+      // The tab bar's icons (drawn for 25 points).
+      {"tab-home", [](Canvas& c, Size s, const Color& k) { inBox(c, s, 25, 25, [&] { house(c, 25, k); }); }},
+      {"tab-search",
+       [](Canvas& c, Size s, const Color& k) { inBox(c, s, 25, 25, [&] { magnifier(c, 1, 1, 23, k, 2); }); }},
+      {"tab-cup", [](Canvas& c, Size s, const Color& k) { inBox(c, s, 25, 25, [&] { cup(c, 25, k); }); }},
+      {"tab-bubble", [](Canvas& c, Size s, const Color& k) { inBox(c, s, 25, 25, [&] { bubble(c, 25, k); }); }},
+      // A thin rounded frame of the colour around white (drawn for 20 points; stretched by its caps).
+      {"frame",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 20, 20, [&] {
+           c.fillRoundedRect({0.5, 0.5, 19, 19}, 3, Color::white());
+           c.strokeRoundedRect({0.5, 0.5, 19, 19}, 3, k, 1);
+         });
+       }},
+      // The four guide pages, on a ground of the colour.
+      {"guide-1", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 0); }},
+      {"guide-2", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 1); }},
+      {"guide-3", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 2); }},
+      {"guide-4", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 3); }},
   };
   return all;
 }

@@ -240,7 +240,6 @@ class Generator {
   void parseFieldLine(std::size_t file, int line, const std::vector<std::string>& words);
   void checkRecord(Record& r);
   void checkFileCycles();
-  std::vector<const Record*> chain(const Record& r) const;  // r and its ancestors, nearest first
   const Field* findInAncestors(const Record& r, std::string_view key) const;
   const Record* recordOfList(std::string_view list) const;
   std::string headerOf(const Record& r) const { return mTables[r.file].stem + ".h"; }
@@ -426,12 +425,6 @@ void Generator::parseFieldLine(std::size_t file, int line, const std::vector<std
   mCurrent->fields.push_back(std::move(f));
 }
 
-std::vector<const Record*> Generator::chain(const Record& r) const {
-  std::vector<const Record*> out;
-  for (const Record* p = &r; p != nullptr && out.size() <= mRecords.size(); p = p->parent) out.push_back(p);
-  return out;
-}
-
 const Field* Generator::findInAncestors(const Record& r, std::string_view key) const {
   for (const Record* p = r.parent; p != nullptr; p = p->parent) {
     for (const Field& f : p->fields) {
@@ -596,18 +589,6 @@ void Generator::checkRecord(Record& r) {
         error(file, f.line,
               "member " + m + " of \"" + f.key + "\" is also a member of \"" + it->second->key +
                   "\"; give as=NAME");
-      }
-    }
-  }
-
-  // A mark equal to an index would be taken for that index in the hooks.
-  const std::int64_t total = r.baseCount + static_cast<std::int64_t>(r.fields.size());
-  for (const Record* p : chain(r)) {
-    for (const Field& f : p->fields) {
-      if (f.mark >= 0 && f.mark < total) {
-        error(file, p == &r ? f.line : r.line,
-              "mark of key \"" + f.key + "\" (" + std::to_string(f.mark) + ") equals index " +
-                  std::to_string(f.mark) + " of " + r.name + "; the hooks could not tell them apart");
       }
     }
   }
@@ -867,25 +848,34 @@ std::string Generator::source(const Table& t) const {
 void Generator::emitRecordDefs(std::ostream& o, const Record& r) const {
   const std::string& c = r.name;
   if (!r.fields.empty()) {
-    auto labels = [&](const Field& f) {
-      o << "    case " << f.index << ":\n    case qtext::hashAscii(\"" << f.key << "\"):\n";
-    };
+    // Index marks and key marks are told apart by the identifier's own flag:
+    // a key mark is first turned into the index of the field with that key,
+    // so a key whose hash equals some index never reaches that field.
+    const std::string ownIndex = "ownIndexOfKeyIn" + c;
+    o << "namespace {\n// The index of the field of " << c << " itself with this key mark, or -1.\n"
+      << "std::int64_t " << ownIndex << "(std::int64_t mark) {\n  switch (mark) {\n";
+    for (const Field& f : r.fields) {
+      o << "    case qtext::hashAscii(\"" << f.key << "\"):\n      return " << f.index << ";\n";
+    }
+    o << "    default:\n      return -1;\n  }\n}\n}  // namespace\n\n";
+
+    auto labels = [&](const Field& f) { o << "    case " << f.index << ":\n"; };
     const bool hasReferences =
         std::any_of(r.fields.begin(), r.fields.end(), [](const Field& f) { return isReference(f.kind); });
     if (hasReferences) {
       o << "QModelPtr " << c << "::createModel(bool isIndexMark, std::int64_t mark, bool isObject) {\n"
-        << "  switch (mark) {\n";
+        << "  switch (isIndexMark ? mark : " << ownIndex << "(mark)) {\n";
       for (const Field& f : r.fields) {
         if (!isReference(f.kind)) continue;
-        o << "    case qtext::hashAscii(\"" << f.key << "\"):\n      return std::make_shared<" << f.typeName
-          << ">();\n";
+        labels(f);
+        o << "      return std::make_shared<" << f.typeName << ">();\n";
       }
       o << "    default:\n      return " << r.base
         << "::createModel(isIndexMark, mark, isObject);\n  }\n}\n\n";
     }
 
-    o << "void " << c
-      << "::onObtainField(std::int64_t mark, IQFieldSetter& setter) const {\n  switch (mark) {\n";
+    o << "void " << c << "::onObtainField(std::int64_t mark, IQFieldSetter& setter) const {\n"
+      << "  switch (setter.isIndexMark() ? mark : " << ownIndex << "(mark)) {\n";
     for (const Field& f : r.fields) {
       labels(f);
       const std::string member = "m" + f.name;
@@ -902,8 +892,8 @@ void Generator::emitRecordDefs(std::ostream& o, const Record& r) const {
     }
     o << "    default:\n      " << r.base << "::onObtainField(mark, setter);\n  }\n}\n\n";
 
-    o << "bool " << c
-      << "::onAssignField(std::int64_t mark, const IQFieldGetter& getter) {\n  switch (mark) {\n";
+    o << "bool " << c << "::onAssignField(std::int64_t mark, const IQFieldGetter& getter) {\n"
+      << "  switch (getter.isIndexMark() ? mark : " << ownIndex << "(mark)) {\n";
     for (const Field& f : r.fields) {
       labels(f);
       o << "      set" << f.name << "(";

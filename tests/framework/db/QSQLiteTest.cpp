@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -53,8 +54,10 @@ class RecordingHelper : public AQDBOperator {
     db.execSQL("CREATE TABLE added (id INTEGER);");
     if (raiseIn == "upgrade") throw std::runtime_error("upgrade failed");
   }
-  void onDowngrade(QSQLiteDatabase&, std::uint64_t oldVersion, std::uint64_t newVersion) override {
+  void onDowngrade(QSQLiteDatabase& db, std::uint64_t oldVersion, std::uint64_t newVersion) override {
     calls.push_back({"downgrade", oldVersion, newVersion});
+    db.execSQL("DROP TABLE item;");
+    if (raiseIn == "downgrade") throw std::runtime_error("downgrade failed");
   }
 
   std::int64_t storedVersion() {
@@ -141,6 +144,89 @@ TEST_F(QSQLiteTest, AFailedUpgradeRollsBackAndIsTriedAgain) {
   EXPECT_EQ(db.calls, (std::vector<Call>{{"upgrade", 1, 2}, {"upgrade", 1, 2}}));
   EXPECT_EQ(db.storedVersion(), 2);
   EXPECT_TRUE(db.hasTable("added"));
+}
+
+TEST_F(QSQLiteTest, AFailedDowngradeRollsBackAndIsTriedAgain) {
+  { RecordingHelper("Shop", 2).getDatabase(); }
+  RecordingHelper db("Shop", 1);
+  db.raiseIn = "downgrade";
+  EXPECT_THROW(db.getDatabase(), std::runtime_error);
+  EXPECT_FALSE(db.isOpen());
+  {
+    RecordingHelper same("Shop", 2);
+    EXPECT_TRUE(same.hasTable("item"));
+    EXPECT_EQ(same.storedVersion(), 2);
+  }
+  db.raiseIn.clear();
+  db.getDatabase();
+  EXPECT_EQ(db.calls, (std::vector<Call>{{"downgrade", 2, 1}, {"downgrade", 2, 1}}));
+  EXPECT_EQ(db.storedVersion(), 1);
+  EXPECT_FALSE(db.hasTable("item"));
+}
+
+// What a process that died while making a database leaves behind: an empty
+// file, or the version table without its row (and nothing else).
+TEST_F(QSQLiteTest, AFileLeftEmptyByACreateIsANewDatabase) {
+  struct Case {
+    const char* name;
+    const char* schema;  // run on the file before it is opened; null leaves it zero bytes
+  };
+  const Case cases[] = {
+      {"zero bytes", nullptr},
+      {"version table, no row", "CREATE TABLE version_record (id INTEGER PRIMARY KEY, version INTEGER);"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string("Left") + (c.schema ? "Table" : "Empty");
+    std::filesystem::create_directories(dbFile(name).parent_path());
+    { std::ofstream touch(dbFile(name)); }
+    if (c.schema) {
+      sqlite3* raw = nullptr;
+      ASSERT_EQ(sqlite3_open(dbFile(name).c_str(), &raw), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(raw, c.schema, nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(raw);
+    }
+    RecordingHelper db(name, 3);
+    db.getDatabase();
+    EXPECT_EQ(db.calls, (std::vector<Call>{{"create", 0, 3}})) << c.name;
+    EXPECT_EQ(db.storedVersion(), 3) << c.name;
+    EXPECT_TRUE(db.hasTable("item")) << c.name;
+  }
+}
+
+TEST_F(QSQLiteTest, ADatabaseWithDataButNoVersionRowUpgradesFromZero) {
+  {
+    RecordingHelper db("Old", 1);
+    db.getDatabase();
+    db.getProcessor().execSQL("DELETE FROM version_record;", {});
+  }
+  RecordingHelper db("Old", 1);
+  db.getDatabase();
+  EXPECT_EQ(db.calls, (std::vector<Call>{{"upgrade", 0, 1}}));
+  EXPECT_EQ(db.storedVersion(), 1);
+}
+
+TEST_F(QSQLiteTest, AVersionThatCannotBeReadRaisesAndLeavesTheFile) {
+  std::filesystem::create_directories(dbFile("Odd").parent_path());
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(dbFile("Odd").c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE version_record (id INTEGER); CREATE TABLE kept (v TEXT);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+
+  RecordingHelper db("Odd", 1);
+  try {
+    db.getDatabase();
+    FAIL() << "a version_record without a version column cannot be read";
+  } catch (const QException& e) {
+    EXPECT_EQ(e.name(), "SQLiteException");
+  }
+  EXPECT_FALSE(db.isOpen());
+  EXPECT_TRUE(db.calls.empty());
+  ASSERT_TRUE(std::filesystem::exists(dbFile("Odd")));
+  ASSERT_EQ(sqlite3_open(dbFile("Odd").c_str(), &raw), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(raw, "SELECT v FROM kept;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
 }
 
 TEST_F(QSQLiteTest, TransactionsAreOneLevelDeep) {
@@ -296,7 +382,7 @@ class QDBModelTest : public DocumentsFixture {
   const QFieldSelection mRowFields{field("id"),    field("name"),   field("amount"),
                                    field("ratio"), field("weight"), field("flag")};
   const QFieldSelection mPlaceFields{
-      field("id"), field("place"), QFieldSelectionItem::sub({field("city"), field("floor")}), field("name")};
+      field("id"), QFieldSelectionItem::key("place", {field("city"), field("floor")}), field("name")};
   const std::string mInsertRow =
       "INSERT INTO item (id, name, amount, ratio, weight, flag) VALUES (?, ?, ?, ?, ?, ?);";
   const std::string mInsertPlace = "INSERT INTO item (id, city, floor, name) VALUES (?, ?, ?, ?);";

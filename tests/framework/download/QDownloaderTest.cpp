@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "framework/base/QLog.h"
@@ -17,6 +20,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds kBound = 10s;  // a bound on every wait, never reached when all is well
 
 const std::string kPng(
     "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x03\x08\x06"
@@ -126,6 +131,14 @@ class QDownloaderTest : public ::testing::Test, protected Folders {
   }
 
   std::string url(const std::string& path) const { return mServer.baseUrl() + path; }
+  // "/slow" answers once mSlowGate opens; `arrived` opens when `count` transfers wait there.
+  void holdSlowTransfers(int count, Gate& arrived) {
+    mServer.setHandler("/slow", [this, count, &arrived](const peer::RecordedRequest&) {
+      if (++mSlowArrived == count) arrived.open();
+      mSlowGate.pass();
+      return peer::Reply(200, "slow");
+    });
+  }
   std::vector<std::string> log() {
     std::lock_guard lock(mLogMutex);
     return mLog;
@@ -137,6 +150,7 @@ class QDownloaderTest : public ::testing::Test, protected Folders {
   }
 
   Gate mSlowGate;  // outlives the server's threads
+  std::atomic<int> mSlowArrived{0};
   peer::StandInServer mServer;
   std::mutex mLogMutex;
   std::vector<std::string> mLog;
@@ -271,6 +285,87 @@ TEST_F(QDownloaderTest, TransfersSpreadOverThePool) {
   for (const auto& e : mEvents.all()) EXPECT_EQ(e.kind, "file") << e.text;
 }
 
+TEST_F(QDownloaderTest, StopAndStartWhileATransferRuns) {
+  Gate arrived;
+  holdSlowTransfers(1, arrived);
+  mDownloader.start();
+  mDownloader.downloadWithUrl(url("/slow"), mEvents.listener());
+  ASSERT_TRUE(arrived.passWithin(kBound));
+
+  // The transfer is on the network while its loop is stopped and another
+  // lookup hands new work to the pool.
+  mDownloader.stop();
+  mDownloader.start();
+  mDownloader.downloadWithUrl(url("/file"), mEvents.listener());
+  mSlowGate.open();
+
+  ASSERT_TRUE(mEvents.waitFor(2));
+  std::vector<std::string> bodies;
+  for (const auto& e : mEvents.all()) {
+    ASSERT_EQ(e.kind, "file") << e.text;
+    bodies.push_back(readAll(e.text));
+  }
+  std::sort(bodies.begin(), bodies.end());
+  EXPECT_EQ(bodies, (std::vector<std::string>{"hello", "slow"}));
+}
+
+TEST_F(QDownloaderTest, AFileThatCannotBeWrittenFailsAndIsNotRecorded) {
+  // A file where the caches folder should be: nothing can be written below it.
+  const auto blocked = mDir.path() / "NoCaches";
+  std::ofstream(blocked) << "in the way";
+  fnd::AppFolders::set(mDir.path() / "Documents", blocked);
+  mDownloader.start();
+  mDownloader.downloadWithUrl(url("/file"), mEvents.listener());
+  ASSERT_TRUE(mEvents.waitFor(1));
+  EXPECT_EQ(mEvents.at(0).kind, "WriteFileEx");
+  EXPECT_EQ(mEvents.at(0).text, "写入文件失败");
+
+  // Nothing was recorded: once the folder is back, the URL is fetched again.
+  fnd::AppFolders::set(mDir.path() / "Documents", mDir.path() / "Caches");
+  mDownloader.downloadWithUrl(url("/file"), mEvents.listener());
+  ASSERT_TRUE(mEvents.waitFor(2));
+  EXPECT_EQ(mEvents.at(1).kind, "file");
+  EXPECT_EQ(requestsFor("/file"), 2u);
+}
+
+TEST_F(QDownloaderTest, ACancelledQueuedTransferNeverRuns) {
+  Gate allBusy;
+  holdSlowTransfers(3, allBusy);
+  for (int i = 0; i < 3; ++i)
+    mDownloader.addDownloadTaskWithUrl(url("/slow?") + std::to_string(i), mEvents.listener());
+  ASSERT_TRUE(allBusy.passWithin(kBound));
+  mDownloader.addDownloadTaskWithUrl(url("/other"), mEvents.listener());
+  mDownloader.cancelDownloadWithUrl(url("/other"));
+  mSlowGate.open();
+  ASSERT_TRUE(mEvents.waitFor(3));
+  for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(mDownloader.transferPool().loop(i).waitForIdle(10s));
+  EXPECT_EQ(mEvents.size(), 3u);
+  EXPECT_EQ(requestsFor("/other"), 0u);
+}
+
+TEST_F(QDownloaderTest, GoesWhileTransfersRunAndMoreAreQueued) {
+  Gate allBusy;
+  holdSlowTransfers(3, allBusy);
+  auto downloader = std::make_unique<QDownloader>();
+  downloader->start();
+  for (int i = 0; i < 5; ++i)
+    downloader->downloadWithUrl(url("/slow?") + std::to_string(i), mEvents.listener());
+  ASSERT_TRUE(allBusy.passWithin(kBound));
+  // The gate opens as the downloader begins to go, so it goes with
+  // transfers on the network and more queued.
+  Gate going;
+  std::thread opener([&] {
+    going.passWithin(kBound);
+    mSlowGate.open();
+  });
+  going.open();
+  downloader.reset();
+  opener.join();
+  // Running transfers finished and reported; queued ones ran or were dropped.
+  EXPECT_GE(mEvents.size(), 3u);
+  for (const auto& e : mEvents.all()) EXPECT_EQ(e.kind, "file") << e.text;
+}
+
 class QImageLoaderTest : public QDownloaderTest {
  protected:
   struct Heard {
@@ -347,6 +442,71 @@ TEST_F(QImageLoaderTest, AnImageNoLongerWantedIsNotDelivered) {
   mLoader->start();
   const Heard heard = load("/png", false);
   EXPECT_TRUE(heard.calls.empty());
+}
+
+TEST_F(QImageLoaderTest, ALoaderGoneBeforeItsPostsRunCallsNobody) {
+  mLoader->start();
+  std::vector<std::string> calls;
+  auto listener = std::make_shared<QImageLoaderListener>(
+      [&](QImageLoader&, const std::string& u) {
+        mEvents.add("need", u);
+        return true;
+      },
+      [&](QImageLoader& loader, const std::shared_ptr<const fnd::Image>&) {
+        calls.push_back("succeed");
+        loader.cancelLoadWithUrl(url("/png"));
+      },
+      [&](QImageLoader& loader, const QDownloadFailure& e) {
+        calls.push_back(e->name());
+        loader.cancelLoadWithUrl(url("/missing"));
+      });
+  mLoader->loadBitmapWithUrl(url("/png"), listener);
+  mLoader->loadBitmapWithUrl(url("/missing"), listener);
+  ASSERT_TRUE(mEvents.waitFor(1));
+  // Going waits for the download threads, so both answers are posted by now.
+  mLoader.reset();
+  mMain->runUntilIdle();
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST(QImageLoaderQueueTest, MadeOnAnotherThreadBeforeAnyQueueExists) {
+  peer::TempDir dir;
+  fnd::AppFolders::set(dir.path() / "Documents", dir.path() / "Caches");
+  const auto previous = fnd::MainQueue::setMain(nullptr);
+  std::unique_ptr<QImageLoader> loader;
+  std::string error;
+  std::thread([&] {
+    try {
+      loader = std::make_unique<QImageLoader>();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+  }).join();
+  EXPECT_TRUE(loader) << error;
+
+  // The queue is the one that exists when a load starts.
+  {
+    peer::StandInServer server;
+    server.setReply("/png", peer::Reply(200, kPng, "image/png"));
+    fnd::ScopedMainQueue main;
+    bool delivered = false;
+    if (loader) {
+      loader->start();
+      loader->loadBitmapWithUrl(
+          server.baseUrl() + "/png",
+          std::make_shared<QImageLoaderListener>([](QImageLoader&, const std::string&) { return true; },
+                                                 [&](QImageLoader&, const auto&) {
+                                                   delivered = main->isMainThread();
+                                                   main->quit();
+                                                 },
+                                                 [&](QImageLoader&, const auto&) { main->quit(); }));
+      main->run();
+    }
+    EXPECT_TRUE(delivered);
+    loader.reset();
+  }
+  fnd::MainQueue::setMain(previous);
+  fnd::AppFolders::set({}, {});
 }
 
 }  // namespace

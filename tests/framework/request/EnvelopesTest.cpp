@@ -140,4 +140,17 @@ TEST(QCommConfig, Defaults) {
             IQSerializeFactory::json());
 }
 
+TEST(QRespData, AKeyReachesAFieldOnlyThroughItsKeyMark) {
+  // "" hashes to 0, "\u0001" to 1 and "\u0003" to 3: the indices of
+  // "protocol", "channel" and "type". They are unknown keys, kept as read.
+  const std::string text = R"({"":5,"\u0001":2,"\u0003":1,"code":1})";
+  auto resp = json().deserializeAs<QRespData>(text);
+  EXPECT_FALSE(resp->hasProtocol());
+  EXPECT_FALSE(resp->hasChannel());
+  EXPECT_FALSE(resp->hasType());
+  EXPECT_EQ(resp->getCode(), 1);
+  EXPECT_EQ(resp->getGettersSize(), 3u);
+  EXPECT_EQ(json().serialize(*resp), R"({"code":1,"":5,"\u0001":2,"\u0003":1})");
+}
+
 }  // namespace

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
 
 #include "framework/Request/QReqManager.h"
+#include "framework/Request/QRequestPool.h"
 #include "framework/model/QJSONDeserializer.h"
+#include "platform/foundation/Settings.h"
 #include "tests/framework/request/RequestTestSupport.h"
+#include "tests/peer/Gate.h"
 #include "tests/peer/StandInServer.h"
 
 namespace {
@@ -57,7 +61,8 @@ TEST(RequestConcurrency, EveryOneOf200RequestsHearsExactlyOneOutcome) {
 }
 
 TEST(RequestConcurrency, RepliesOfOneRequesterAreDeliveredOneAtATime) {
-  constexpr int kRequests = 16;
+  // As many as run at once: the server holds each reply until all are in.
+  constexpr int kRequests = static_cast<int>(QRequestPool::kDefaultSize);
   peer::StandInServer server;
   // Holds every reply until all requests are in, so they come back together.
   std::mutex mutex;
@@ -90,6 +95,108 @@ TEST(RequestConcurrency, RepliesOfOneRequesterAreDeliveredOneAtATime) {
   EXPECT_EQ(overlaps.load(), 0);
   std::lock_guard lock(mutex);
   EXPECT_EQ(arrived, kRequests);
+}
+
+// Runs a script of the test's on the pool it is given.
+class PooledRequester : public AQRequester {
+ public:
+  using Script = std::function<void(AQRequester&, const std::shared_ptr<QReqContext>&)>;
+  PooledRequester(std::shared_ptr<QRequestPool> pool, Script script)
+      : AQRequester(std::move(pool)), mScript(std::move(script)) {}
+  void requestContext(const std::shared_ptr<QReqContext>& context) override { mScript(*this, context); }
+
+ private:
+  Script mScript;
+};
+
+TEST(RequestPool, AtMostThePoolSizeRunAtOnceAndTheRestWait) {
+  constexpr int kRequests = 6;
+  peer::Gate gate;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int running = 0;
+  int most = 0;
+  QReqManager manager;
+  manager.add("s", std::make_shared<PooledRequester>(
+                       std::make_shared<QRequestPool>(2), [&](AQRequester& r, const auto& context) {
+                         {
+                           std::lock_guard lock(mutex);
+                           most = std::max(most, ++running);
+                           changed.notify_all();
+                         }
+                         gate.pass();
+                         {
+                           std::lock_guard lock(mutex);
+                           --running;
+                         }
+                         r.taskFinished(context, std::string(R"({"code":1,"args":[)") +
+                                                     std::to_string(context->getReqData()->getProtocol()) +
+                                                     "]}");
+                       }));
+  std::vector<std::shared_ptr<Recorder>> each;
+  for (int i = 0; i < kRequests; ++i) {
+    each.push_back(std::make_shared<Recorder>());
+    manager.requestWithIOName("s", i, nullptr, nullptr, reqtest::recordingListener(each.back()));
+  }
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, reqtest::kWait, [&] { return running == 2; }));
+  }
+  gate.open();
+  for (int i = 0; i < kRequests; ++i) {
+    ASSERT_TRUE(each[static_cast<std::size_t>(i)]->waitForOutcomes(1)) << i;
+    const auto outcomes = each[static_cast<std::size_t>(i)]->outcomes();
+    ASSERT_EQ(outcomes.size(), 1u) << i;
+    EXPECT_EQ(outcomes[0].context->getIntArg(0), i);
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(most, 2);
+}
+
+TEST(RequestPool, TheSharedPoolTakesItsSizeFromTheSetting) {
+  fnd::Settings& settings = fnd::Settings::shared();
+  settings.define(QRequestPool::kSizeSetting, std::to_string(QRequestPool::kDefaultSize));
+  const std::string before = settings.value(QRequestPool::kSizeSetting);
+  const struct {
+    const char* value;
+    std::size_t size;
+  } cases[] = {{"3", 3},
+               {"0", QRequestPool::kDefaultSize},
+               {"many", QRequestPool::kDefaultSize},
+               {"4x", QRequestPool::kDefaultSize}};
+  for (const auto& c : cases) {
+    settings.set(QRequestPool::kSizeSetting, c.value);
+    EXPECT_EQ(QRequestPool::shared()->size(), c.size) << c.value;  // nobody holds one: made anew
+  }
+  settings.set(QRequestPool::kSizeSetting, before);
+}
+
+TEST(RequestConcurrency, TheCallerMayLetGoOfEverythingWhileRequestsRunAndWait) {
+  constexpr int kRequests = 20;
+  peer::Gate gate;  // outlives the server's threads
+  peer::StandInServer server;
+  server.setHandler("/req", [&](const peer::RecordedRequest& request) {
+    gate.pass();
+    return echoProtocol(request);
+  });
+  std::vector<std::shared_ptr<Recorder>> each;
+  {
+    QReqManager manager;
+    manager.add("io", std::make_shared<QHttpPostRequester>(server.baseUrl() + "/req"));
+    for (int i = 0; i < kRequests; ++i) {
+      each.push_back(std::make_shared<Recorder>());
+      manager.requestWithIOName("io", 1000 + i, nullptr, nullptr, reqtest::recordingListener(each.back()));
+    }
+  }
+  // Manager and requester are gone from here; queued requests still hold them.
+  gate.open();
+  for (int i = 0; i < kRequests; ++i) {
+    ASSERT_TRUE(each[static_cast<std::size_t>(i)]->waitForOutcomes(1)) << i;
+    const auto outcomes = each[static_cast<std::size_t>(i)]->outcomes();
+    ASSERT_EQ(outcomes.size(), 1u) << i;
+    EXPECT_TRUE(outcomes[0].succeeded) << i;
+    EXPECT_EQ(outcomes[0].context->getIntArg(0), 1000 + i);
+  }
 }
 
 }  // namespace

@@ -143,7 +143,9 @@ TEST(QUISecurityReqTaskListener, RaisingFailureBlockIsLoggedOnTheMainQueue) {
   qlog::setSink(previous);
   EXPECT_TRUE(ran);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("block failed"), std::string::npos);
+  // Named by its type: an exception's text may quote the reply.
+  EXPECT_NE(lines[0].find("std::runtime_error"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("block failed"), std::string::npos) << lines[0];
 }
 
 }  // namespace

@@ -3,15 +3,19 @@
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include "framework/Request/QCommUtil.h"
 #include "framework/Request/QReqManager.h"
+#include "framework/base/QLog.h"
+#include "framework/base/QScopedHook.h"
 #include "framework/model/QJSONDeserializer.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/net/HttpClient.h"
 #include "tests/framework/request/RequestTestSupport.h"
+#include "tests/peer/Gate.h"
 #include "tests/peer/StandInServer.h"
 #include "tests/peer/TempDir.h"
 
@@ -166,6 +170,56 @@ TEST_F(Pipeline, SuccessBlockThatRaisesBecomesMinus5000) {
   ASSERT_TRUE(outcome.description);
   EXPECT_EQ(outcome.description->rfind("taskSucceed运行异常:", 0), 0u);
   EXPECT_GT(outcome.description->size(), std::string("taskSucceed运行异常:").size());
+}
+
+TEST_F(Pipeline, ANullArgumentKeepsItsPlaceThereAndBack) {
+  server_.setReply("/req", peer::Reply(200, R"({"code":1,"args":[5,null,"x"]})"));
+  QArgsBuilder builder;
+  builder.addLong(9).addString(std::nullopt).addInt(1);
+  std::int64_t first = 0;
+  std::optional<std::string> second = "unread";
+  std::optional<std::string> third;
+  const Outcome outcome = call(101, &builder, nullptr, [&](const auto& context) {
+    first = context->getIntArg(0);
+    second = context->getStringArg(1);
+    third = context->getStringArg(2);
+  });
+  EXPECT_TRUE(outcome.succeeded);
+  EXPECT_EQ(server_.lastRequest().field("req"), R"({"protocol":101,"type":0,"args":[9,null,1]})");
+  EXPECT_EQ(first, 5);
+  EXPECT_EQ(second, std::nullopt);
+  EXPECT_EQ(third, "x");
+}
+
+// How a screen receives replies: its blocks are bound to it weakly, so a
+// screen that closed before its reply is handled is never called.
+TEST_F(Pipeline, BlocksBoundToAScreenRunOnlyWhileItIsOpen) {
+  struct Screen {
+    std::vector<std::int64_t> shown;
+    std::vector<std::int64_t> failures;
+  };
+  fnd::ScopedMainQueue main;
+  auto open = std::make_shared<Screen>();
+  auto closing = std::make_shared<Screen>();
+  auto recorder = std::make_shared<Recorder>();
+  for (const std::shared_ptr<Screen>& screen : {open, closing}) {
+    auto listener = std::make_shared<reqtest::PostingListener>(recorder);
+    listener->setSucceedCallback(QReqTaskListener::bindToOwner(
+        screen, [](Screen& s, const std::shared_ptr<QReqResultContext>& result) {
+          s.shown.push_back(result->getIntArg(0));
+        }));
+    listener->setFailedCallback(QReqTaskListener::bindToOwner(
+        screen, [](Screen& s, std::int64_t code, const auto&, const auto&) { s.failures.push_back(code); }));
+    manager_.requestWithIOName(kIO, 101, nullptr, nullptr, listener);
+  }
+  ASSERT_TRUE(recorder->waitForPosts(2));
+  // The second screen closes while its outcome waits on the main queue.
+  const std::weak_ptr<Screen> closed = closing;
+  closing.reset();
+  EXPECT_TRUE(closed.expired()) << "a listener kept the screen alive";
+  main->runUntilIdle();
+  EXPECT_EQ(open->shown, std::vector<std::int64_t>{7});
+  EXPECT_TRUE(open->failures.empty());
 }
 
 TEST_F(Pipeline, ClosedPortIsAnIOFailure) {
@@ -335,19 +389,103 @@ TEST(Requester, SendingStepThatRaisesIsMinus5001AndARaisingListenerHearsOnce) {
   EXPECT_EQ(failures.load(), 1);
 }
 
-TEST(Requester, ReplacedSenderReceivesTheContext) {
-  QHttpPostRequester::replaceRequestContext(
-      [](QHttpPostRequester& r, const std::shared_ptr<QReqContext>& context) {
-        r.taskFinished(context, std::string(R"({"code":1,"args":[")") + r.getAddress() + "\"]}");
-      });
+TEST(Requester, AScopedSenderReceivesTheContextAndIsPutBackAfterwards) {
   QReqManager manager;
   manager.add("s", std::make_shared<QHttpPostRequester>("http://127.0.0.1:1/none"));
   auto recorder = std::make_shared<Recorder>();
-  manager.requestWithIOName("s", 1, nullptr, nullptr, recordingListener(recorder));
-  const bool arrived = recorder->waitForOutcomes(1);
-  QHttpPostRequester::replaceRequestContext({});
-  ASSERT_TRUE(arrived);
+  {
+    QScopedHook sender(&QHttpPostRequester::replaceRequestContext,
+                       [](QHttpPostRequester& r, const std::shared_ptr<QReqContext>& context) {
+                         r.taskFinished(context,
+                                        std::string(R"({"code":1,"args":[")") + r.getAddress() + "\"]}");
+                       });
+    manager.requestWithIOName("s", 1, nullptr, nullptr, recordingListener(recorder));
+    ASSERT_TRUE(recorder->waitForOutcomes(1));
+  }
   EXPECT_EQ(recorder->outcomes()[0].context->getStringArg(0), "http://127.0.0.1:1/none");
+  // The default POST is back: port 1 answers nothing.
+  manager.requestWithIOName("s", 2, nullptr, nullptr, recordingListener(recorder));
+  ASSERT_TRUE(recorder->waitForOutcomes(2));
+  EXPECT_EQ(recorder->outcomes()[1].code, -5004);
+}
+
+TEST(Requester, ABuilderReusedAtOnceLeavesTheFirstRequestItsArguments) {
+  peer::Gate firstMaySend;
+  std::mutex mutex;
+  std::map<std::int64_t, std::string> sent;
+  QReqManager manager;
+  auto requester = std::make_shared<ScriptedRequester>([&](AQRequester& r, const auto& context) {
+    // The first request is held until the caller has reused its builder.
+    if (context->getReqData()->getProtocol() == 101) firstMaySend.pass();
+    {
+      std::lock_guard lock(mutex);
+      sent[context->getReqData()->getProtocol()] = context->getReqStr();
+    }
+    r.taskFinished(context, std::string(R"({"code":1})"));
+  });
+  manager.add("s", requester);
+  auto recorder = std::make_shared<Recorder>();
+  QArgsBuilder builder;
+  builder.addInt(1);
+  manager.requestWithIOName("s", 101, &builder, nullptr, recordingListener(recorder));
+  builder.addString("second");
+  manager.requestWithIOName("s", 102, &builder, nullptr, recordingListener(recorder));
+  firstMaySend.open();
+  ASSERT_TRUE(recorder->waitForOutcomes(2));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(sent[101], R"({"protocol":101,"type":0,"args":[1]})");
+  EXPECT_EQ(sent[102], R"({"protocol":102,"type":0,"args":[1,"second"]})");
+}
+
+// Log lines that a request's failures lead to, for a test to read.
+class LogCapture {
+ public:
+  LogCapture() {
+    mPrevious = qlog::setSink([this](const std::string& line) {
+      std::lock_guard lock(mMutex);
+      mLines.push_back(line);
+    });
+  }
+  ~LogCapture() { qlog::setSink(mPrevious); }
+  std::vector<std::string> lines() {
+    std::lock_guard lock(mMutex);
+    return mLines;
+  }
+
+ private:
+  std::mutex mMutex;
+  std::vector<std::string> mLines;
+  qlog::Sink mPrevious;
+};
+
+TEST(Requester, ACutOffReplyNeverBringsItsTextIntoTheLog) {
+  // A login reply cut off in the middle of the user's password.
+  const std::string cutOff = R"({"code":1,"args":[{"account":"pupil7","password":"s3cret-Pa55)";
+  peer::StandInServer server;
+  server.setReply("/req", peer::Reply(200, cutOff));
+  QReqManager manager;
+  manager.add("wire", std::make_shared<QHttpPostRequester>(server.baseUrl() + "/req"));
+  // A sender that reads the reply itself raises out of the sending step.
+  manager.add("reads", std::make_shared<ScriptedRequester>([&](AQRequester&, const auto&) {
+                QJSONSerializeFactory::getInstance().deserialize(cutOff);
+              }));
+  for (const char* name : {"wire", "reads"}) {
+    LogCapture log;
+    auto recorder = std::make_shared<Recorder>();
+    manager.requestWithIOName(name, 110001, nullptr, nullptr, recordingListener(recorder));
+    ASSERT_TRUE(recorder->waitForOutcomes(1)) << name;
+    EXPECT_EQ(recorder->outcomes()[0].code, -5001) << name;
+    const auto lines = log.lines();
+    ASSERT_FALSE(lines.empty()) << name;
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.find("s3cret"), std::string::npos) << name << ": " << line;
+      EXPECT_EQ(line.find("pupil7"), std::string::npos) << name << ": " << line;
+    }
+    // What is said instead: the reader's message, where it stopped and how long the text was.
+    const std::string expected = "syntaxError: Unterminated string at char " + std::to_string(cutOff.size()) +
+                                 " of " + std::to_string(cutOff.size());
+    EXPECT_NE(lines.back().find(expected), std::string::npos) << name << ": " << lines.back();
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/runloop/QRunLoop.h"
@@ -11,6 +13,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Bounds every wait: only a lost wake-up or a wrong wait comes near it.
+constexpr std::chrono::milliseconds kBound = 2s;
 
 // What the loop's blocks did, with the virtual time each ran at; tests wait
 // on it (never sleep) until the blocks they expect have run.
@@ -170,6 +175,106 @@ TEST_F(QRunLoopTest, ARunningBlockCountsAsAnAction) {
   ASSERT_TRUE(mRecord.waitFor(2));
   ASSERT_TRUE(mLoop.waitForIdle(2s));
   EXPECT_EQ(mLoop.getActionCount(), 0u);
+}
+
+// A clock that tells when a thread other than the test's reads it. The loop
+// reads the clock under its lock just before a timed wait, which is the only
+// thing that releases the lock: once told, the test knows the thread waits.
+class WatchedClock final : public fnd::Clock {
+ public:
+  fnd::TimePoint now() const override {
+    if (std::this_thread::get_id() != mTestThread) mReadElsewhere.open();
+    return fnd::TimePoint{};
+  }
+  fnd::WallTime wallNow() const override { return fnd::WallTime{}; }
+  ~WatchedClock() override {
+    if (mGone) mGone->open();
+  }
+
+  mutable Gate mReadElsewhere;
+  // Opened when the clock goes: the loop's last user has let go.
+  std::shared_ptr<Gate> mGone;
+
+ private:
+  std::thread::id mTestThread = std::this_thread::get_id();
+};
+
+TEST(QRunLoopStopTest, StopWakesAThreadThatIsAlreadyWaiting) {
+  auto clock = std::make_shared<WatchedClock>();
+  QRunLoop loop(clock);
+  loop.start();
+  // Due in an hour of real waiting: only the stop's wake-up can end the wait in time.
+  loop.addAction(makeRunBlock([] {}), 3'600'000);
+  ASSERT_TRUE(clock->mReadElsewhere.passWithin(kBound));
+  loop.stop();
+  EXPECT_TRUE(loop.waitUntilStopped(2s));
+  EXPECT_FALSE(loop.isRun());
+}
+
+TEST(QRunLoopStopTest, StartAfterStopReturnsWhileTheOldBlockStillRuns) {
+  QRunLoop loop;
+  Gate blockGate;
+  Gate blockRunning;
+  loop.start();
+  loop.addAction(makeRunBlock([&] {
+    blockRunning.open();
+    blockGate.pass();
+  }));
+  ASSERT_TRUE(blockRunning.passWithin(kBound));
+  loop.stop();
+
+  Gate restarted;
+  std::thread starter([&] {
+    loop.start();
+    restarted.open();
+  });
+  const bool returnedAtOnce = restarted.passWithin(kBound);
+  blockGate.open();  // frees a start that waited for the old thread, so the test ends either way
+  starter.join();
+  EXPECT_TRUE(returnedAtOnce);
+
+  // The new thread serves new work while the old one finishes.
+  Gate ran;
+  loop.addAction(makeRunBlock([&] { ran.open(); }));
+  EXPECT_TRUE(ran.passWithin(kBound));
+}
+
+TEST(QRunLoopStopTest, ALoopDestroyedFromItsOwnBlockIsLeftSafely) {
+  auto gone = std::make_shared<Gate>();
+  auto clock = std::make_shared<WatchedClock>();
+  clock->mGone = gone;
+  auto* loop = new QRunLoop(clock);
+  clock.reset();
+  loop->start();
+  Gate deleted;
+  loop->addAction(makeRunBlock([loop, &deleted] {
+    delete loop;
+    deleted.open();
+  }));
+  ASSERT_TRUE(deleted.passWithin(kBound));
+  // The thread let go of the loop's state only after its block returned.
+  EXPECT_TRUE(gone->passWithin(kBound));
+}
+
+TEST(QRunLoopStopTest, StopsStartsAndGoesWhileWorkPoursIn) {
+  std::atomic<int> ran{0};
+  QRunLoop loop;
+  loop.start();
+  std::atomic<bool> feeding{true};
+  std::thread feeder([&] {
+    while (feeding) loop.addAction(makeRunBlock([&] { ++ran; }));
+  });
+  for (int i = 0; i < 100; ++i) {
+    loop.stop();
+    loop.start();
+  }
+  feeding = false;
+  feeder.join();
+  Gate last;
+  loop.addAction(makeRunBlock([&] { last.open(); }));
+  EXPECT_TRUE(last.passWithin(kBound));
+  // Goes with work queued and threads of earlier starts still about.
+  loop.addAction(makeRunBlock([&] { ++ran; }), 50);
 }
 
 TEST(QRunLoopPoolTest, PlacesWorkOnIdleThenLeastBusyLoops) {

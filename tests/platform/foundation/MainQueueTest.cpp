@@ -160,8 +160,8 @@ TEST_F(MainQueueTest, ExceptionsStopAtTheQueueAndAreLogged) {
   int ran = 0;
   queue_.post([] { throw std::runtime_error("task boom"); });
   queue_.post([] { throw 42; });
-  queue_.postAfter(5ms, [] { throw std::runtime_error("timer boom"); });
-  queue_.addTurnObserver([] { throw std::runtime_error("observer boom"); });
+  queue_.postAfter(5ms, [] { throw std::out_of_range("timer boom"); });
+  queue_.addTurnObserver([] { throw std::invalid_argument("observer boom"); });
   queue_.post([&] { ++ran; });
   queue_.postAfter(5ms, [&] { ++ran; });
 
@@ -175,10 +175,12 @@ TEST_F(MainQueueTest, ExceptionsStopAtTheQueueAndAreLogged) {
     }
     return false;
   };
-  EXPECT_TRUE(logged("task boom"));
+  // Named by kind of work and type; the text, which may quote a reply, is not logged.
+  EXPECT_TRUE(logged("task threw std::runtime_error"));
   EXPECT_TRUE(logged("non-standard"));
-  EXPECT_TRUE(logged("timer boom"));
-  EXPECT_TRUE(logged("observer boom"));
+  EXPECT_TRUE(logged("timer threw std::out_of_range"));
+  EXPECT_TRUE(logged("observer threw std::invalid_argument"));
+  EXPECT_FALSE(logged("boom"));
 }
 
 TEST_F(MainQueueTest, DrivingBelongsToTheMainThreadAndAdvancingToAVirtualClock) {

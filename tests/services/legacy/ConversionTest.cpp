@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+
 #include "platform/foundation/AppFolders.h"
 #include "services/legacy/OldDataBase.h"
 #include "services/legacy/TqnOldAnswerTable.h"
@@ -137,20 +139,21 @@ TEST_F(Conversion, OldBooksBecomeCollectRequestsAndRepliesSettleTheirRows) {
 }
 
 TEST_F(Conversion, AnswerInFlightIsNotSentAgainAndStaysParkedUntilStored) {
-  peer::Gate replies, allArrived;
-  std::atomic<int> arrived{0};
-  server_.addAction(110021, [&](const peer::AppRequest& r) {
-    if (++arrived == 4) allArrived.open();
-    replies.pass();
+  // Owned by the action too: a server thread may still be leaving them.
+  auto replies = std::make_shared<peer::Gate>(), allArrived = std::make_shared<peer::Gate>();
+  auto arrived = std::make_shared<std::atomic<int>>(0);
+  server_.addAction(110021, [replies, allArrived, arrived](const peer::AppRequest& r) {
+    if (++*arrived == 4) allArrived->open();
+    replies->pass();
     return peer::AppReply::success(J::array({{{"id", r.reqJson["args"][0]["id"]}, {"user_id", 42}}}));
   });
   // With the network time known each request goes on a thread of its own
   // (before that they queue behind the one time measurement).
-  peer::Gate measured;
-  netTime_->getInternetDate([&](std::int64_t) { measured.open(); });
-  measured.pass();
+  auto measured = std::make_shared<peer::Gate>();
+  netTime_->getInternetDate([measured](std::int64_t) { measured->open(); });
+  measured->pass();
   converter_->convertOldDownloadAnswerToNewZoneAnswer();
-  allArrived.pass();
+  allArrived->pass();
   // A user update while the requests are out: the parked answers are all in flight.
   converter_->convertOldDownloadAnswerToNewZoneAnswer();
   EXPECT_EQ(converter_->inFlightCount(), 4u);
@@ -158,7 +161,7 @@ TEST_F(Conversion, AnswerInFlightIsNotSentAgainAndStaysParkedUntilStored) {
 
   // The downloaded answers cannot be stored: the parked rows must stay.
   ASSERT_TRUE(db_->database().executeUpdate("DROP TABLE zone_answer_table"));
-  replies.open();
+  replies->open();
   ASSERT_TRUE(pump_.until([&] { return converter_->inFlightCount() == 0; }));
   EXPECT_EQ(server_.requestCount(), 4u);
   EXPECT_EQ(parkedIds(), (std::vector<std::int64_t>{1, 11, 12, 21}));

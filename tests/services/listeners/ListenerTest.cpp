@@ -16,17 +16,19 @@ struct FakeLoading : TqnLoadingIndicator {
 
 class Listeners : public reqfix::RequestFixture {
  protected:
-  Listeners() {
-    TqnRequestFeedback feedback;
-    feedback.loadingView = [this](const std::shared_ptr<ui::ViewController>& controller) {
-      madeFor_.push_back(controller);
-      return loading_;
-    };
-    feedback.showOnlyText = [this](const std::string& text) { texts_.push_back(text); };
-    TqnRequestFeedback::install(feedback);
-  }
+  struct Feedback : TqnRequestFeedback {
+    explicit Feedback(Listeners& test) : test_(test) {}
+    std::shared_ptr<TqnLoadingIndicator> loadingView(
+        const std::shared_ptr<ui::ViewController>& controller) override {
+      test_.madeFor_.push_back(controller);
+      return test_.loading_;
+    }
+    void showOnlyText(const std::string& text) override { test_.texts_.push_back(text); }
+    Listeners& test_;
+  };
+  Listeners() { TqnRequestFeedback::install(std::make_shared<Feedback>(*this)); }
   ~Listeners() override {
-    TqnRequestFeedback::install({});
+    TqnRequestFeedback::install(nullptr);
     TqnRequestGate::uninstall();
   }
 
@@ -40,7 +42,6 @@ class Listeners : public reqfix::RequestFixture {
   }
 
   fnd::ScopedNotificationCenter center_;
-  svctest::MainPump pump_;
   std::shared_ptr<FakeLoading> loading_ = std::make_shared<FakeLoading>();
   std::vector<std::shared_ptr<ui::ViewController>> madeFor_;
   std::vector<std::string> texts_;

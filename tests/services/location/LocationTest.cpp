@@ -92,12 +92,13 @@ TEST_F(Location, PlacemarkBecomesTheServersProvinceAndCity) {
 }
 
 TEST_F(Location, SecondLookupEndsTheFirstWithAnError) {
-  peer::Gate firstProvinces, firstArrived;
-  std::atomic<int> provinceRequests{0};
-  server_.addAction(101314, [&](const peer::AppRequest&) {
-    if (++provinceRequests == 1) {
-      firstArrived.open();
-      firstProvinces.pass();
+  // Owned by the action too: a server thread may still be leaving them.
+  auto firstProvinces = std::make_shared<peer::Gate>(), firstArrived = std::make_shared<peer::Gate>();
+  auto provinceRequests = std::make_shared<std::atomic<int>>(0);
+  server_.addAction(101314, [=](const peer::AppRequest&) {
+    if (++*provinceRequests == 1) {
+      firstArrived->open();
+      firstProvinces->pass();
     }
     return peer::AppReply::success(
         nlohmann::json::array({nlohmann::json::array({{{"id", 13}, {"name", "河北"}}})}));
@@ -106,19 +107,56 @@ TEST_F(Location, SecondLookupEndsTheFirstWithAnError) {
   manager_ptr_->startLocateWithCompleted(record(first));
   // Run the queue until the first lookup's province request is at the server.
   pump_.queue().runUntilIdle();
-  firstArrived.pass();
+  firstArrived->pass();
   manager_ptr_->startLocateWithCompleted(record(second));
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].error, TqnLocationManager::kReplacedError);
   // The second lookup finishes while the first one's reply is still held.
   ASSERT_TRUE(pump_.until([&] { return !second.empty(); }));
-  firstProvinces.open();
+  firstProvinces->open();
   ASSERT_TRUE(pump_.until([&] { return server_.requestCount() == 3; }));
   pump_.queue().runUntilIdle();
   EXPECT_EQ(first.size(), 1u);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0].error, std::nullopt);
   EXPECT_EQ(second[0].city, 6);
+}
+
+TEST_F(Location, ASupersededLookupsLateCityReplyStoresNothing) {
+  // The first lookup's city list is held at the server until the second
+  // lookup has finished; it would match another city.
+  auto firstCities = std::make_shared<peer::Gate>();
+  auto firstArrived = std::make_shared<peer::Gate>();
+  auto cityRequests = std::make_shared<std::atomic<int>>(0);
+  server_.addAction(101315, [=](const peer::AppRequest&) {
+    const bool first = ++*cityRequests == 1;
+    if (first) {
+      firstArrived->open();
+      fnd::postToMain([] {});  // wakes the test's queue
+      firstCities->pass();
+    }
+    return peer::AppReply::success(nlohmann::json::array(
+        {nlohmann::json::array({{{"id", first ? 5 : 6}, {"name", first ? "石家庄" : "石家庄市"}}})}));
+  });
+  std::vector<Ending> first, second;
+  manager_ptr_->startLocateWithCompleted(record(first));
+  ASSERT_TRUE(pump_.until([&] { return server_.requestCount() == 2; }));  // provinces, then cities
+  firstArrived->pass();
+  area_->setProvinceName("before");
+  manager_ptr_->startLocateWithCompleted(record(second));
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].error, TqnLocationManager::kReplacedError);
+  ASSERT_TRUE(pump_.until([&] { return !second.empty(); }));
+  EXPECT_EQ(second[0].city, 6);
+  area_->setProvinceName("after the second");
+
+  firstCities->open();
+  ASSERT_TRUE(pump_.until([&] { return tracker_.idle(); }));
+  pump_.queue().runUntilIdle();
+  EXPECT_EQ(appData_->cityID(), 6);
+  EXPECT_EQ(area_->getProvinceName(), "after the second");
+  EXPECT_EQ(first.size(), 1u);
+  EXPECT_EQ(second.size(), 1u);
 }
 
 TEST_F(Location, EveryFailingPathEndsOnceWithItsError) {

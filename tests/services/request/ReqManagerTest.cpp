@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "framework/Request/QCommConfig.h"
@@ -8,6 +9,7 @@
 #include "models/book/ZoneAnswers.h"
 #include "models/community/ActivitiesAndOthers.h"
 #include "services/request/ITqnUploadFileListener.h"
+#include "tests/peer/Gate.h"
 #include "tests/services/request/RequestFixture.h"
 
 namespace {
@@ -74,6 +76,7 @@ TEST_F(ReqManager, UserIdFormsFollowTheStoredIdAndAnEmptyIdIsLoggedOut) {
   TqnReqManager::Environment env = manager_.environment();
   env.userIdText = [] { return std::string("9007199254740993"); };
   manager_.setEnvironment(env);
+  server_.identity().signIn(reqfix::kUuid, 9007199254740993);
   EXPECT_EQ(argsOf([](auto& m, auto l) { m.getBookNewChapterList(3, TqnReqManager::kHttp, l); }),
             "[3,9007199254740993]");
 }
@@ -117,22 +120,69 @@ TEST_F(ReqManager, UploadKeysFromParametersListsAndRecords) {
   }
 }
 
-TEST_F(ReqManager, HeadPhotoIsFetchedOffTheCallingThread) {
+TEST_F(ReqManager, HeadPhotoIsFetchedOffTheMainThreadAndTheRequestIssuedOnIt) {
+  const std::thread::id mainThread = std::this_thread::get_id();
   std::thread::id fetchThread;
+  std::vector<std::thread::id> gateThreads, settingsThreads;
   TqnReqManager::Environment env = manager_.environment();
   env.fetchHeadPhoto = [&](const std::string& url) -> std::optional<std::string> {
     fetchThread = std::this_thread::get_id();
     EXPECT_EQ(url, "https://pics.example/p.png");
-    return std::nullopt;  // the download gave nothing
+    return upload("head.jpg");
+  };
+  env.userIdText = [&] {
+    settingsThreads.push_back(std::this_thread::get_id());
+    return std::string("42");
   };
   manager_.setEnvironment(env);
+  QReqManager::replaceRequest([&](QReqManager& manager, const QReqManager::ProtocolCall& call) {
+    gateThreads.push_back(std::this_thread::get_id());
+    manager.requestDefault(call);
+  });
   auto user = std::make_shared<TqnUser>();
   user->setHeadPortrait("https://pics.example/p.png");
-  const peer::AppRequest request =
-      sent([&](auto& m, auto l) { m.registerWithName(http(), user, std::nullopt, l); });
-  EXPECT_NE(fetchThread, std::this_thread::get_id());
-  EXPECT_FALSE(request.multipart);
+  auto recorder = std::make_shared<reqtest::Recorder>();
+  manager_.registerWithName(http(), user, std::nullopt,
+                            std::make_shared<reqfix::WakingListener>(reqtest::recordingListener(recorder)));
+  EXPECT_TRUE(recorder->startedThreads().empty());  // nothing before the picture is there
+  ASSERT_TRUE(pump_.until([&] { return !recorder->outcomes().empty(); }));
+  QReqManager::replaceRequest({});
+  EXPECT_NE(fetchThread, mainThread);
+  // The listener's start (its loading view), the settings and the gate: on the main thread.
+  EXPECT_EQ(recorder->startedThreads(), std::vector<std::thread::id>{mainThread});
+  EXPECT_EQ(settingsThreads, std::vector<std::thread::id>{mainThread});
+  EXPECT_EQ(gateThreads, std::vector<std::thread::id>{mainThread});
+  const peer::AppRequest request = server_.lastRequest();
   EXPECT_EQ(request.protocol, 101319);
+  EXPECT_EQ(request.fileKeys(), std::vector<std::string>{"head_photo"});
+}
+
+TEST_F(ReqManager, RegistrationOfAManagerGoneBeforeItsPictureArrivedSendsNothing) {
+  auto manager = std::make_shared<TqnReqManager>();
+  manager->add(TqnReqManager::kHttp, std::make_shared<QHttpPostRequester>(server_.mainUrl()));
+  auto fetching = std::make_shared<peer::Gate>();
+  std::atomic<bool> fetched{false};
+  std::atomic<std::size_t> postsBefore{0};
+  TqnReqManager::Environment env = manager_.environment();
+  env.fetchHeadPhoto = [&, fetching](const std::string&) -> std::optional<std::string> {
+    fetching->pass();
+    postsBefore = pump_.posts();
+    fetched = true;
+    return std::nullopt;
+  };
+  manager->setEnvironment(env);
+  auto user = std::make_shared<TqnUser>();
+  user->setHeadPortrait("https://pics.example/p.png");
+  auto recorder = std::make_shared<reqtest::Recorder>();
+  manager->registerWithName(http(), user, std::nullopt, reqtest::recordingListener(recorder));
+  manager.reset();
+  fetching->open();
+  // The fetch thread's post has reached the queue and run.
+  ASSERT_TRUE(pump_.until([&] { return fetched && pump_.posts() > postsBefore; }));
+  pump_.queue().runUntilIdle();
+  EXPECT_TRUE(recorder->startedThreads().empty());
+  EXPECT_TRUE(recorder->outcomes().empty());
+  EXPECT_EQ(server_.requestCount(), 0u);
 }
 
 TEST_F(ReqManager, UploadsComeOnlyFromTheUploadFolder) {

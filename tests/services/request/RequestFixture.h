@@ -20,6 +20,7 @@
 #include "tests/framework/request/RequestTestSupport.h"
 #include "tests/peer/AppServer.h"
 #include "tests/peer/TempDir.h"
+#include "tests/services/ServiceTestSupport.h"
 
 namespace reqfix {
 
@@ -27,9 +28,25 @@ constexpr const char* kKey = "0123456789abcdef";
 constexpr const char* kUuid = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
 constexpr const char* kVersion = "3.2.1";
 
+// Hands the outcome on, then wakes the test's main queue, so a test that
+// runs the queue while it waits hears of outcomes delivered elsewhere.
+class WakingListener : public IQReqTaskListener {
+ public:
+  explicit WakingListener(std::shared_ptr<IQReqTaskListener> inner) : inner_(std::move(inner)) {}
+  void taskStarted() override { inner_->taskStarted(); }
+  void taskFinished(const std::shared_ptr<QReqResultContext>& context) override {
+    inner_->taskFinished(context);
+    fnd::postToMain([] {});
+  }
+
+ private:
+  std::shared_ptr<IQReqTaskListener> inner_;
+};
+
 // One application talking to a stand-in of its servers: signed sending
 // installed, network time on a virtual clock measured from the stand-in,
-// a manager whose three requesters point at the stand-in.
+// a manager whose three requesters point at the stand-in, and a main queue
+// the test runs. The device is signed in as user 42 at the stand-in.
 class RequestFixture : public ::testing::Test {
  protected:
   RequestFixture() : server_(kKey) {
@@ -59,6 +76,7 @@ class RequestFixture : public ::testing::Test {
     manager_.add(TqnReqManager::kProgress, QKHttpPostRequester::requesterWithAddress(server_.mainUrl()));
     manager_.add(TqnReqManager::kSearch, std::make_shared<QHttpPostRequester>(server_.searchUrl()));
     setLoggedIn(true);
+    server_.identity().signIn(kUuid, 42);
   }
 
   ~RequestFixture() override {
@@ -93,11 +111,12 @@ class RequestFixture : public ::testing::Test {
     return path;
   }
 
-  // Issues one call and waits for its outcome.
+  // Issues one call and waits for its outcome, running the main queue
+  // meanwhile (a registration with a picture is issued from there).
   reqtest::Outcome call(const std::function<void(TqnReqManager&, TqnReqManager::Listener)>& issue) {
     auto recorder = std::make_shared<reqtest::Recorder>();
-    issue(manager_, reqtest::recordingListener(recorder));
-    EXPECT_TRUE(recorder->waitForOutcomes(1));
+    issue(manager_, std::make_shared<WakingListener>(reqtest::recordingListener(recorder)));
+    EXPECT_TRUE(pump_.until([&] { return !recorder->outcomes().empty(); }));
     const auto outcomes = recorder->outcomes();
     return outcomes.empty() ? reqtest::Outcome{} : outcomes[0];
   }
@@ -106,6 +125,8 @@ class RequestFixture : public ::testing::Test {
     return peer::AppServer::md5Hex(std::string(kUuid) + kKey + std::to_string(timestamp));
   }
 
+  // First: the queue outlives everything that posts to it.
+  svctest::MainPump pump_;
   std::shared_ptr<fnd::VirtualClock> clock_ = std::make_shared<fnd::VirtualClock>();
   peer::AppServer server_;
   peer::TempDir uploads_;

@@ -46,6 +46,11 @@ TEST_F(ServerConfig, PortsAndSchemesFollowTheTransportFlag) {
        "https://search.tqn.example:445/TqnSearch/qelto"},
       {"true", TqnServerConfig::kDefaultSearchServer, "http://req.example:8080/Tqn2014/qelto",
        "http://search.tqn.example:8080/TqnSearch/qelto"},
+      // A base that names its own port (a local server) keeps it.
+      {"true", "http://127.0.0.1:5000", "http://req.example:8080/Tqn2014/qelto",
+       "http://127.0.0.1:5000/TqnSearch/qelto"},
+      {"false", "http://[::1]:9", "https://req.example:443/Tqn2014/qelto", "https://[::1]:9/TqnSearch/qelto"},
+      {"false", "http://[::1]", "https://req.example:443/Tqn2014/qelto", "https://[::1]:443/TqnSearch/qelto"},
   };
   for (const Case& c : cases) {
     settings_.set(fnd::Bundle::kAllowsArbitraryLoadsSetting, c.flag);
@@ -107,8 +112,15 @@ TEST_F(ServerConfig, ManagerGetsThreeRequestersWithTheUploadOnTheMainAddress) {
 }
 
 TEST_F(ServerConfig, SecretsHaveNoValueInTheRepository) {
-  EXPECT_FALSE(settings_.hasValue(tqnsign::kSigningKeySetting));
-  EXPECT_FALSE(settings_.hasValue(TqnServerConfig::kImageKeySetting));
+  // Every secret the services read is defined here, as a secret, and none
+  // has a built-in value.
+  const std::string described = settings_.describe();
+  for (const char* name : {tqnsign::kSigningKeySetting, TqnServerConfig::kImageKeySetting,
+                           TqnServerConfig::kImageFallbackKeySetting}) {
+    EXPECT_NE(described.find(std::string(name) + " = <unset>\n"), std::string::npos) << name;
+    EXPECT_FALSE(settings_.hasValue(name)) << name;
+  }
+  EXPECT_EQ(described.find("<set>"), std::string::npos) << described;
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ TEST_F(SignedSend, MultipartBodyByteForByte) {
                                req + "\r\n" + "--" + b + "\r\n" +
                                "Content-Disposition: form-data; name=\"client\"\r\n\r\n" +
                                client(clock_->wallMillis(), false) + "\r\n" + "--" + b + "\r\n" +
-                               "Content-Disposition: form-data; name=\"paper\";filename=\"" + photo +
-                               "\"\r\n" + "Content-Type: application/octet-stream\r\n\r\n" +
+                               "Content-Disposition: form-data; name=\"paper\";filename=\"page.jpg\"\r\n" +
+                               "Content-Type: application/octet-stream\r\n\r\n" +
                                std::string("\x89PNG\r\n\0\x01", 8) + "\r\n" + "--" + b + "--\r\n";
   EXPECT_EQ(request.http.body, expected);
   EXPECT_EQ(request.http.header("Content-Type"), "multipart/form-data;boundary=" + b);
@@ -88,7 +88,9 @@ TEST_F(SignedSend, MultipartWithEmptyAndSeveralFileSets) {
   const peer::AppRequest several = server_.lastRequest();
   EXPECT_EQ(several.fileKeys(), (std::vector<std::string>{"cover_photo", "answer_file0", "answer_file1"}));
   EXPECT_EQ(several.files[1].content, "BBBBBB");
-  EXPECT_EQ(several.files[1].fileName, b);
+  // Base names only: the folders would tell the server the user's home.
+  EXPECT_EQ(several.files[1].fileName, "b.jpg");
+  EXPECT_EQ(several.http.body.find(uploads_.path().string()), std::string::npos);
 }
 
 TEST_F(SignedSend, BoundaryInTheFileBytesMakesAnotherBoundary) {
@@ -203,6 +205,28 @@ TEST_F(SignedSend, AnyStatusIsAReplyAndItsHeadersReachTheGlobalState) {
   std::lock_guard lock(mutex_);
   ASSERT_EQ(replyHeaders_.size(), 1u);
   EXPECT_EQ(replyHeaders_[0].find("advertiseswitch"), "2");
+}
+
+TEST_F(SignedSend, RedirectsAreNotFollowed) {
+  // A 307 or 308 would send the same signed form, a login say, on to
+  // wherever it points.
+  for (const int status : {307, 308, 302}) {
+    server_.http().clearRequests();
+    server_.http().setHandler(peer::AppServer::kMainPath, [this, status](const peer::RecordedRequest&) {
+      return peer::Reply(status, "", "", {{"Location", server_.baseUrl() + "/elsewhere"}});
+    });
+    server_.http().setReply("/elsewhere",
+                            peer::Reply(200, R"({"type":1,"code":1,"args":[]})", "application/json"));
+    auto user = std::make_shared<TqnUser>();
+    user->setAccount("pupil");
+    user->setPassword("hunter2");
+    const auto outcome =
+        call([&](TqnReqManager& m, auto l) { m.loginWithName(TqnReqManager::kHttp, user, l); });
+    EXPECT_FALSE(outcome.succeeded) << status;
+    for (const peer::RecordedRequest& request : server_.http().requests()) {
+      EXPECT_NE(request.path, "/elsewhere") << status;
+    }
+  }
 }
 
 TEST_F(SignedSend, TransportErrorIsMinus5004) {

@@ -99,30 +99,62 @@ TEST_F(NetTimeTest, OffsetIsAddedAndTruncatedTowardZero) {
   EXPECT_EQ(server_.timeRequestCount(), 0u);
 }
 
-TEST_F(NetTimeTest, FailedMeasurementKeepsTheOffsetAndBacksOff) {
-  auto netTime = std::make_shared<TqnNetTime>(clock_, server_.timeUrl(), TqnNetTime::DateFetch{},
-                                              TqnNetTime::OffsetStore{[] { return 60.0; }, {}});
-  netTime->requestUpdate();  // as a 105 does
+TEST_F(NetTimeTest, FailedMeasurementKeepsTheOffsetAndNoCallerWaitsForTheRetries) {
+  // Fetches the test finishes itself, newest last.
+  std::mutex pendingMutex;
+  std::vector<std::function<void(std::optional<std::string>)>> pending;
+  auto netTime = std::make_shared<TqnNetTime>(
+      clock_, "unused",
+      [&](const std::string&, std::function<void(std::optional<std::string>)> done) {
+        std::lock_guard lock(pendingMutex);
+        pending.push_back(std::move(done));
+      },
+      TqnNetTime::OffsetStore{[] { return 60.0; }, {}});
+  const auto finish = [&](std::optional<std::string> date) {
+    std::function<void(std::optional<std::string>)> done;
+    {
+      std::lock_guard lock(pendingMutex);
+      ASSERT_FALSE(pending.empty());
+      done = std::move(pending.back());
+      pending.pop_back();
+    }
+    done(std::move(date));
+  };
+  // The time when it is delivered before the call returns.
+  const auto atOnce = [&] {
+    auto delivered = std::make_shared<std::optional<std::int64_t>>();
+    netTime->getInternetDate([delivered](std::int64_t millis) { *delivered = millis; });
+    return *delivered;
+  };
+
+  netTime->requestUpdate();  // as a 105 does; the server has answered so far, so callers wait
+  auto waited = std::make_shared<std::optional<std::int64_t>>();
+  netTime->getInternetDate([waited](std::int64_t millis) { *waited = millis; });
+  EXPECT_FALSE(*waited);
   for (const std::optional<std::string>& date :
        {std::optional<std::string>("garbage"), std::optional<std::string>("Mon"),
         std::optional<std::string>()}) {
-    server_.clearRequests();
-    server_.setDateOverride(date);
-    // The first call after the back-off measures; it fails and signs with
-    // the old offset; the calls after it sign at once.
+    SCOPED_TRACE(date.value_or("no Date"));
+    finish(date);
+    if (netTime->fetchCount() == 1) {
+      EXPECT_EQ(*waited, clock_->wallMillis() + 60000);
+    }
+    const std::size_t fetches = netTime->fetchCount();
+    // Out of reach now: signed at once with the old offset, within the
+    // back-off and after it, while the one retry runs in the background.
+    EXPECT_EQ(atOnce(), clock_->wallMillis() + 60000);
+    EXPECT_EQ(netTime->fetchCount(), fetches);
     clock_->advance(std::chrono::milliseconds(TqnNetTime::kMaxBackOffMillis));
-    EXPECT_EQ(timeNow(netTime), clock_->wallMillis() + 60000);
-    EXPECT_EQ(timeNow(netTime), clock_->wallMillis() + 60000);
-    EXPECT_EQ(server_.timeRequestCount(), 1u);
+    EXPECT_EQ(atOnce(), clock_->wallMillis() + 60000);
+    EXPECT_EQ(atOnce(), clock_->wallMillis() + 60000);
+    EXPECT_EQ(netTime->fetchCount(), fetches + 1);
     EXPECT_EQ(netTime->offsetSeconds(), 60.0);
     EXPECT_TRUE(netTime->needsUpdate());
   }
-  // Back-off over and the server answering again: measured.
-  server_.setDateOverride(std::nullopt);
-  clock_->advance(std::chrono::milliseconds(TqnNetTime::kMaxBackOffMillis));
-  EXPECT_EQ(timeNow(netTime), clock_->wallMillis());
+  // A retry that reaches the server measures again.
+  finish("Mon, 14 Dec 2026 02:57:07 GMT");
   EXPECT_FALSE(netTime->needsUpdate());
-  EXPECT_EQ(netTime->offsetSeconds(), 0.0);
+  EXPECT_EQ(atOnce(), 1797217027000);
 }
 
 TEST_F(NetTimeTest, UnreachableServerSignsWithLocalTimeWithoutWaitingAgain) {

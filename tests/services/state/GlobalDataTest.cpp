@@ -153,17 +153,22 @@ TEST_F(GlobalData, AdvertSwitchesFollowTheHeadersAsOneSnapshot) {
   EXPECT_EQ(data.backstageSecond(), 600);
   EXPECT_TRUE(data.kaipingSelfAdvertiseSurplus());
 
-  // Values that are not what they should be: the channel reads as version 0,
-  // the list as empty; a header left out keeps its switch.
-  data.updateAdvertSwitchWithResponseHeaders(std::map<std::string, std::string>{
-      {"advertiseChannelSwitch", "not json"}, {"advertisePositionSwitch", R"({"positionId":1})"}});
-  EXPECT_FALSE(data.showAdvert());
+  // Values that are not what they should be: a channel switch that is not
+  // an object keeps the one in force (an all-zero one would turn adverts
+  // off), a position list that is not an array reads as empty; a header
+  // left out keeps its switch.
+  for (const char* channel : {"not json", "[1]", "5", "", "\"text\"", "{\"version\":"}) {
+    data.updateAdvertSwitchWithResponseHeaders(std::map<std::string, std::string>{
+        {"advertiseChannelSwitch", channel}, {"advertisePositionSwitch", R"({"positionId":1})"}});
+    EXPECT_TRUE(data.showAdvert()) << channel;
+    EXPECT_EQ(data.advertSwitches()->channel->versionText, "3.10") << channel;
+  }
   EXPECT_FALSE(data.getPositionSwitchWithType(1));
   EXPECT_EQ(data.backstageSecond(), 180);
   data.updateAdvertSwitchWithResponseHeaders(std::map<std::string, std::string>{
       {"advertisePositionSwitch", R"([5, {"positionId":1,"switchStatus":1}])"}});
   EXPECT_EQ(data.getPositionSwitchWithType(1)->switchStatus, 1);
-  EXPECT_EQ(data.advertSwitches()->channel->version, 0);
+  EXPECT_TRUE(data.showAdvert());
 
   // A snapshot taken earlier never changes under its reader.
   EXPECT_EQ(before->positions->size(), 3u);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "platform/foundation/Calendar.h"
 #include "services/statistics/TqnStatisticsUtil.h"
 #include "services/statistics/YBKeyChain.h"
@@ -49,13 +51,13 @@ class Statistics : public svctest::ServiceFixture {
 };
 
 TEST_F(Statistics, DeviceIsRegisteredOnceAndEachActivationUploadsItsRow) {
-  int uploads = 0;
-  server_.addAction(101546, [&](const peer::AppRequest&) {
-    ++uploads;
+  auto uploads = std::make_shared<std::atomic<int>>(0);
+  server_.addAction(101546, [uploads](const peer::AppRequest&) {
+    ++*uploads;
     return peer::AppReply::success();
   });
   TqnStatisticsUtil::uploadStatistics();
-  ASSERT_TRUE(pump_.until([&] { return uploads == 1 && storedRows() == 0; }));
+  ASSERT_TRUE(pump_.until([&] { return *uploads == 1 && storedRows() == 0; }));
 
   const auto uv = sent(101545);
   ASSERT_EQ(uv.size(), 1u);
@@ -73,11 +75,11 @@ TEST_F(Statistics, DeviceIsRegisteredOnceAndEachActivationUploadsItsRow) {
   // Later activations, the second after midnight and without a network.
   pump_.queue().advance(std::chrono::minutes(15 * 60 + 59));
   TqnStatisticsUtil::uploadStatistics();
-  ASSERT_TRUE(pump_.until([&] { return uploads == 2 && storedRows() == 0; }));
+  ASSERT_TRUE(pump_.until([&] { return *uploads == 2 && storedRows() == 0; }));
   pump_.queue().advance(std::chrono::minutes(2));
   netWorkStyle_ = 0;
   TqnStatisticsUtil::uploadStatistics();
-  ASSERT_TRUE(pump_.until([&] { return uploads == 3 && storedRows() == 0; }));
+  ASSERT_TRUE(pump_.until([&] { return *uploads == 3 && storedRows() == 0; }));
   EXPECT_EQ(sent(101545).size(), 1u);
   EXPECT_EQ(rowsOf(sent(101546)[1])[0]["time"], "2026/01/01");
   EXPECT_EQ(rowsOf(sent(101546)[2]),
@@ -96,12 +98,13 @@ TEST_F(Statistics, FailedRegistrationStoresNothingButTheKeychainItem) {
 
 TEST_F(Statistics, UploadDeletesOnlyTheRowsItCarried) {
   appData_->setDeviceId("77");
-  peer::Gate firstReply, firstArrived;
-  std::atomic<int> received{0};
-  server_.addAction(101546, [&](const peer::AppRequest&) {
-    if (++received == 1) {
-      firstArrived.open();
-      firstReply.pass();
+  // Owned by the action too: a server thread may still be leaving them.
+  auto firstReply = std::make_shared<peer::Gate>(), firstArrived = std::make_shared<peer::Gate>();
+  auto received = std::make_shared<std::atomic<int>>(0);
+  server_.addAction(101546, [=](const peer::AppRequest&) {
+    if (++*received == 1) {
+      firstArrived->open();
+      firstReply->pass();
       return peer::AppReply::success();
     }
     return peer::AppReply::failure(-1, "busy");
@@ -112,11 +115,11 @@ TEST_F(Statistics, UploadDeletesOnlyTheRowsItCarried) {
   day.setType(1);
   db_->addStatisticsDay(day);
   TqnStatisticsUtil::uploadStatistics();
-  firstArrived.pass();
+  firstArrived->pass();
   // A row recorded while that upload is out goes separately, and fails.
   TqnStatisticsUtil::uploadStatistics();
-  ASSERT_TRUE(pump_.until([&] { return received == 2; }));
-  firstReply.open();
+  ASSERT_TRUE(pump_.until([&] { return *received == 2; }));
+  firstReply->open();
   ASSERT_TRUE(pump_.until([&] { return storedRows() == 1; }));
 
   const auto uploadsSent = sent(101546);

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "tests/services/storage/StorageFixture.h"
@@ -32,6 +34,21 @@ std::shared_ptr<TqnMessage> message(std::int64_t id, std::int64_t type) {
 using DataBase = StorageTest;
 
 // ---- Generic operations
+
+TEST_F(DataBase, TheFileAndItsJournalAreTheUsersAlone) {
+  const auto modeOf = [](const std::filesystem::path& path) -> mode_t {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+  };
+  const mode_t umask = ::umask(0);  // the widest there is
+  ASSERT_TRUE(db().database().beginTransaction());
+  ASSERT_TRUE(db().database().executeUpdate("CREATE TABLE mode_probe (x INTEGER)"));
+  const mode_t journal = modeOf(dbPath().string() + "-journal");
+  db().database().rollback();
+  ::umask(umask);
+  EXPECT_EQ(modeOf(dbPath()), 0600u);
+  EXPECT_EQ(journal, 0600u);
+}
 
 TEST_F(DataBase, EmptyConditionsDeleteEverythingButNeverUpdate) {
   ASSERT_TRUE(db().insertIntoTable("cache_page_table", {{"obj_id", 1}, {"type", 0}, {"page_index", 4}}));

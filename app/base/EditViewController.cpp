@@ -1,0 +1,6 @@
+#include "app/base/EditViewController.h"
+
+void EditViewController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  isCanSend_ = true;
+}

@@ -1,0 +1,180 @@
+#include "app/utils/ImageViewExtension.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "app/utils/StringExtension.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "services/request/TqnNetTime.h"
+#include "services/state/TqnGlobalData.h"
+
+namespace ImageViewExtension {
+namespace {
+
+const char kUrlKey = 0;
+
+struct State {
+  Environment environment;
+  // The downloader whose cache last got the key rule.
+  const net::ImageDownloader* ruled = nullptr;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+std::shared_ptr<net::ImageDownloader> downloader() {
+  auto& s = state();
+  std::shared_ptr<net::ImageDownloader> current = s.environment.downloader;
+  // The process's downloader lives as long as the process.
+  if (!current) current = std::shared_ptr<net::ImageDownloader>(&net::ImageDownloader::shared(), [](auto*) {});
+  if (s.ruled != current.get()) {
+    installCacheKeyRule(current->cache());
+    s.ruled = current.get();
+  }
+  return current;
+}
+
+std::shared_ptr<TqnGlobalData> globalData() {
+  const auto& environment = state().environment;
+  return environment.globalData ? environment.globalData() : TqnGlobalData::instance();
+}
+
+std::shared_ptr<TqnNetTime> netTime() {
+  const auto& environment = state().environment;
+  return environment.netTime ? environment.netTime() : TqnNetTime::shared();
+}
+
+void debugLog(const std::string& line) {
+#ifndef NDEBUG
+  fnd::writeLog(line);
+#else
+  (void)line;
+#endif
+}
+
+const char* kindText(net::ImageErrorKind kind) {
+  switch (kind) {
+    case net::ImageErrorKind::BadUrl:
+      return "not an http(s) URL";
+    case net::ImageErrorKind::FailedBefore:
+      return "failed before";
+    case net::ImageErrorKind::Transfer:
+      return "no reply";
+    case net::ImageErrorKind::HttpStatus:
+      return "HTTP status";
+    case net::ImageErrorKind::NotAnImage:
+      return "not a picture";
+  }
+  return "error";
+}
+
+}  // namespace
+
+Placeholder::Placeholder(const std::string& name) : image(ui::Image::named(name)) {}
+Placeholder::Placeholder(const char* name) : image(name ? ui::Image::named(name) : nullptr) {}
+
+void setEnvironment(Environment environment) {
+  state().environment = std::move(environment);
+  state().ruled = nullptr;
+}
+
+net::ImageDownloader& imageDownloader() { return *downloader(); }
+
+std::string cacheKeyForUrl(const std::string& url) {
+  std::size_t cut = std::string::npos;
+  for (std::string_view mark : std::array<std::string_view, 2>{"?auth_key=", "&auth_key="}) {
+    cut = std::min(cut, url.find(mark));
+  }
+  return cut == std::string::npos ? url : url.substr(0, cut);
+}
+
+void installCacheKeyRule(net::ImageCache& cache) { cache.setCacheKeyFilter(&cacheKeyForUrl); }
+
+std::optional<std::string> url(const ui::ImageView& view) {
+  auto stored = view.associatedObject<std::optional<std::string>>(&kUrlKey);
+  return stored ? *stored : std::nullopt;
+}
+
+void setUrl(ui::ImageView& view, std::optional<std::string> url) {
+  view.setAssociatedObject(&kUrlKey, std::make_shared<std::optional<std::string>>(std::move(url)));
+}
+
+void tqn_setImageWithUrl(ui::ImageView& view, const std::optional<std::string>& url,
+                         const Placeholder& placeholder, Completion completed) {
+  setUrl(view, url);
+  if (!url || url->empty()) {
+    view.setImage(placeholder.image);
+    if (completed) {
+      fnd::postToMain([completed = std::move(completed)] {
+        completed(nullptr, net::ImageError{net::ImageErrorKind::BadUrl, 0, 0, "no URL"},
+                  net::ImageCacheType::None, std::string());
+      });
+    }
+    return;
+  }
+
+  auto loader = downloader();
+  if (auto hit = loader->cachedImageForUrl(*url)) {
+    auto image = ui::Image::fromBitmap(hit.image);
+    view.setImage(image);
+    if (completed) completed(image, std::nullopt, net::ImageCacheType::None, std::string());
+    return;
+  }
+
+  view.setImage(placeholder.image);
+  std::weak_ptr<ui::View> weakView = view.weak_from_this();
+  tqn_downloadImageWithUrl(
+      *url, 0, nullptr,
+      [weakView, asked = *url, completed = std::move(completed)](const net::ImageDownloadResult& result) {
+        auto image = result.image ? ui::Image::fromBitmap(result.image) : nullptr;
+        if (result.error) {
+          // Without any signature, also when the caller passed a signed URL.
+          debugLog("image: " + cacheKeyForUrl(asked) + " not loaded: " + kindText(result.error->kind) +
+                   (result.error->status ? " " + std::to_string(result.error->status) : std::string()));
+        }
+        if (auto shown = std::static_pointer_cast<ui::ImageView>(weakView.lock())) {
+          if (ImageViewExtension::url(*shown) == asked && image && !result.error) shown->setImage(image);
+        }
+        if (completed) completed(image, result.error, result.cacheType, result.url);
+      });
+}
+
+void tqn_getImageAuthWithOriginalUrl(const std::string& url, std::function<void(const std::string&)> callback) {
+  if (!callback) return;
+  auto data = globalData();
+  const std::string root = data ? data->urlIpImage() : std::string();
+  // Only URLs of the image server itself are signed: a root that appears
+  // further on (in an advert link's query) is not the server's path.
+  if (root.empty() || url.compare(0, root.size(), root) != 0) {
+    callback(url);
+    return;
+  }
+  auto sign = [url, path = url.substr(root.size()), key = data->cdnKey(), delay = data->picLaterTime(),
+               callback = std::move(callback)](std::int64_t millis) {
+    const std::string stamp = std::to_string(millis + delay);
+    const std::string hash = StringExtension::md5(path + "-" + stamp + "-0-0-" + key);
+    const char* join = url.find('?') == std::string::npos ? "?" : "&";
+    callback(url + join + "auth_key=" + stamp + "-0-0-" + hash);
+  };
+  if (auto time = netTime()) {
+    time->getInternetDate(std::move(sign));
+  } else {
+    sign(fnd::MainQueue::main()->clock().wallMillis());
+  }
+}
+
+void tqn_downloadImageWithUrl(const std::string& url, net::ImageDownloadOptions options,
+                              net::ImageProgress progress, net::ImageCompletion completed) {
+  if (!completed) completed = [](const net::ImageDownloadResult&) {};
+  tqn_getImageAuthWithOriginalUrl(url, [loader = downloader(), options, progress = std::move(progress),
+                                        completed = std::move(completed)](const std::string& signedUrl) mutable {
+    // Moved on, so that what the caller's blocks hold is let go on the main queue, never here.
+    loader->downloadImage(signedUrl, options, std::move(progress), std::move(completed));
+  });
+}
+
+}  // namespace ImageViewExtension

@@ -1,0 +1,4 @@
+#pragma once
+
+// AQTaskListener is declared in QReqTaskListener.h, with the classes it goes with.
+#include "framework/Request/QReqTaskListener.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// IQRequester is declared in AQRequester.h, with the classes it goes with.
+#include "framework/Request/AQRequester.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// QReqContext is declared in QCommContext.h, with the classes it goes with.
+#include "framework/Request/QCommContext.h"

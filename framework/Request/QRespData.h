@@ -1,0 +1,4 @@
+#pragma once
+
+// QRespData is generated with the other envelopes (Envelopes.records) into Envelopes.h.
+#include "framework/Request/Envelopes.h"

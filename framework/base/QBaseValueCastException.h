@@ -1,0 +1,4 @@
+#pragma once
+
+// QBaseValueCastException is declared in QBaseValue.h, with the classes it goes with.
+#include "framework/base/QBaseValue.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// QFile is declared in QUtil.h, with the classes it goes with.
+#include "framework/base/QUtil.h"

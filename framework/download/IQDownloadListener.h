@@ -1,0 +1,4 @@
+#pragma once
+
+// IQDownloadListener is declared in QDownloader.h, with the classes it goes with.
+#include "framework/download/QDownloader.h"

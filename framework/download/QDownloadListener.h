@@ -1,0 +1,4 @@
+#pragma once
+
+// QDownloadListener is declared in QDownloader.h, with the classes it goes with.
+#include "framework/download/QDownloader.h"

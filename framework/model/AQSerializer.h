@@ -1,0 +1,4 @@
+#pragma once
+
+// AQSerializer is declared in QJSONSerializer.h, with the classes it goes with.
+#include "framework/model/QJSONSerializer.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// IQFieldSetter is declared in QField.h, with the classes it goes with.
+#include "framework/model/QField.h"

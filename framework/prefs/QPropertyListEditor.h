@@ -1,0 +1,4 @@
+#pragma once
+
+// QPropertyListEditor is declared in QPropertyList.h, with the classes it goes with.
+#include "framework/prefs/QPropertyList.h"

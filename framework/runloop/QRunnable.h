@@ -1,0 +1,4 @@
+#pragma once
+
+// QRunnable is declared in QRunLoop.h, with the classes it goes with.
+#include "framework/runloop/QRunLoop.h"

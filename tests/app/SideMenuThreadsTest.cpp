@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "app/root/UserLeftViewController.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TextMeasurer.h"
+#include "tests/app/ShellFixture.h"
+#include "tests/peer/Gate.h"
+#include "tests/peer/StandInServer.h"
+
+namespace {
+
+// The side menu's head picture against an image host on 127.0.0.1 whose
+// answer the test holds back.
+class SideMenuPictureTest : public apptest::ShellFixture {
+ protected:
+  SideMenuPictureTest() {
+    auto& settings = fnd::Settings::shared();
+    previousImageServer_ = settings.value(TqnServerConfig::kImageServerSetting);
+    settings.set(fnd::Bundle::kAllowsArbitraryLoadsSetting, "true");  // plain HTTP to the stand-in
+    settings.set(TqnServerConfig::kImageServerSetting, server_.baseUrl());
+    TqnGlobalData::Options options;
+    options.makeReqManager = [](const TqnServerConfig&) { return std::make_shared<TqnReqManager>(); };
+    options.database = [db = database_] { return db; };
+    options.appData = [data = appData_] { return data; };
+    options.shortVersion = [] { return std::string("3.2"); };
+    options.setBadge = [](std::int64_t) {};
+    global_ = std::make_shared<TqnGlobalData>(options);
+    BaseViewController::setEnvironment(
+        {[data = appData_] { return data; }, [db = database_] { return db; }, [g = global_] { return g; }});
+    ImageViewExtension::setEnvironment({[g = global_] { return g; }, [t = netTime_] { return t; }, downloader_});
+  }
+  ~SideMenuPictureTest() override {
+    auto& settings = fnd::Settings::shared();
+    settings.set(TqnServerConfig::kImageServerSetting, previousImageServer_);
+    settings.set(fnd::Bundle::kAllowsArbitraryLoadsSetting, "false");
+  }
+
+  std::shared_ptr<TqnUser> user(const std::string& nickname, std::optional<std::string> portrait) {
+    auto u = std::make_shared<TqnUser>();
+    u->setNickname(nickname);
+    if (portrait) u->setHeadPortrait(*portrait);
+    return u;
+  }
+
+  // Widths without pango, whose font set-up thread syncs in ways ThreadSanitizer cannot see.
+  ui::ScopedTextMeasurer measurer_;
+  peer::StandInServer server_;
+  std::string previousImageServer_;
+};
+
+// Switching to an account without a picture while the previous account's
+// picture is still coming: the late picture must not show on the new account.
+TEST_F(SideMenuPictureTest, APictureOfThePreviousAccountArrivingLateIsNotShown) {
+  peer::Gate reached, release;
+  struct OpenAtEnd {
+    peer::Gate& gate;
+    ~OpenAtEnd() { gate.open(); }  // a failed check must not leave the server's thread waiting
+  } openAtEnd{release};
+  std::atomic<bool> answered{false};
+  const auto png = ui::encodePng(*ui::Image::withColor(ui::Color::hex(0x3366CC), {8, 8}, 1));
+  server_.setHandler("/head_photo/old.png", [&](const peer::RecordedRequest&) {
+    reached.open();
+    release.pass();
+    peer::Reply reply{200, std::string(png.begin(), png.end()), "image/png"};
+    answered = true;  // the last touch of the test's data
+    return reply;
+  });
+
+  signIn("42");
+  global_->user = user("旧账号", "old.png");
+  auto menu = std::make_shared<UserLeftViewController>();
+  menu->view();  // asks for the old account's picture
+  reached.pass();
+
+  signIn("43");
+  global_->user = user("新账号", std::nullopt);
+  menu->loginNotification();
+  EXPECT_EQ(ui::testing::imageNameOf(*menu->headImageView()), "common_head_big");
+
+  auto& queue = d_.queue();
+  std::atomic<int> posts{0};
+  auto driverWake = queue.setWakeHandler({});
+  queue.setWakeHandler([&posts, driverWake] {
+    ++posts;
+    if (driverWake) driverWake();
+  });
+  release.open();
+  const std::string picture = global_->serverConfig().urlUserHead() + "old.png";
+  EXPECT_TRUE(d_.runUntil(
+      [&] { return answered.load() && posts.load() > 0 && downloader_->cachedImageForUrl(picture); }));
+  d_.runUntilIdle();
+  queue.setWakeHandler(driverWake);
+  EXPECT_EQ(menu->namelabel()->text(), "新账号");
+  EXPECT_EQ(ui::testing::imageNameOf(*menu->headImageView()), "common_head_big");
+}
+
+}  // namespace
