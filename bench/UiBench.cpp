@@ -3,10 +3,16 @@
 // text measurer (pango, Noto Sans CJK). The counters give frames per second,
 // the milliseconds a frame takes and its share of the 16.7 ms frame budget
 // (below 1 fits).
+//
+// The window benchmarks draw the whole window (status bar included) the way
+// the shell does, into the canvas it keeps, beside a fresh canvas a frame as
+// it used to: each reports the median and the 99th percentile of its frames
+// (median_ms, p99_ms), and its repetitions' median and p99 of those.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +156,79 @@ void BM_RenderScreenToImage(benchmark::State& state) {
   clock.report(state);
 }
 BENCHMARK(BM_RenderScreenToImage)->Unit(benchmark::kMillisecond);
+
+// Each frame's time, for the median and the 99th percentile.
+class FrameTimes {
+ public:
+  template <class Frame>
+  void time(Frame&& frame) {
+    const auto start = std::chrono::steady_clock::now();
+    frame();
+    samples_.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  void report(benchmark::State& state) {
+    if (samples_.empty()) return;
+    std::sort(samples_.begin(), samples_.end());
+    auto at = [&](double q) {
+      const auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(samples_.size()))) - 1;
+      return samples_[std::min(i, samples_.size() - 1)];
+    };
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["budget_used"] = at(0.5) / (kFrameBudgetSeconds * 1000);
+  }
+
+ private:
+  std::vector<double> samples_;
+};
+
+double percentile99(const std::vector<double>& values) {
+  if (values.empty()) return 0;
+  std::vector<double> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  const auto i = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(sorted.size()))) - 1;
+  return sorted[std::min(i, sorted.size() - 1)];
+}
+
+// What the shell does each frame that something changed: the full window,
+// status bar and all, into the canvas it keeps.
+void BM_WindowFrameKeptCanvas(benchmark::State& state) {
+  Scene scene;
+  ui::Canvas canvas({320, 568}, 2);
+  ui::Renderer::renderInto(*scene.window, canvas);
+  FrameTimes times;
+  for (auto _ : state) {
+    times.time([&] {
+      scene.list->setNeedsLayout();
+      ui::Renderer::renderInto(*scene.window, canvas);
+      benchmark::DoNotOptimize(canvas.data());
+    });
+  }
+  times.report(state);
+}
+BENCHMARK(BM_WindowFrameKeptCanvas)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("p99", percentile99);
+
+// The same frame into a fresh canvas (and a fresh text context) each time, copied out as an image.
+void BM_WindowFrameFreshCanvas(benchmark::State& state) {
+  Scene scene;
+  FrameTimes times;
+  for (auto _ : state) {
+    times.time([&] {
+      scene.list->setNeedsLayout();
+      auto image = ui::Renderer::render(*scene.window, 2);
+      benchmark::DoNotOptimize(image);
+    });
+  }
+  times.report(state);
+}
+BENCHMARK(BM_WindowFrameFreshCanvas)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("p99", percentile99);
 
 }  // namespace
 

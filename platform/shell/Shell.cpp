@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
@@ -61,6 +62,9 @@ Shell::Shell(ShellOptions options)
 
   // Candidate lists of input methods are drawn by the input method itself.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  // A click on the window while it is not focused is a tap too, not only a
+  // focus change (SDL drops such clicks by default: a tap would get lost).
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw std::runtime_error(std::string("Shell: cannot start SDL video: ") + SDL_GetError());
   }
@@ -92,11 +96,9 @@ Shell::Shell(ShellOptions options)
     e.type = state->wakeEvent;
     if (SDL_PushEvent(&e) != 1) state->wakePending = false;
   });
-  turnObserver_ = queue_->addTurnObserver([this] { dirty_ = true; });
 }
 
 Shell::~Shell() {
-  queue_->removeTurnObserver(turnObserver_);
   queue_->setWakeHandler(std::move(previousWake_));
   if (touchWindow_) touchWindow_->cancelAllTouches();
   ++wheelGeneration_;  // a pending wheel rest finds nothing to end
@@ -152,7 +154,7 @@ bool Shell::pump(fnd::Duration timeout) {
   const auto now = queue_->clock().now();
   fnd::Duration wait = std::max(timeout, fnd::Duration{0});
   if (auto due = queue_->nextTimerDue()) wait = std::min(wait, std::max(*due - now, fnd::Duration{0}));
-  if (dirty_) wait = std::min(wait, std::max(lastFrame_ + kFrameInterval - now, fnd::Duration{0}));
+  if (needsFrame()) wait = std::min(wait, std::max(lastFrame_ + kFrameInterval - now, fnd::Duration{0}));
 
   SDL_Event e;
   bool got =
@@ -174,7 +176,6 @@ void Shell::touch(TouchPhase phase, Point point, int touchId) {
   if (!target) return;
   target->sendTouch(phase, point, touchId);
   if (target->activeTouches().empty()) touchWindow_.reset();
-  dirty_ = true;
 }
 
 void Shell::handleWheel(double dx, double dy) {
@@ -258,7 +259,6 @@ void Shell::handle(const SDL_Event& e) {
     }
     case SDL_TEXTINPUT:
       if (auto* input = currentTextInput()) input->insertText(e.text.text);
-      dirty_ = true;
       return;
     case SDL_TEXTEDITING:
       if (auto* input = currentTextInput()) {
@@ -266,7 +266,6 @@ void Shell::handle(const SDL_Event& e) {
           input->setMarkedText(e.edit.text, utf16Offset(e.edit.text, e.edit.start));
         }
       }
-      dirty_ = true;
       return;
     case SDL_KEYDOWN: {
       const auto key = e.key.keysym.sym;
@@ -279,7 +278,6 @@ void Shell::handle(const SDL_Event& e) {
       if (!input || input->hasMarkedText()) return;
       if (key == SDLK_BACKSPACE) input->deleteBackward();
       if (key == SDLK_RETURN || key == SDLK_KP_ENTER) input->insertText("\n");
-      dirty_ = true;
       return;
     }
     default:
@@ -316,8 +314,20 @@ void Shell::updateTextInput() {
   }
 }
 
+bool Shell::needsFrame() const {
+  // A frame drawn mid-animation is followed by one at least, so the end shows.
+  if (dirty_ || drawnAnimating_ || displayGeneration() != drawnGeneration_) return true;
+  auto shown = window();
+  if (shown.get() != drawnWindow_) return true;
+  if (!shown) return false;
+  const fnd::Clock& clock = queue_->clock();
+  if (hasRunningAnimations(clock.now())) return true;
+  // The status bar's clock.
+  return !Application::shared().isStatusBarHidden() && clock.wallMillis() / 60000 != drawnMinute_;
+}
+
 void Shell::drawIfNeeded() {
-  if (!dirty_) return;
+  if (!needsFrame()) return;
   const auto now = queue_->clock().now();
   if (framesDrawn_ > 0 && now - lastFrame_ < kFrameInterval) return;
   dirty_ = false;
@@ -326,24 +336,35 @@ void Shell::drawIfNeeded() {
 
   SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(sdl_->renderer);
-  if (auto shown = window()) {
-    auto image = Renderer::render(*shown, scale_);
-    if (image && image->pixelWidth() > 0 && image->pixelHeight() > 0) {
-      if (!sdl_->texture || sdl_->textureWidth != image->pixelWidth() ||
-          sdl_->textureHeight != image->pixelHeight()) {
+  auto shown = window();
+  drawnWindow_ = shown.get();
+  if (shown) {
+    const Size size = shown->bounds().size;
+    if (!canvas_ || canvas_->size() != size || canvas_->scale() != scale_) {
+      canvas_ = std::make_unique<Canvas>(size, scale_);
+    }
+    drawnMinute_ = queue_->clock().wallMillis() / 60000;
+    Renderer::renderInto(*shown, *canvas_);
+    const int w = canvas_->pixelWidth(), h = canvas_->pixelHeight();
+    if (w > 0 && h > 0) {
+      if (!sdl_->texture || sdl_->textureWidth != w || sdl_->textureHeight != h) {
         if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
-        sdl_->texture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                          image->pixelWidth(), image->pixelHeight());
-        if (sdl_->texture) SDL_SetTextureBlendMode(sdl_->texture, SDL_BLENDMODE_BLEND);
-        sdl_->textureWidth = image->pixelWidth();
-        sdl_->textureHeight = image->pixelHeight();
+        // The canvas's own pixels (premultiplied ARGB), put down as they are over black.
+        sdl_->texture =
+            SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (sdl_->texture) SDL_SetTextureBlendMode(sdl_->texture, SDL_BLENDMODE_NONE);
+        sdl_->textureWidth = w;
+        sdl_->textureHeight = h;
       }
       if (sdl_->texture) {
-        SDL_UpdateTexture(sdl_->texture, nullptr, image->rgba().data(), image->pixelWidth() * 4);
+        SDL_UpdateTexture(sdl_->texture, nullptr, canvas_->data(), canvas_->stride());
         SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
       }
     }
   }
+  // Layout during the drawing may have asked again; that is in this frame.
+  drawnGeneration_ = displayGeneration();
+  drawnAnimating_ = hasRunningAnimations(now);
   SDL_RenderPresent(sdl_->renderer);
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Window.h"
 
@@ -32,9 +33,12 @@ struct ShellOptions {
 //   the first responder when it is a TextInput.
 //
 // It runs the process's main queue (fnd::MainQueue::main(), on the wall
-// clock) between window events, and draws again after turns of the queue and
-// events, at most once a frame. Everything here belongs to the main thread,
-// except quit().
+// clock) between window events. It draws into one canvas kept for the
+// window (with its text context), and only when something asked for it: a
+// view changed (ui::displayGeneration moved), an animation is running, the
+// status bar's minute turned, or the window itself changed; at most once a
+// frame. An idle window draws nothing. Everything here belongs to the main
+// thread, except quit().
 class Shell {
  public:
   static constexpr double kWheelStep = 40;
@@ -67,6 +71,8 @@ class Shell {
   double scale() const { return scale_; }
   Point pointAtPixel(int x, int y) const;
   int framesDrawn() const { return framesDrawn_; }
+  // Whether the next pump would draw (once the frame interval allows).
+  bool needsFrame() const;
   void setNeedsDisplay() { dirty_ = true; }
 
  private:
@@ -85,15 +91,20 @@ class Shell {
   void touch(TouchPhase phase, Point point, int touchId);
 
   std::shared_ptr<fnd::MainQueue> queue_;
+  std::unique_ptr<Canvas> canvas_;
   std::shared_ptr<Shared> state_;
   std::unique_ptr<Sdl> sdl_;
   fnd::MainQueue::WakeHandler previousWake_;
-  fnd::MainQueue::ObserverId turnObserver_ = 0;
   std::weak_ptr<Window> window_;
   bool hasOwnWindow_ = false;
   double scale_ = 2;
   Size points_;
   bool dirty_ = true;
+  // What the frame on screen showed: the views' state and the status bar's minute.
+  std::uint64_t drawnGeneration_ = 0;
+  std::int64_t drawnMinute_ = -1;
+  const Window* drawnWindow_ = nullptr;
+  bool drawnAnimating_ = false;
   int framesDrawn_ = 0;
   fnd::TimePoint lastFrame_{};
   bool mouseDown_ = false;

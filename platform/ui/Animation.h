@@ -71,9 +71,27 @@ AnimationObserver setAnimationObserver(AnimationObserver observer);
 // Whether a block is open: changes made now are animated.
 bool isAnimating();
 
+// What the renderer draws. Each value a block changed runs from where it was
+// (or from where a running animation of it has got to) to the view's model
+// value, over the block's delay and duration on the main queue's clock, with
+// the block's curve; values set outside a block show at once.
+//
+// The view's values as they show at `now`: the model values with each
+// running animation's in-between value in place.
+ViewState presentationState(const View& view, fnd::TimePoint now);
+// Whether some view has a value still running at `now`, so a window on screen
+// keeps drawing frames. Forgets the animations that have ended.
+bool hasRunningAnimations(fnd::TimePoint now);
+// The eased fraction for a linear one `t` (0...1) under the options' curve.
+double animationCurveValue(AnimationOptions options, double t);
+
 namespace detail {
 // Views call this before an animatable value changes.
 void willChange(View& view, const ViewState& from);
+// A view going away takes its running animations with it.
+void forgetAnimations(const View& view);
+// The clock animations run on from now: one that differs from the last ends every animation.
+void animationsOnClock(const fnd::Clock& clock);
 }  // namespace detail
 
 }  // namespace ui

@@ -163,9 +163,39 @@ std::shared_ptr<ViewController> Application::topViewController() const {
   return topViewController(rootViewController());
 }
 
-void Application::setStatusBarStyle(StatusBarStyle style, bool) { statusBarStyle_ = style; }
+void Application::setStatusBarStyle(StatusBarStyle style, bool) {
+  if (style != statusBarStyle_) invalidateDisplay();
+  statusBarStyle_ = style;
+}
 
-void Application::setStatusBarHidden(bool hidden, StatusBarAnimation) { statusBarHidden_ = hidden; }
+void Application::setStatusBarHidden(bool hidden, StatusBarAnimation) {
+  if (hidden != statusBarHidden_) invalidateDisplay();
+  statusBarHidden_ = hidden;
+}
+
+void Application::applyStatusBarPreferences(const ViewController& controller) {
+  if (!statusBarFromScreens_) return;
+  const ViewController* forStyle = &controller;
+  while (auto child = forStyle->childViewControllerForStatusBarStyle()) {
+    if (child.get() == forStyle) break;
+    forStyle = child.get();
+  }
+  const ViewController* forHidden = &controller;
+  while (auto child = forHidden->childViewControllerForStatusBarHidden()) {
+    if (child.get() == forHidden) break;
+    forHidden = child.get();
+  }
+  setStatusBarStyle(forStyle->preferredStatusBarStyle());
+  setStatusBarHidden(forHidden->prefersStatusBarHidden());
+}
+
+void Application::updateStatusBarAppearance() {
+  auto root = rootViewController();
+  if (!root) return;
+  std::shared_ptr<ViewController> top = root;
+  while (auto presented = top->presentedViewController()) top = presented;
+  applyStatusBarPreferences(*top);
+}
 
 Rect Application::statusBarFrame() const {
   return {0, 0, Screen::size().width, statusBarHidden_ ? 0.0 : 20.0};

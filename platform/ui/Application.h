@@ -103,12 +103,24 @@ class Application : public Responder {
   std::shared_ptr<ViewController> topViewController() const;
   static std::shared_ptr<ViewController> topViewController(std::shared_ptr<ViewController> from);
 
-  // The status bar (20 points high unless hidden).
+  // The status bar (20 points high unless hidden), as the renderer draws it
+  // over a window across the screen. Shown with dark content to begin with.
   StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
   void setStatusBarStyle(StatusBarStyle style, bool animated = false);
   bool isStatusBarHidden() const { return statusBarHidden_; }
   void setStatusBarHidden(bool hidden, StatusBarAnimation animation = StatusBarAnimation::None);
   Rect statusBarFrame() const;
+  // Whether screens decide the status bar (as by default): a screen about
+  // to appear on top, or one that asks with setNeedsStatusBarAppearanceUpdate,
+  // sets the style and visibility it prefers. The calls above change it in
+  // either case; without screens deciding only they do.
+  bool viewControllerBasedStatusBarAppearance() const { return statusBarFromScreens_; }
+  void setViewControllerBasedStatusBarAppearance(bool based) { statusBarFromScreens_ = based; }
+  // The preferences of the screen on top (through presentations, then each
+  // container's child for the status bar), when screens decide.
+  void updateStatusBarAppearance();
+  // The preferences of `controller`, or of the child that speaks for it, when screens decide.
+  void applyStatusBarPreferences(const ViewController& controller);
 
   int applicationIconBadgeNumber() const { return badge_; }
   void setApplicationIconBadgeNumber(int number) { badge_ = number < 0 ? 0 : number; }
@@ -164,6 +176,7 @@ class Application : public Responder {
   std::weak_ptr<Window> keyWindow_;
   StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
   bool statusBarHidden_ = false;
+  bool statusBarFromScreens_ = true;
   int badge_ = 0;
   bool registeredForRemote_ = false;
   std::set<std::string> openableSchemes_{"http", "https"};

@@ -374,7 +374,7 @@ void Canvas::drawText(const TextLayout& layout, Point origin, double width, Text
       PangoFontDescription* desc = detail::pangoFontDescription(seg.font);
       pango_layout_set_font_description(text_->layout, desc);
       pango_font_description_free(desc);
-      pango_layout_set_text(text_->layout, seg.text.data(), static_cast<int>(seg.text.size()));
+      detail::setLayoutText(text_->layout, seg.text);
       PangoLayoutLine* pl = pango_layout_get_line_readonly(text_->layout, 0);
       setColor(seg.color);
       cairo_move_to(cr_, x + seg.x, baseline);

@@ -15,18 +15,21 @@ void Control::setEnabled(bool enabled) {
     tracking_ = false;
     highlighted_ = false;
   }
+  setNeedsDisplay();
   stateDidChange();
 }
 
 void Control::setSelected(bool selected) {
   if (selected == selected_) return;
   selected_ = selected;
+  setNeedsDisplay();
   stateDidChange();
 }
 
 void Control::setHighlighted(bool highlighted) {
   if (highlighted == highlighted_) return;
   highlighted_ = highlighted;
+  setNeedsDisplay();
   stateDidChange();
 }
 
@@ -41,18 +44,21 @@ ControlState Control::state() const {
 void Control::setContentHorizontalAlignment(ContentHorizontalAlignment alignment) {
   if (alignment == horizontalAlignment_) return;
   horizontalAlignment_ = alignment;
+  setNeedsDisplay();
   stateDidChange();
 }
 
 void Control::setContentVerticalAlignment(ContentVerticalAlignment alignment) {
   if (alignment == verticalAlignment_) return;
   verticalAlignment_ = alignment;
+  setNeedsDisplay();
   stateDidChange();
 }
 
 void Control::setTintColor(const Color& color) {
   if (color == tintColor_) return;
   tintColor_ = color;
+  setNeedsDisplay();
   stateDidChange();
 }
 

@@ -11,6 +11,8 @@ class Font {
  public:
   // The font the toolkit ships (Debian's fonts-noto-cjk), used for every family.
   static constexpr const char* kSystemFamily = "Noto Sans CJK SC";
+  // Where emoji are drawn from (in colour), whatever the font.
+  static constexpr const char* kEmojiFamily = "Noto Color Emoji";
   static constexpr double kDefaultSize = 17;
 
   // The system font at the platform's default label size.

@@ -224,7 +224,7 @@ class HtmlDocument::Container final : public litehtml::document_container {
     PangoFontDescription* desc = detail::pangoFontDescription(font.font);
     pango_layout_set_font_description(layout_, desc);
     pango_font_description_free(desc);
-    pango_layout_set_text(layout_, text, -1);
+    detail::setLayoutText(layout_, text);
   }
 
   int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) override {

@@ -25,7 +25,10 @@ class CropOverlayView : public View {
   using View::View;
 
   double zoomScale() const { return zoomScale_; }
-  void setZoomScale(double scale) { zoomScale_ = scale > 0 ? scale : 1; }
+  void setZoomScale(double scale) {
+    zoomScale_ = scale > 0 ? scale : 1;
+    setNeedsDisplay();
+  }
 
   void drawContent(Canvas& canvas) const override;
 

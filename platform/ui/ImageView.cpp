@@ -72,6 +72,7 @@ ImageView::ImageView(ImagePtr image, ImagePtr highlightedImage)
 }
 
 void ImageView::setAnimationImages(std::vector<ImagePtr> images) {
+  setNeedsDisplay();
   stopAnimating();
   animationImages_ = std::move(images);
   std::erase(animationImages_, nullptr);
@@ -84,6 +85,7 @@ double ImageView::cycleSeconds() const {
 ImageView::~ImageView() { stopAnimating(); }
 
 void ImageView::startAnimating() {
+  setNeedsDisplay();
   if (animationImages_.empty() || isAnimating()) return;
   stopAnimating();
   auto queue = fnd::MainQueue::main();
@@ -93,7 +95,7 @@ void ImageView::startAnimating() {
   runRepeatCount_ = animationRepeatCount_;
   const double perFrame = runCycle_ / static_cast<double>(animationImages_.size());
   const fnd::Duration interval{std::max<long long>(1, std::llround(perFrame * 1000))};
-  frameTick_ = queue->postRepeating(interval, [] {});
+  frameTick_ = queue->postRepeating(interval, [this] { setNeedsDisplay(); });
   if (runRepeatCount_ > 0) {
     const fnd::Duration total{std::llround(runCycle_ * runRepeatCount_ * 1000)};
     animationEnd_ = queue->postAfter(total, [tick = frameTick_]() mutable { tick.cancel(); });
@@ -101,6 +103,7 @@ void ImageView::startAnimating() {
 }
 
 void ImageView::stopAnimating() {
+  setNeedsDisplay();
   animating_ = false;
   frameTick_.cancel();
   animationEnd_.cancel();

@@ -44,13 +44,25 @@ class ImageView : public View {
   ~ImageView() override;
 
   const ImagePtr& image() const { return image_; }
-  void setImage(ImagePtr image) { image_ = std::move(image); }
+  void setImage(ImagePtr image) {
+    image_ = std::move(image);
+    setNeedsDisplay();
+  }
   const ImagePtr& highlightedImage() const { return highlightedImage_; }
-  void setHighlightedImage(ImagePtr image) { highlightedImage_ = std::move(image); }
+  void setHighlightedImage(ImagePtr image) {
+    highlightedImage_ = std::move(image);
+    setNeedsDisplay();
+  }
   bool isHighlighted() const { return highlighted_; }
-  void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+  void setHighlighted(bool highlighted) {
+    highlighted_ = highlighted;
+    setNeedsDisplay();
+  }
   ContentMode contentMode() const { return contentMode_; }
-  void setContentMode(ContentMode mode) { contentMode_ = mode; }
+  void setContentMode(ContentMode mode) {
+    contentMode_ = mode;
+    setNeedsDisplay();
+  }
 
   // Frame animation on the main queue's clock. While it runs, a timer ticks
   // once a frame so the queue turns and whoever draws redraws.

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Settings.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/Renderer.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextMeasurer.h"
@@ -32,7 +33,8 @@ void drawKey(Canvas& canvas, const Rect& key, const std::string& label, const Co
   canvas.drawText(label, {key.midX() - size.width / 2, key.midY() - size.height / 2}, font, Color::black());
 }
 
-void drawLetters(Canvas& canvas, const Rect& panel, ReturnKeyType returnKey) {
+// The function keys are labelled in the input language: Chinese for pinyin, English otherwise.
+void drawLetters(Canvas& canvas, const Rect& panel, ReturnKeyType returnKey, bool chinese) {
   static const char* const rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   const double gap = 6;
   const double keyWidth = (panel.width() - gap * 11) / 10;
@@ -55,14 +57,14 @@ void drawLetters(Canvas& canvas, const Rect& panel, ReturnKeyType returnKey) {
   double y = panel.y() + gap + 3 * (keyHeight + gap);
   double side = keyWidth * 2 + gap;
   drawKey(canvas, {panel.x() + gap, y, side, keyHeight}, "123", kFunctionKeyColor);
-  drawKey(canvas, {panel.x() + side + gap * 2, y, panel.width() - side * 2 - gap * 4, keyHeight}, "space",
-          kKeyColor);
-  const char* label = returnKey == ReturnKeyType::Search ? "Search"
-                      : returnKey == ReturnKeyType::Done ? "Done"
-                      : returnKey == ReturnKeyType::Send ? "Send"
-                      : returnKey == ReturnKeyType::Next ? "Next"
-                      : returnKey == ReturnKeyType::Go   ? "Go"
-                                                         : "return";
+  drawKey(canvas, {panel.x() + side + gap * 2, y, panel.width() - side * 2 - gap * 4, keyHeight},
+          chinese ? "空格" : "space", kKeyColor);
+  const char* label = returnKey == ReturnKeyType::Search ? (chinese ? "搜索" : "Search")
+                      : returnKey == ReturnKeyType::Done ? (chinese ? "完成" : "Done")
+                      : returnKey == ReturnKeyType::Send ? (chinese ? "发送" : "Send")
+                      : returnKey == ReturnKeyType::Next ? (chinese ? "下一项" : "Next")
+                      : returnKey == ReturnKeyType::Go   ? (chinese ? "前往" : "Go")
+                                                         : (chinese ? "换行" : "return");
   drawKey(canvas, {panel.maxX() - gap - side, y, side, keyHeight}, label, kFunctionKeyColor);
 }
 
@@ -84,16 +86,82 @@ void drawDigits(Canvas& canvas, const Rect& panel) {
   }
 }
 
+// The panel on screen: keys for the keyboard's type, and a surface that
+// keeps the touches landing on it from whatever lies beneath.
+class KeyboardView final : public View {
+  UI_CLASS(KeyboardView, View)
+
+ public:
+  KeyboardView() { setBackgroundColor(kPanelColor); }
+
+  void drawContent(Canvas& canvas) const override {
+    const Keyboard& keyboard = Keyboard::shared();
+    const KeyboardType type = keyboard.type();
+    const bool digits =
+        type == KeyboardType::NumberPad || type == KeyboardType::PhonePad || type == KeyboardType::DecimalPad;
+    if (digits) {
+      drawDigits(canvas, bounds());
+    } else {
+      drawLetters(canvas, bounds(), keyboard.returnKeyType(), keyboard.primaryLanguage().rfind("zh", 0) == 0);
+    }
+  }
+};
+
+// Where the panel goes: just above the topmost view that a screen owns (the
+// root's view, a presented screen's), so that overlays added to the window
+// over its content stay over the keyboard. A window without screens (a
+// view-level test) gets it on top.
+std::size_t panelIndex(const Window& window, const View& panel) {
+  // Indexes count the window's other subviews, as insertSubview counts them.
+  std::size_t others = 0;
+  std::optional<std::size_t> aboveContent;
+  for (const auto& sub : window.subviews()) {
+    if (sub.get() == &panel) continue;
+    ++others;
+    if (sub->owningController()) aboveContent = others;
+  }
+  return aboveContent.value_or(others);
+}
+
 }  // namespace
 
 Keyboard& Keyboard::shared() {
-  static Keyboard* keyboard = new Keyboard();  // lives for the process; drawn from the renderer's hook
+  static Keyboard* keyboard = new Keyboard();  // lives for the process, like the panel it keeps
   return *keyboard;
 }
 
-Keyboard::Keyboard() {
-  Renderer::setKeyboardHook(
-      [](const Window& window, Canvas& canvas) { Keyboard::shared().draw(window, canvas); });
+Keyboard::Keyboard() : view_(std::make_shared<KeyboardView>()) {
+  fnd::Settings::shared().define(kLanguageSetting, kDefaultLanguage);
+}
+
+std::string Keyboard::primaryLanguage() const {
+  if (language_) return *language_;
+  return fnd::Settings::shared().value(kLanguageSetting);
+}
+
+void Keyboard::setPrimaryLanguage(std::string language) {
+  language_ = std::move(language);
+  view_->setNeedsDisplay();
+}
+
+bool Keyboard::isPartOfKeyboard(const View& view) const { return view.isDescendantOf(*view_); }
+
+void Keyboard::place(const std::shared_ptr<Window>& window, bool slide) {
+  if (!window) return;
+  const Rect shown = frameIn(window.get(), true);
+  const bool inWindow = view_->superview() == window;
+  // Out of the previous window, at once.
+  if (!inWindow) {
+    view_->removeFromSuperview();
+    slide = true;
+  }
+  window->insertSubview(view_, panelIndex(*window, *view_));
+  if (!slide || view_->frame() == shown) {
+    view_->setFrame(shown);
+    return;
+  }
+  if (!inWindow) view_->setFrame(frameIn(window.get(), false));
+  animate(kAnimationDuration, [&] { view_->setFrame(shown); });
 }
 
 Rect Keyboard::frameIn(const Window* window, bool shown) const {
@@ -127,6 +195,8 @@ void Keyboard::show(const std::shared_ptr<Responder>& input, const std::shared_p
   visible_ = true;
   Rect end = frameIn(window.get(), true);
   pendingDid_.cancel();
+  ++slides_;
+  place(window, !wasVisible || previousWindow != window);
   post(kKeyboardWillShowNotification, begin, end);
   // A listener or observer may already have hidden it again.
   if (!visible_) return;
@@ -157,6 +227,15 @@ void Keyboard::hideNow() {
   visible_ = false;
   input_.reset();
   pendingDid_.cancel();
+  // The panel slides out and then leaves the window, unless it is shown again first.
+  if (view_->superview()) {
+    const std::uint64_t slide = ++slides_;
+    animate(
+        kAnimationDuration, [&] { view_->setFrame(end); },
+        [this, slide](bool) {
+          if (!visible_ && slide == slides_) view_->removeFromSuperview();
+        });
+  }
   post(kKeyboardWillHideNotification, begin, end);
   if (visible_) return;
   notifyListeners(false);
@@ -188,19 +267,6 @@ void Keyboard::notifyListeners(bool shown) {
   for (const auto& [id, listener] : listeners) listener(shown);
 }
 
-void Keyboard::draw(const Window& window, Canvas& canvas) const {
-  if (!visible_ || this->window().get() != &window) return;
-  Rect panel = frameIn(&window, true);
-  canvas.fillRect(panel, kPanelColor);
-  bool digits = type_ == KeyboardType::NumberPad || type_ == KeyboardType::PhonePad ||
-                type_ == KeyboardType::DecimalPad;
-  if (digits) {
-    drawDigits(canvas, panel);
-  } else {
-    drawLetters(canvas, panel, returnKey_);
-  }
-}
-
 void Keyboard::reset() {
   pendingDid_.cancel();
   visible_ = false;
@@ -210,7 +276,10 @@ void Keyboard::reset() {
   window_.reset();
   type_ = KeyboardType::Default;
   returnKey_ = ReturnKeyType::Default;
-  language_ = "en-US";
+  language_.reset();
+  ++slides_;
+  view_->removeFromSuperview();
+  detail::forgetAnimations(*view_);
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace ui {
 
 class Canvas;
+class View;
 class Responder;
 class Window;
 
@@ -58,15 +60,23 @@ enum class ReturnKeyType {
 // the window of the input that is first responder. Text inputs show it when
 // they become first responder and hide it when they resign; it announces
 // both on the default notification centre (will-show at once, did-show when
-// the slide would have ended on the main queue's clock, the same for hiding)
-// and the renderer draws it over the window. Typing does not go through it:
-// the shell and the tests feed the first responder's TextInput directly.
+// the slide would have ended on the main queue's clock, the same for hiding).
+//
+// The panel is a view of the window (view()), put just above the window's
+// content (the root screen's view and the screens presented over it) and so
+// below whatever the window shows over its content: alerts, sheets, HUDs. It
+// slides in and out (an animation the renderer draws) and takes the touches
+// that land on it, so nothing under it is pressed. Typing does not go through
+// it: the shell and the tests feed the first responder's TextInput directly.
 class Keyboard {
  public:
   static constexpr double kHeight = 216;
   static constexpr double kAnimationDuration = 0.25;
   // The platform's keyboard curve.
   static constexpr int kAnimationCurve = 7;
+  // The input language when nobody has switched it: pupils type pinyin.
+  static constexpr const char* kLanguageSetting = "keyboard.language";
+  static constexpr const char* kDefaultLanguage = "zh-Hans";
 
   static Keyboard& shared();
 
@@ -97,9 +107,10 @@ class Keyboard {
   KeyboardType type() const { return type_; }
   ReturnKeyType returnKeyType() const { return returnKey_; }
   // The current input mode's language ("zh-Hans" for simplified Chinese
-  // pinyin); the shell or a test switches it.
-  const std::string& primaryLanguage() const { return language_; }
-  void setPrimaryLanguage(std::string language) { language_ = std::move(language); }
+  // pinyin, "en-US" for English): the setting kLanguageSetting until the
+  // shell or a test switches it.
+  std::string primaryLanguage() const;
+  void setPrimaryLanguage(std::string language);
 
   // Told after each show and hide (the keyboard manager follows it this way).
   using Listener = std::function<void(bool shown)>;
@@ -107,10 +118,12 @@ class Keyboard {
   ListenerId addListener(Listener listener);
   void removeListener(ListenerId id);
 
-  // Draws the panel over `window` when it is shown there (the renderer's keyboard hook).
-  void draw(const Window& window, Canvas& canvas) const;
+  // The panel: in the keyboard's window while shown or sliding out, else in none.
+  std::shared_ptr<View> view() const { return view_; }
+  // Whether `view` is the panel or part of it.
+  bool isPartOfKeyboard(const View& view) const;
 
-  // Back to hidden, without announcing, for a fresh start (tests).
+  // Back to hidden, out of every window and in the set language, without announcing (tests).
   void reset();
 
  private:
@@ -119,13 +132,18 @@ class Keyboard {
   Rect frameIn(const Window* window, bool shown) const;
   void notifyListeners(bool shown);
   void hideNow();
+  // Puts the panel into `window` above its content and slides it up (unless it is up already).
+  void place(const std::shared_ptr<Window>& window, bool slide);
 
   bool visible_ = false;
   std::weak_ptr<Window> window_;
   std::weak_ptr<Responder> input_;
   KeyboardType type_ = KeyboardType::Default;
   ReturnKeyType returnKey_ = ReturnKeyType::Default;
-  std::string language_ = "en-US";
+  std::optional<std::string> language_;
+  std::shared_ptr<View> view_;
+  // Each slide out counts; an older one's end does not take a panel shown since.
+  std::uint64_t slides_ = 0;
   fnd::TimerHandle pendingDid_;
   int handoffDepth_ = 0;
   bool hidePending_ = false;

@@ -87,6 +87,8 @@ bool KeyboardManager::gestureRecognizerShouldReceiveTouch(GestureRecognizer& rec
   auto input = std::dynamic_pointer_cast<View>(Keyboard::shared().input());
   auto touched = touch.view();
   if (!input || !touched) return false;
+  // Keys are not outside the input: typing goes on.
+  if (Keyboard::shared().isPartOfKeyboard(*touched)) return false;
   // Inside the input: the input moves its cursor.
   return !(touched.get() == input.get() || touched->isDescendantOf(*input));
 }

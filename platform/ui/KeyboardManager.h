@@ -19,7 +19,7 @@ class ViewController;
 // neither. Taps are watched by a recogniser on the keyboard's window that
 // runs alongside every other recogniser and takes nothing from the touched
 // views; taps that land on a control (a button, a text field) are left to
-// the control.
+// the control, and taps on the keyboard's keys resign nothing.
 class KeyboardManager : public GestureRecognizerDelegate,
                         public std::enable_shared_from_this<KeyboardManager> {
  public:

@@ -12,11 +12,13 @@ Label::Label() { setUserInteractionEnabled(false); }
 Label::Label(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
 void Label::setText(const std::string& text) {
+  setNeedsDisplay();
   text_ = text;
   attributed_.reset();
 }
 
 void Label::setAttributedText(const AttributedString& text) {
+  setNeedsDisplay();
   text_ = text.string();
   attributed_ = text;
 }
@@ -29,11 +31,20 @@ AttributedString Label::attributedText() const {
   return AttributedString(text_, attributes);
 }
 
-void Label::setFont(const Font& font) { font_ = font; }
+void Label::setFont(const Font& font) {
+  font_ = font;
+  setNeedsDisplay();
+}
 
-void Label::setNumberOfLines(int lines) { numberOfLines_ = std::max(lines, 0); }
+void Label::setNumberOfLines(int lines) {
+  numberOfLines_ = std::max(lines, 0);
+  setNeedsDisplay();
+}
 
-void Label::setMinimumScaleFactor(double factor) { minimumScaleFactor_ = std::clamp(factor, 0.0, 1.0); }
+void Label::setMinimumScaleFactor(double factor) {
+  minimumScaleFactor_ = std::clamp(factor, 0.0, 1.0);
+  setNeedsDisplay();
+}
 
 TextLayoutOptions Label::layoutOptions(Size bound) const {
   TextLayoutOptions options;

@@ -30,24 +30,42 @@ class Label : public View {
   const Font& font() const { return font_; }
   void setFont(const Font& font);
   const Color& textColor() const { return textColor_; }
-  void setTextColor(const Color& color) { textColor_ = color; }
+  void setTextColor(const Color& color) {
+    textColor_ = color;
+    setNeedsDisplay();
+  }
   TextAlignment textAlignment() const { return alignment_; }
-  void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+  void setTextAlignment(TextAlignment alignment) {
+    alignment_ = alignment;
+    setNeedsDisplay();
+  }
   // 0 means as many as the height allows.
   int numberOfLines() const { return numberOfLines_; }
   void setNumberOfLines(int lines);
   LineBreakMode lineBreakMode() const { return lineBreakMode_; }
-  void setLineBreakMode(LineBreakMode mode) { lineBreakMode_ = mode; }
+  void setLineBreakMode(LineBreakMode mode) {
+    lineBreakMode_ = mode;
+    setNeedsDisplay();
+  }
   bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
-  void setAdjustsFontSizeToFitWidth(bool adjusts) { adjustsFontSize_ = adjusts; }
+  void setAdjustsFontSizeToFitWidth(bool adjusts) {
+    adjustsFontSize_ = adjusts;
+    setNeedsDisplay();
+  }
   // 0 lets the font shrink without a floor.
   double minimumScaleFactor() const { return minimumScaleFactor_; }
   void setMinimumScaleFactor(double factor);
   bool isHighlighted() const { return highlighted_; }
-  void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+  void setHighlighted(bool highlighted) {
+    highlighted_ = highlighted;
+    setNeedsDisplay();
+  }
   // Used while highlighted when set.
   const std::optional<Color>& highlightedTextColor() const { return highlightedTextColor_; }
-  void setHighlightedTextColor(const std::optional<Color>& color) { highlightedTextColor_ = color; }
+  void setHighlightedTextColor(const std::optional<Color>& color) {
+    highlightedTextColor_ = color;
+    setNeedsDisplay();
+  }
 
   // The text as it shows in the current bounds: its lines, any truncation and shrinking.
   TextLayout textLayout() const;

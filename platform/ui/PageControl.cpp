@@ -2,14 +2,41 @@
 
 #include <algorithm>
 
+#include "platform/ui/Canvas.h"
+
 namespace ui {
 
 void PageControl::setNumberOfPages(int pages) {
   pages_ = std::max(pages, 0);
   setCurrentPage(current_);
+  setNeedsDisplay();
 }
 
-void PageControl::setCurrentPage(int page) { current_ = pages_ == 0 ? 0 : std::clamp(page, 0, pages_ - 1); }
+void PageControl::setCurrentPage(int page) {
+  current_ = pages_ == 0 ? 0 : std::clamp(page, 0, pages_ - 1);
+  setNeedsDisplay();
+}
+
+void PageControl::setHidesForSinglePage(bool hides) {
+  hidesForSinglePage_ = hides;
+  setNeedsDisplay();
+}
+
+void PageControl::setPageIndicatorTintColor(const Color& color) {
+  dotTint_ = color;
+  setNeedsDisplay();
+}
+
+void PageControl::setCurrentPageIndicatorTintColor(const Color& color) {
+  currentDotTint_ = color;
+  setNeedsDisplay();
+}
+
+void PageControl::drawContent(Canvas& canvas) const {
+  if (!showsIndicators()) return;
+  for (int page = 0; page < pages_; ++page)
+    canvas.fillEllipse(rectForIndicator(page), page == current_ ? currentDotTint_ : dotTint_);
+}
 
 bool PageControl::showsIndicators() const { return pages_ > 1 || (pages_ == 1 && !hidesForSinglePage_); }
 
@@ -36,6 +63,7 @@ void PageControl::endTracking(const Touch& touch, const Event&) {
   if (p.x > centre) page = std::min(current_ + 1, pages_ - 1);
   if (page == current_) return;
   current_ = page;
+  setNeedsDisplay();
   sendActions(ControlEvent::ValueChanged);
 }
 

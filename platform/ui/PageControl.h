@@ -4,7 +4,8 @@
 
 namespace ui {
 
-// A row of dots, one per page, the current one brighter. A tap that lifts
+// A row of dots, one per page, centred in the bounds, the current one in the
+// current page's tint and the others in the page tint. A tap that lifts
 // inside, left of the current dot's centre, goes back a page; right of it,
 // forward one; value-changed is sent when the page changed. Setting the page
 // in code sends nothing.
@@ -25,20 +26,21 @@ class PageControl : public Control {
   // Clamped to the pages (0 when there are none).
   void setCurrentPage(int page);
   bool hidesForSinglePage() const { return hidesForSinglePage_; }
-  void setHidesForSinglePage(bool hides) { hidesForSinglePage_ = hides; }
+  void setHidesForSinglePage(bool hides);
   // False when there is nothing to draw (no pages, or one with hidesForSinglePage).
   bool showsIndicators() const;
 
   const Color& pageIndicatorTintColor() const { return dotTint_; }
-  void setPageIndicatorTintColor(const Color& color) { dotTint_ = color; }
+  void setPageIndicatorTintColor(const Color& color);
   const Color& currentPageIndicatorTintColor() const { return currentDotTint_; }
-  void setCurrentPageIndicatorTintColor(const Color& color) { currentDotTint_ = color; }
+  void setCurrentPageIndicatorTintColor(const Color& color);
 
   // The dots' row for `pages` pages, at the platform's height.
   static Size sizeForNumberOfPages(int pages);
   // Dot `page`, centred as a row in the bounds.
   Rect rectForIndicator(int page) const;
   Size sizeThatFits(Size size) const override;
+  void drawContent(Canvas& canvas) const override;
 
  protected:
   void endTracking(const Touch& touch, const Event& event) override;

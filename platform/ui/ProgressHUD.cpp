@@ -76,12 +76,14 @@ bool ProgressHUD::hideHUDForView(std::shared_ptr<View> view, bool animated) {
 }
 
 void ProgressHUD::setMode(ProgressHUDMode mode) {
+  setNeedsDisplay();
   mode_ = mode;
   if (customView_) customView_->setHidden(mode_ != ProgressHUDMode::CustomView);
   setNeedsLayout();
 }
 
 void ProgressHUD::setCustomView(std::shared_ptr<View> view) {
+  setNeedsDisplay();
   if (customView_) customView_->removeFromSuperview();
   customView_ = std::move(view);
   if (customView_) {
@@ -92,32 +94,38 @@ void ProgressHUD::setCustomView(std::shared_ptr<View> view) {
 }
 
 void ProgressHUD::setLabelText(const std::string& text) {
+  setNeedsDisplay();
   label_->setText(text);
   label_->setHidden(text.empty());
   setNeedsLayout();
 }
 
 void ProgressHUD::setLabelFont(const Font& font) {
+  setNeedsDisplay();
   label_->setFont(font);
   setNeedsLayout();
 }
 
 void ProgressHUD::setMargin(double margin) {
+  setNeedsDisplay();
   margin_ = std::max(0.0, margin);
   setNeedsLayout();
 }
 
 void ProgressHUD::setXOffset(double offset) {
+  setNeedsDisplay();
   xOffset_ = offset;
   setNeedsLayout();
 }
 
 void ProgressHUD::setYOffset(double offset) {
+  setNeedsDisplay();
   yOffset_ = offset;
   setNeedsLayout();
 }
 
 void ProgressHUD::setMinSize(Size size) {
+  setNeedsDisplay();
   minSize_ = size;
   setNeedsLayout();
 }

@@ -58,7 +58,10 @@ class ProgressHUD : public View {
   const Font& labelFont() const { return label_->font(); }
   void setLabelFont(const Font& font);
   const Color& labelColor() const { return label_->textColor(); }
-  void setLabelColor(const Color& color) { label_->setTextColor(color); }
+  void setLabelColor(const Color& color) {
+    label_->setTextColor(color);
+    setNeedsDisplay();
+  }
   // The label, for reading what is shown.
   const std::shared_ptr<Label>& label() const { return label_; }
 
@@ -71,10 +74,16 @@ class ProgressHUD : public View {
   double yOffset() const { return yOffset_; }
   void setYOffset(double offset);
   double boxCornerRadius() const { return boxCornerRadius_; }
-  void setBoxCornerRadius(double radius) { boxCornerRadius_ = radius; }
+  void setBoxCornerRadius(double radius) {
+    boxCornerRadius_ = radius;
+    setNeedsDisplay();
+  }
   // The box's colour.
   const Color& color() const { return color_; }
-  void setColor(const Color& color) { color_ = color; }
+  void setColor(const Color& color) {
+    color_ = color;
+    setNeedsDisplay();
+  }
   Size minSize() const { return minSize_; }
   void setMinSize(Size size);
 

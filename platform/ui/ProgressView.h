@@ -5,8 +5,9 @@
 
 namespace ui {
 
-// A bar filled to `progress` (0...1). The renderer draws the track, then the
-// part given by progressRect(), in the colours or images set.
+// A bar filled to `progress` (0...1): the track across the bounds, then the
+// part given by progressRect() over it, each in its colour, or its image
+// stretched when one is set.
 class ProgressView : public View {
   UI_CLASS(ProgressView, View)
 
@@ -23,19 +24,20 @@ class ProgressView : public View {
   bool lastChangeAnimated() const { return animated_; }
 
   const Color& progressTintColor() const { return progressTint_; }
-  void setProgressTintColor(const Color& color) { progressTint_ = color; }
+  void setProgressTintColor(const Color& color);
   const Color& trackTintColor() const { return trackTint_; }
-  void setTrackTintColor(const Color& color) { trackTint_ = color; }
+  void setTrackTintColor(const Color& color);
   // Drawn stretched instead of the colours when set.
   const ImagePtr& progressImage() const { return progressImage_; }
-  void setProgressImage(ImagePtr image) { progressImage_ = std::move(image); }
+  void setProgressImage(ImagePtr image);
   const ImagePtr& trackImage() const { return trackImage_; }
-  void setTrackImage(ImagePtr image) { trackImage_ = std::move(image); }
+  void setTrackImage(ImagePtr image);
 
   // The filled part of the bounds, from the left.
   Rect progressRect() const;
   // Keeps the width; the platform's height.
   Size sizeThatFits(Size size) const override;
+  void drawContent(Canvas& canvas) const override;
 
  private:
   double progress_ = 0;

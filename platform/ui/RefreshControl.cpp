@@ -65,7 +65,10 @@ void RefreshComponent::runCallback() {
   if (auto callback = callback_) callback();
 }
 
-void RefreshComponent::setTitle(const std::string& title, State state) { titles_[index(state)] = title; }
+void RefreshComponent::setTitle(const std::string& title, State state) {
+  titles_[index(state)] = title;
+  setNeedsDisplay();
+}
 
 std::string RefreshComponent::title(State state) const { return titles_[index(state)]; }
 

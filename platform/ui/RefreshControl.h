@@ -56,7 +56,10 @@ class RefreshComponent : public View {
   // Shows the part (inset, offset) on begin, and hides it again on end.
   virtual void showRefreshing(ScrollView& scrollView, bool animated) = 0;
   virtual void hideRefreshing(ScrollView& scrollView) = 0;
-  void setState(State state) { state_ = state; }
+  void setState(State state) {
+    state_ = state;
+    setNeedsDisplay();
+  }
   void runCallback();
   static void after(fnd::Duration delay, Callback callback);
 

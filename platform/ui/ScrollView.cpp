@@ -107,6 +107,7 @@ void ScrollView::didMoveToSuperview() {
 }
 
 void ScrollView::setContentSize(Size size) {
+  setNeedsDisplay();
   if (size == contentSize_) return;
   contentSize_ = size;
   if (footer_) part(*footer_).scrollViewContentSizeDidChange();
@@ -134,7 +135,10 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
   startTimedMove(offset, Motion::Animation);
 }
 
-void ScrollView::setContentInset(const EdgeInsets& insets) { contentInset_ = insets; }
+void ScrollView::setContentInset(const EdgeInsets& insets) {
+  contentInset_ = insets;
+  setNeedsDisplay();
+}
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
   Point o = contentOffset();

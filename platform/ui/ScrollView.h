@@ -83,9 +83,15 @@ class ScrollView : public View {
   bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
   void setAlwaysBounceHorizontal(bool bounce) { alwaysBounceHorizontal_ = bounce; }
   bool showsHorizontalScrollIndicator() const { return showsHorizontalIndicator_; }
-  void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontalIndicator_ = shows; }
+  void setShowsHorizontalScrollIndicator(bool shows) {
+    showsHorizontalIndicator_ = shows;
+    setNeedsDisplay();
+  }
   bool showsVerticalScrollIndicator() const { return showsVerticalIndicator_; }
-  void setShowsVerticalScrollIndicator(bool shows) { showsVerticalIndicator_ = shows; }
+  void setShowsVerticalScrollIndicator(bool shows) {
+    showsVerticalIndicator_ = shows;
+    setNeedsDisplay();
+  }
   bool scrollsToTop() const { return scrollsToTop_; }
   void setScrollsToTop(bool value) { scrollsToTop_ = value; }
   bool delaysContentTouches() const { return delaysContentTouches_; }

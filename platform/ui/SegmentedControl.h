@@ -12,7 +12,10 @@ namespace ui {
 // A row of equally wide segments, one of them selected. A tap that lifts
 // inside a segment selects it and sends value-changed when the selection
 // changed (every time when momentary). Setting the selection in code sends
-// nothing. Drawn in the tint: outlined segments, the selected one filled.
+// nothing. Drawn in the tint: a rounded outline with lines between the
+// segments, the selected one filled (its title in the selected colour), the
+// one under a finger lightly tinted; disabled segments, or a disabled
+// control, show faded.
 class SegmentedControl : public Control {
   UI_CLASS(SegmentedControl, Control)
 
@@ -43,7 +46,7 @@ class SegmentedControl : public Control {
   void setSelectedSegmentIndex(int index);
   // A momentary control keeps no selection; each tap sends value-changed.
   bool isMomentary() const { return momentary_; }
-  void setMomentary(bool momentary) { momentary_ = momentary; }
+  void setMomentary(bool momentary);
 
   // For drawing: the segment under a finger that is down, or kNoSegment.
   int highlightedSegmentIndex() const { return highlighted_; }
@@ -55,10 +58,11 @@ class SegmentedControl : public Control {
   Color titleColor(ControlState state) const;
   void setTitleColor(const Color& color, ControlState state);
   const Font& titleFont() const { return font_; }
-  void setTitleFont(const Font& font) { font_ = font; }
+  void setTitleFont(const Font& font);
 
   // Keeps the width; the platform's height.
   Size sizeThatFits(Size size) const override;
+  void drawContent(Canvas& canvas) const override;
 
  protected:
   bool beginTracking(const Touch& touch, const Event& event) override;
@@ -73,6 +77,7 @@ class SegmentedControl : public Control {
     bool enabled = true;
   };
   int enabledSegmentAt(Point point) const;
+  void setHighlightedSegment(int index);
 
   std::vector<Segment> segments_;
   int selected_ = kNoSegment;

@@ -6,7 +6,10 @@ namespace ui {
 
 // An on/off switch of the platform's fixed size. A tap that lifts inside
 // flips it and sends value-changed; setOn in code sends nothing. Dragging
-// the knob is not followed: the lift decides, as a tap.
+// the knob is not followed: the lift decides, as a tap. Drawn as a rounded
+// track, filled with the on tint when on and outlined in the tint when off,
+// with the round knob at the right end when on and at the left when off;
+// faded while disabled.
 class Switch : public Control {
   UI_CLASS(Switch, Control)
 
@@ -25,11 +28,14 @@ class Switch : public Control {
 
   // The track when on; the outline when off is the tint.
   const Color& onTintColor() const { return onTint_; }
-  void setOnTintColor(const Color& color) { onTint_ = color; }
+  void setOnTintColor(const Color& color);
   const Color& thumbTintColor() const { return thumbTint_; }
-  void setThumbTintColor(const Color& color) { thumbTint_ = color; }
+  void setThumbTintColor(const Color& color);
 
+  // The knob's circle in the bounds, for the state it is in.
+  Rect knobRect() const;
   Size sizeThatFits(Size size) const override;
+  void drawContent(Canvas& canvas) const override;
 
  protected:
   void endTracking(const Touch& touch, const Event& event) override;

@@ -74,6 +74,7 @@ const std::shared_ptr<ImageView>& TableViewCell::imageView() const {
 }
 
 void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
+  setNeedsDisplay();
   accessoryType_ = type;
   setNeedsLayout();
 }
@@ -103,16 +104,19 @@ void TableViewCell::setSelectedBackgroundView(const std::shared_ptr<View>& view)
 }
 
 void TableViewCell::setSelected(bool selected, bool) {
+  setNeedsDisplay();
   selected_ = selected;
   if (selectedBackgroundView_) selectedBackgroundView_->setHidden(!(selected_ || highlighted_));
 }
 
 void TableViewCell::setHighlighted(bool highlighted, bool) {
+  setNeedsDisplay();
   highlighted_ = highlighted;
   if (selectedBackgroundView_) selectedBackgroundView_->setHidden(!(selected_ || highlighted_));
 }
 
 void TableViewCell::setEditing(bool editing, bool) {
+  setNeedsDisplay();
   editing_ = editing;
   setNeedsLayout();
 }

@@ -42,7 +42,10 @@ class TableViewCell : public View {
   const std::shared_ptr<ImageView>& imageView() const;
 
   TableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
-  void setSelectionStyle(TableViewCellSelectionStyle style) { selectionStyle_ = style; }
+  void setSelectionStyle(TableViewCellSelectionStyle style) {
+    selectionStyle_ = style;
+    setNeedsDisplay();
+  }
   TableViewCellAccessoryType accessoryType() const { return accessoryType_; }
   void setAccessoryType(TableViewCellAccessoryType type);
   const std::shared_ptr<View>& accessoryView() const { return accessoryView_; }
@@ -53,7 +56,10 @@ class TableViewCell : public View {
   void setSelectedBackgroundView(const std::shared_ptr<View>& view);
   // Where the separator under the cell starts and ends (left and right are used).
   const EdgeInsets& separatorInset() const { return separatorInset_; }
-  void setSeparatorInset(const EdgeInsets& insets) { separatorInset_ = insets; }
+  void setSeparatorInset(const EdgeInsets& insets) {
+    separatorInset_ = insets;
+    setNeedsDisplay();
+  }
 
   bool isSelected() const { return selected_; }
   void setSelected(bool selected) { setSelected(selected, false); }
@@ -75,6 +81,7 @@ class TableViewCell : public View {
   void setSeparator(bool shown, const Color& color) {
     separatorShown_ = shown;
     separatorColor_ = color;
+    setNeedsDisplay();
   }
 
  protected:

@@ -63,6 +63,7 @@ std::shared_ptr<TextField> TextField::self() {
 }
 
 void TextField::setText(const std::string& text) {
+  setNeedsDisplay();
   text_ = text;
   marked_.reset();
   selection_ = {utf16Length(text_), 0};
@@ -70,6 +71,7 @@ void TextField::setText(const std::string& text) {
 }
 
 void TextField::setBorderStyle(TextBorderStyle style) {
+  setNeedsDisplay();
   borderStyle_ = style;
   setNeedsLayout();
 }
@@ -184,7 +186,10 @@ Font TextField::displayFont() const {
 
 std::string TextField::textInputModePrimaryLanguage() const { return Keyboard::shared().primaryLanguage(); }
 
-void TextField::setSelectedRange(TextRange range) { selection_ = detail::clampRange(text_, range); }
+void TextField::setSelectedRange(TextRange range) {
+  selection_ = detail::clampRange(text_, range);
+  setNeedsDisplay();
+}
 
 bool TextField::becomeFirstResponder() {
   if (isFirstResponder()) return true;
@@ -244,6 +249,7 @@ bool TextField::replace(TextRange range, const std::string& text, bool marked, i
 }
 
 void TextField::textDidChange() {
+  setNeedsDisplay();
   auto keep = self();
   updateAccessories();
   sendActions(ControlEvent::EditingChanged);
@@ -267,10 +273,12 @@ void TextField::deleteBackward() {
 }
 
 void TextField::setMarkedText(const std::string& text, int selectedLocation) {
+  setNeedsDisplay();
   replace(marked_.value_or(selection_), text, true, selectedLocation);
 }
 
 void TextField::unmarkText() {
+  setNeedsDisplay();
   if (!marked_) return;
   selection_ = {marked_->end(), 0};
   marked_.reset();

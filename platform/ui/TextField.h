@@ -66,24 +66,42 @@ class TextField : public Control, public TextInput {
   // Ends any composition; the cursor goes to the end.
   void setText(const std::string& text);
   const std::string& placeholder() const { return placeholder_; }
-  void setPlaceholder(const std::string& placeholder) { placeholder_ = placeholder; }
+  void setPlaceholder(const std::string& placeholder) {
+    placeholder_ = placeholder;
+    setNeedsDisplay();
+  }
   // The platform's placeholder grey until set.
   const Color& placeholderColor() const { return placeholderColor_; }
-  void setPlaceholderColor(const Color& color) { placeholderColor_ = color; }
+  void setPlaceholderColor(const Color& color) {
+    placeholderColor_ = color;
+    setNeedsDisplay();
+  }
 
   const Font& font() const { return font_; }
-  void setFont(const Font& font) { font_ = font; }
+  void setFont(const Font& font) {
+    font_ = font;
+    setNeedsDisplay();
+  }
   const Color& textColor() const { return textColor_; }
-  void setTextColor(const Color& color) { textColor_ = color; }
+  void setTextColor(const Color& color) {
+    textColor_ = color;
+    setNeedsDisplay();
+  }
   TextAlignment textAlignment() const { return alignment_; }
-  void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+  void setTextAlignment(TextAlignment alignment) {
+    alignment_ = alignment;
+    setNeedsDisplay();
+  }
   // The caret is drawn in the tint colour (Control::tintColor).
 
   TextBorderStyle borderStyle() const { return borderStyle_; }
   void setBorderStyle(TextBorderStyle style);
   // Stretched over the field, in place of the border.
   const ImagePtr& background() const { return background_; }
-  void setBackground(ImagePtr image) { background_ = std::move(image); }
+  void setBackground(ImagePtr image) {
+    background_ = std::move(image);
+    setNeedsDisplay();
+  }
 
   // Accessory views at the ends, vertically centred, keeping their size.
   const std::shared_ptr<View>& leftView() const { return leftView_; }
@@ -110,12 +128,21 @@ class TextField : public Control, public TextInput {
   void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
   // Drawn as bullets.
   bool isSecureTextEntry() const { return secure_; }
-  void setSecureTextEntry(bool secure) { secure_ = secure; }
+  void setSecureTextEntry(bool secure) {
+    secure_ = secure;
+    setNeedsDisplay();
+  }
   // Shrinks the font, down to minimumFontSize, until the text fits the width.
   bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
-  void setAdjustsFontSizeToFitWidth(bool adjusts) { adjustsFontSize_ = adjusts; }
+  void setAdjustsFontSizeToFitWidth(bool adjusts) {
+    adjustsFontSize_ = adjusts;
+    setNeedsDisplay();
+  }
   double minimumFontSize() const { return minimumFontSize_; }
-  void setMinimumFontSize(double size) { minimumFontSize_ = size; }
+  void setMinimumFontSize(double size) {
+    minimumFontSize_ = size;
+    setNeedsDisplay();
+  }
 
   std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<TextFieldDelegate>& delegate) { delegate_ = delegate; }

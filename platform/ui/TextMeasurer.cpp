@@ -1,5 +1,8 @@
 #include "platform/ui/TextMeasurer.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -49,6 +52,61 @@ PangoFontDescription* pangoFontDescription(const Font& font) {
   return desc;
 }
 
+namespace {
+
+// Whether `c` shows as an emoji by itself, or stays one when it follows one
+// (joiners, the emoji variation selector, skin tones, the keycap mark, tags).
+bool emojiByDefault(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION); }
+bool continuesEmoji(UChar32 c) {
+  return c == 0x200D || c == 0xFE0F || c == 0x20E3 || u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER) ||
+         (c >= 0xE0020 && c <= 0xE007F);
+}
+
+}  // namespace
+
+void setLayoutText(PangoLayout* layout, std::string_view utf8) {
+  pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+  // Emoji come from the colour emoji font, as on a phone. Naming it in the
+  // font's family list instead lets fontconfig prefer it for digits too.
+  PangoAttrList* attributes = nullptr;
+  const auto* text = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const auto length = static_cast<std::int32_t>(utf8.size());
+  std::int32_t i = 0, runStart = -1;
+  UChar32 previous = 0;
+  auto endRun = [&](std::int32_t end) {
+    if (runStart < 0) return;
+    if (!attributes) attributes = pango_attr_list_new();
+    PangoAttribute* family = pango_attr_family_new(Font::kEmojiFamily);
+    family->start_index = static_cast<guint>(runStart);
+    family->end_index = static_cast<guint>(end);
+    pango_attr_list_insert(attributes, family);
+    runStart = -1;
+  };
+  while (i < length) {
+    const std::int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(text, i, length, c);
+    UChar32 next = 0;
+    if (i < length) {
+      std::int32_t j = i;
+      U8_NEXT(text, j, length, next);
+    }
+    // A text character asked to show as an emoji (a keycap's digit, a heart with the selector).
+    const bool asked = next == 0xFE0F || next == 0x20E3;
+    if (emojiByDefault(c) || (asked && u_hasBinaryProperty(c, UCHAR_EMOJI))) {
+      if (runStart < 0) runStart = start;
+    } else if (runStart >= 0 && (continuesEmoji(c) || previous == 0x200D)) {
+      // part of the sequence
+    } else {
+      endRun(start);
+    }
+    previous = c;
+  }
+  endRun(length);
+  pango_layout_set_attributes(layout, attributes);
+  if (attributes) pango_attr_list_unref(attributes);
+}
+
 FontMetrics platformLineMetrics(const Font& font) {
   const double size = font.pointSize();
   return {size * 0.96, size * 0.24, size * 1.2};
@@ -80,7 +138,7 @@ class PangoTextMeasurer final : public TextMeasurer {
     PangoFontDescription* desc = detail::pangoFontDescription(font);
     pango_layout_set_font_description(layout_, desc);
     pango_font_description_free(desc);
-    pango_layout_set_text(layout_, utf8.data(), static_cast<int>(utf8.size()));
+    detail::setLayoutText(layout_, utf8);
     PangoRectangle logical;
     pango_layout_get_extents(layout_, nullptr, &logical);
     const double width = static_cast<double>(logical.width) / PANGO_SCALE;

@@ -2,6 +2,8 @@
 
 #include <pango/pangocairo.h>
 
+#include <string_view>
+
 #include "platform/ui/Font.h"
 #include "platform/ui/TextMeasurer.h"
 
@@ -15,6 +17,8 @@ PangoFontMap* pangoFontMap();
 void configurePangoContext(PangoContext* context);
 // The shipped family, the weight and an absolute size in points. Free with pango_font_description_free.
 PangoFontDescription* pangoFontDescription(const Font& font);
+// Sets `utf8` as the layout's text, its emoji runs in the colour emoji font.
+void setLayoutText(PangoLayout* layout, std::string_view utf8);
 // Line metrics in the platform's proportions (a line is 1.2 x the size), so
 // heights that screens were laid out for hold with the shipped font.
 FontMetrics platformLineMetrics(const Font& font);

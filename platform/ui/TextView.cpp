@@ -22,6 +22,7 @@ std::shared_ptr<TextView> TextView::self() {
 }
 
 void TextView::setText(const std::string& text) {
+  setNeedsDisplay();
   text_ = text;
   marked_.reset();
   selection_ = {utf16Length(text_), 0};
@@ -40,11 +41,15 @@ void TextView::removeTextObserver(ObserverId id) {
 }
 
 void TextView::setEditable(bool editable) {
+  setNeedsDisplay();
   editable_ = editable;
   if (!editable && isFirstResponder()) resignFirstResponder();
 }
 
-void TextView::setSelectedRange(TextRange range) { selection_ = detail::clampRange(text_, range); }
+void TextView::setSelectedRange(TextRange range) {
+  selection_ = detail::clampRange(text_, range);
+  setNeedsDisplay();
+}
 
 std::string TextView::textInputModePrimaryLanguage() const { return Keyboard::shared().primaryLanguage(); }
 
@@ -101,6 +106,7 @@ bool TextView::replace(TextRange range, const std::string& text, bool marked, in
 }
 
 void TextView::textDidChange() {
+  setNeedsDisplay();
   auto keep = self();
   if (auto d = delegate()) d->textViewDidChange(*this);
   fnd::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, keep);
@@ -116,10 +122,12 @@ void TextView::deleteBackward() {
 }
 
 void TextView::setMarkedText(const std::string& text, int selectedLocation) {
+  setNeedsDisplay();
   replace(marked_.value_or(selection_), text, true, selectedLocation);
 }
 
 void TextView::unmarkText() {
+  setNeedsDisplay();
   if (!marked_) return;
   selection_ = {marked_->end(), 0};
   marked_.reset();

@@ -67,15 +67,30 @@ class TextView : public View, public TextInput {
   void removeTextObserver(ObserverId id);
 
   const Font& font() const { return font_; }
-  virtual void setFont(const Font& font) { font_ = font; }
+  virtual void setFont(const Font& font) {
+    font_ = font;
+    setNeedsDisplay();
+  }
   const Color& textColor() const { return textColor_; }
-  void setTextColor(const Color& color) { textColor_ = color; }
+  void setTextColor(const Color& color) {
+    textColor_ = color;
+    setNeedsDisplay();
+  }
   TextAlignment textAlignment() const { return alignment_; }
-  void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+  void setTextAlignment(TextAlignment alignment) {
+    alignment_ = alignment;
+    setNeedsDisplay();
+  }
   const EdgeInsets& textContainerInset() const { return inset_; }
-  virtual void setTextContainerInset(const EdgeInsets& inset) { inset_ = inset; }
+  virtual void setTextContainerInset(const EdgeInsets& inset) {
+    inset_ = inset;
+    setNeedsDisplay();
+  }
   const Color& tintColor() const { return tintColor_; }
-  void setTintColor(const Color& color) { tintColor_ = color; }
+  void setTintColor(const Color& color) {
+    tintColor_ = color;
+    setNeedsDisplay();
+  }
 
   // Not editable: no keyboard, no typing.
   bool isEditable() const { return editable_; }

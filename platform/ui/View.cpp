@@ -58,7 +58,18 @@ class LayoutScheduler {
   bool wakeupPosted_ = false;
 };
 
+std::uint64_t& generation() {
+  static std::uint64_t count = 0;
+  return count;
+}
+
 }  // namespace
+
+std::uint64_t displayGeneration() { return generation(); }
+
+void invalidateDisplay() { ++generation(); }
+
+void View::setNeedsDisplay() const { ++generation(); }
 
 View::View(const Rect& frame) {
   bounds_ = {0, 0, frame.width(), frame.height()};
@@ -66,6 +77,7 @@ View::View(const Rect& frame) {
 }
 
 View::~View() {
+  detail::forgetAnimations(*this);
   for (auto& sub : subviews_) sub->superview_ = nullptr;
 }
 
@@ -119,7 +131,35 @@ void View::setBackgroundColor(const Color& color) {
 }
 
 void View::willChangeAnimatable() {
+  setNeedsDisplay();
   if (isAnimating()) detail::willChange(*this, {bounds_, center_, transform_, alpha_, backgroundColor_});
+}
+
+void View::setHidden(bool hidden) {
+  if (hidden == hidden_) return;
+  hidden_ = hidden;
+  setNeedsDisplay();
+}
+
+void View::setClipsToBounds(bool clips) {
+  if (clips == clipsToBounds_) return;
+  clipsToBounds_ = clips;
+  setNeedsDisplay();
+}
+
+void View::setCornerRadius(double radius) {
+  cornerRadius_ = radius < 0 ? 0 : radius;
+  setNeedsDisplay();
+}
+
+void View::setBorderWidth(double width) {
+  borderWidth_ = width < 0 ? 0 : width;
+  setNeedsDisplay();
+}
+
+void View::setBorderColor(const Color& color) {
+  borderColor_ = color;
+  setNeedsDisplay();
 }
 
 // The tree.
@@ -135,6 +175,7 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
     subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())),
                      view);
+    setNeedsDisplay();
     return;
   }
   view->detach();
@@ -186,11 +227,13 @@ void View::detach() {
   siblings.erase(it);
   superview_ = nullptr;
   parent->setNeedsLayout();
+  setNeedsDisplay();
 }
 
 void View::attach(const std::shared_ptr<View>& view, std::size_t index) {
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
   view->superview_ = this;
+  setNeedsDisplay();
   setNeedsLayout();
   view->setNeedsLayout();
   view->didMoveToSuperview();
@@ -312,6 +355,8 @@ void View::layoutIfNeeded() {
     auto owner = owningController_.lock();
     auto* observer = dynamic_cast<LayoutObserver*>(owner.get());
     if (observer) observer->viewWillLayoutSubviews();
+    // Layout may set what drawContent reads without asking for a redraw.
+    setNeedsDisplay();
     layoutSubviews();
     if (observer) observer->viewDidLayoutSubviews();
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -54,22 +55,22 @@ class View : public Responder {
   double alpha() const { return alpha_; }
   void setAlpha(double alpha);
   bool isHidden() const { return hidden_; }
-  void setHidden(bool hidden) { hidden_ = hidden; }
+  void setHidden(bool hidden);
   const Color& backgroundColor() const { return backgroundColor_; }
   void setBackgroundColor(const Color& color);
   bool clipsToBounds() const { return clipsToBounds_; }
-  void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
+  void setClipsToBounds(bool clips);
   bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
   void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
   // The layer's corner rounding (clips the content when clipsToBounds) and border.
   double cornerRadius() const { return cornerRadius_; }
-  void setCornerRadius(double radius) { cornerRadius_ = radius < 0 ? 0 : radius; }
+  void setCornerRadius(double radius);
   double borderWidth() const { return borderWidth_; }
-  void setBorderWidth(double width) { borderWidth_ = width < 0 ? 0 : width; }
+  void setBorderWidth(double width);
   const Color& borderColor() const { return borderColor_; }
-  void setBorderColor(const Color& color) { borderColor_ = color; }
+  void setBorderColor(const Color& color);
 
   // The responder chain: the controller whose root view this is, else the superview.
   std::shared_ptr<Responder> nextResponder() const override;
@@ -159,6 +160,11 @@ class View : public Responder {
   // Drawing: a view's own content over its background and under its subviews,
   // in its bounds' coordinates. Views that show something override it.
   virtual void drawContent(Canvas& canvas) const { (void)canvas; }
+  // A window on screen is drawn again only after something asked for it. The
+  // geometry, appearance, subview and layout changes above ask by themselves;
+  // a view whose drawContent shows state of its own calls this when that
+  // state changes.
+  void setNeedsDisplay() const;
 
  protected:
   // Called after the view joins or leaves a superview (null then).
@@ -200,5 +206,11 @@ class View : public Responder {
   std::vector<std::shared_ptr<View>> subviews_;
   std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
 };
+
+// Counts the requests to draw again, in every tree: a window that shows
+// generation N needs no new frame until the count moves. Main thread.
+std::uint64_t displayGeneration();
+// A request to draw again for state that lies outside the views (the status bar).
+void invalidateDisplay();
 
 }  // namespace ui

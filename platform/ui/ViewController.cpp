@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
@@ -41,10 +42,31 @@ void ViewController::setView(std::shared_ptr<View> view) {
 
 void ViewController::loadView() { setView(std::make_shared<View>(Screen::bounds())); }
 
+namespace {
+
+// Whether `controller` is the one that speaks for the status bar as it
+// appears: each container above it lets it (a screen embedded in another
+// screen does not decide, nor does a drawer's side menu).
+bool speaksForStatusBar(const ViewController& controller) {
+  const ViewController* child = &controller;
+  for (auto parent = controller.parentViewController(); parent; parent = parent->parentViewController()) {
+    if (parent->childViewControllerForStatusBarStyle().get() != child &&
+        parent->childViewControllerForStatusBarHidden().get() != child) {
+      return false;
+    }
+    child = parent.get();
+  }
+  return true;
+}
+
+}  // namespace
+
 void ViewController::sendAppearance(AppearanceEvent event, bool animated) {
   if (auto& hook = appearanceHook()) hook(*this, event, animated);
   switch (event) {
     case AppearanceEvent::WillAppear:
+      // First, so that a screen that sets the status bar itself in viewWillAppear has the last word.
+      if (speaksForStatusBar(*this)) Application::shared().applyStatusBarPreferences(*this);
       viewWillAppear(animated);
       break;
     case AppearanceEvent::DidAppear:
@@ -259,6 +281,10 @@ std::shared_ptr<Responder> ViewController::nextResponder() const {
   }
   if (auto presenting = presenting_.lock()) return presenting;
   return parent_.lock();
+}
+
+void ViewController::setNeedsStatusBarAppearanceUpdate() {
+  Application::shared().updateStatusBarAppearance();
 }
 
 ViewController::AppearanceHook ViewController::setAppearanceHook(AppearanceHook hook) {

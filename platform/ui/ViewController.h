@@ -128,8 +128,22 @@ class ViewController : public Responder, public View::LayoutObserver {
   // Whether a presentation or dismissal from or of this controller is under way.
   bool isModalTransitionInProgress() const { return modalTransition_; }
 
+  // The status bar this screen wants while it is on top. The application
+  // takes them when the screen is about to appear and when the screen calls
+  // setNeedsStatusBarAppearanceUpdate (unless the application's status bar
+  // is not based on screens: Application::setViewControllerBasedStatusBarAppearance).
   virtual bool prefersStatusBarHidden() const { return false; }
   virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
+  // The child whose wishes stand for this controller's: the visible child
+  // (a stack's top, the selected tab, the drawer's centre) unless overridden.
+  virtual std::shared_ptr<ViewController> childViewControllerForStatusBarStyle() const {
+    return visibleChildViewController();
+  }
+  virtual std::shared_ptr<ViewController> childViewControllerForStatusBarHidden() const {
+    return visibleChildViewController();
+  }
+  // The wishes above changed: the status bar follows the screen on top again.
+  void setNeedsStatusBarAppearanceUpdate();
 
   // The view's superview, else the presenting controller, else the parent.
   std::shared_ptr<Responder> nextResponder() const override;

@@ -202,6 +202,7 @@ void WebView::commit(const Page& page, const std::string& html, long backTo, std
 }
 
 void WebView::layOutPage() {
+  content_->setNeedsDisplay();
   const double width = bounds().width();
   scrollView_->setFrame({{0, 0}, bounds().size});
   if (!document_) {

@@ -337,7 +337,8 @@ TEST_F(ScreenBaseTest, Screenshot) {
   hint->setTextColor(ui::Color::hex(0x666666));
   screen->view()->addSubview(hint);
   d_.runUntilIdle();
-  EXPECT_EQ(d_.colorAt({160, 10}), ui::Color::white());  // the bar, under the status bar
+  // The bar, under the status bar (between its signal dots and its time).
+  EXPECT_EQ(d_.colorAt({100, 10}), ui::Color::white());
   apptest::saveScreenshot(d_, "screen-base");
 }
 

@@ -13,10 +13,12 @@
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
 namespace ui::testing {
@@ -142,9 +144,44 @@ std::string number(double value) {
 
 std::string pointText(Point p) { return "(" + number(p.x) + ", " + number(p.y) + ")"; }
 
+// A view's subviews as a reader takes them: a table's or a collection's
+// cells in the order of their index paths (in the places cells hold among
+// the subviews), everything else as it lies.
+std::vector<ViewPtr> readingOrder(const View& view) {
+  std::vector<ViewPtr> subs = view.subviews();
+  std::function<std::optional<IndexPath>(const View&)> place;
+  if (view.isKindOf(TableView::kClassName)) {
+    const auto& table = static_cast<const TableView&>(view);
+    place = [&table](const View& v) -> std::optional<IndexPath> {
+      if (!v.isKindOf(TableViewCell::kClassName)) return std::nullopt;
+      return table.indexPathForCell(static_cast<const TableViewCell&>(v));
+    };
+  } else if (view.isKindOf(CollectionView::kClassName)) {
+    const auto& collection = static_cast<const CollectionView&>(view);
+    place = [&collection](const View& v) -> std::optional<IndexPath> {
+      if (!v.isKindOf(CollectionViewCell::kClassName)) return std::nullopt;
+      return collection.indexPathForCell(static_cast<const CollectionViewCell&>(v));
+    };
+  } else {
+    return subs;
+  }
+  std::vector<std::size_t> slots;
+  std::vector<std::pair<IndexPath, ViewPtr>> cells;
+  for (std::size_t i = 0; i < subs.size(); ++i) {
+    if (auto ip = place(*subs[i])) {
+      slots.push_back(i);
+      cells.emplace_back(*ip, subs[i]);
+    }
+  }
+  std::stable_sort(cells.begin(), cells.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t k = 0; k < slots.size(); ++k) subs[slots[k]] = cells[k].second;
+  return subs;
+}
+
 void collect(const ViewPtr& view, const Query& query, std::vector<ViewPtr>& out) {
   if (query.matches(*view)) out.push_back(view);
-  for (const auto& sub : view->subviews()) {
+  for (const auto& sub : readingOrder(*view)) {
     if (!isPart(*sub)) collect(sub, query, out);
   }
 }
@@ -530,6 +567,40 @@ bool Driver::scroll(const Query& query, Point offset, Where where) {
   return true;
 }
 
+bool Driver::pull(const Query& scrollView, double distance, bool down, fnd::Duration settle, Where where) {
+  auto view = find(scrollView);
+  if (!view) {
+    fail(describeMiss(scrollView, where), where);
+    return false;
+  }
+  Rect shown = frameInWindow(*view);
+  for (auto v = view->superview(); v; v = v->superview()) {
+    if (v->clipsToBounds() || !v->superview()) shown = shown.intersection(frameInWindow(*v));
+  }
+  const Point from{shown.midX(), shown.minY() + shown.height() * (down ? 0.2 : 0.8)};
+  auto window = view->window();
+  auto hit = window ? window->hitTest(from) : nullptr;
+  if (!hit || !(hit == view || hit->isDescendantOf(*view))) {
+    fail("cannot pull the " + std::string(view->className()) + " with " + scrollView.description() + " at " +
+             pointText(from) + ": " +
+             (hit ? "a " + std::string(hit->className()) + " lies over it" : "nothing is there") +
+             "; the screen:\n" + dump(),
+         where);
+    return false;
+  }
+  drag(from, {from.x, from.y + (down ? distance : -distance)}, kScrollStroke);
+  advance(settle);
+  return true;
+}
+
+bool Driver::pullDown(const Query& scrollView, double distance, fnd::Duration settle, Where where) {
+  return pull(scrollView, distance, true, settle, where);
+}
+
+bool Driver::pullUp(const Query& scrollView, double distance, fnd::Duration settle, Where where) {
+  return pull(scrollView, distance, false, settle, where);
+}
+
 void Driver::sendPair(TouchPhase phase, Point centre, double gap) {
   if (phase == TouchPhase::Began || !touchTarget_) touchTarget_ = touchWindow();
   auto target = touchTarget_;
@@ -601,6 +672,10 @@ bool Driver::deleteBackward(int times, Where where) {
   return true;
 }
 
+void Driver::setKeyboardLanguage(const std::string& language) {
+  Keyboard::shared().setPrimaryLanguage(language);
+}
+
 bool Driver::compose(const std::string& marked, Where where) {
   auto* input = requireInput(where);
   if (!input) return false;
@@ -646,7 +721,13 @@ std::shared_ptr<ViewController> Driver::presentedController() const {
 
 // ---- Pictures
 
-ImagePtr Driver::render() const { return Renderer::render(*window_, Screen::scale()); }
+ImagePtr Driver::render() const {
+  const Size size = window_->bounds().size;
+  if (!canvas_ || canvas_->size() != size || canvas_->scale() != Screen::scale())
+    canvas_ = std::make_unique<Canvas>(size, Screen::scale());
+  Renderer::renderInto(*window_, *canvas_);
+  return canvas_->makeImage();
+}
 
 Color Driver::colorAt(Point point) const {
   auto image = render();
@@ -659,7 +740,8 @@ bool Driver::screenshot(const std::filesystem::path& path) const {
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
   }
-  return Renderer::renderToPng(*window_, path, Screen::scale());
+  auto image = render();
+  return image && writeFile(path, encodePng(*image));
 }
 
 // ---- Dump
@@ -694,7 +776,7 @@ void dumpInto(const View& view, int depth, const DumpOptions& options, std::stri
   }
   out += "\n";
   if (view.isHidden() && !options.hiddenSubtrees) return;
-  for (const auto& sub : view.subviews()) {
+  for (const auto& sub : readingOrder(view)) {
     if (options.parts || !isPart(*sub)) dumpInto(*sub, depth + 1, options, out);
   }
 }

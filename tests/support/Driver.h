@@ -29,8 +29,10 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/ViewController.h"
@@ -167,7 +169,10 @@ class Driver {
   static bool isVisible(const View& view);
   // The view's bounds in its window's coordinates.
   static Rect frameInWindow(const View& view);
-  // The visible views' texts, in search order: what a user can read.
+  // The visible views' texts, in search order: what a user can read. Search
+  // order, here and in the dump, takes the cells of a table or a collection
+  // in the order of their rows (index paths), whatever order reuse has left
+  // them in among the subviews.
   std::vector<std::string> visibleTexts() const;
 
   // Touch. A view is touched at its centre (of its visible part when it is
@@ -191,7 +196,23 @@ class Driver {
   void swipe(Point from, SwipeDirection direction, double distance = 120);
   // Moves the content of a scrolling view by `offset` (a drag the other way,
   // about the view's centre, that rests before lifting so nothing flings).
+  //
+  // At an end of the content the view bounces, as on a phone: dragged past
+  // the end, the content follows the finger at a fraction of its movement
+  // (the rubber band), and once the finger lifts it springs back to the end
+  // over about 300 ms of clock time. Until the test advances the clock the
+  // offset (and the dump) shows the stretched position; advance (say 1s)
+  // before reading where it rests.
   bool scroll(const Query& query, Point offset, Where where = Where::current());
+  // Pull to refresh and pull to load more on a scroll view (a table, a
+  // collection): the finger lands a fifth of the way down the view's visible
+  // part (pullDown) or four fifths (pullUp), moves the content by `distance`
+  // the other way, rests and lifts; then the clock runs `settle`, so the
+  // bounce or the header's slide into view has ended when the call returns.
+  bool pullDown(const Query& scrollView, double distance = 200,
+                fnd::Duration settle = std::chrono::seconds(1), Where where = Where::current());
+  bool pullUp(const Query& scrollView, double distance = 200, fnd::Duration settle = std::chrono::seconds(1),
+              Where where = Where::current());
   // Two fingers on a horizontal line through `centre`, `fromGap` apart, moving to `toGap`.
   void pinch(Point centre, double fromGap, double toGap, const Stroke& stroke = {});
   bool pinch(const Query& query, double fromGap, double toGap, const Stroke& stroke = {},
@@ -207,6 +228,10 @@ class Driver {
   bool type(std::string_view text, Where where = Where::current());
   bool typeInto(const Query& field, std::string_view text, Where where = Where::current());
   bool deleteBackward(int times = 1, Where where = Where::current());
+  // The simulated keyboard's input language for this driver's life
+  // ("zh-Hans", pinyin, unless switched; "en-US" ...): screens that treat
+  // typing by language read it from the text input.
+  void setKeyboardLanguage(const std::string& language);
   // An input method's composition, then its commitment.
   bool compose(const std::string& marked, Where where = Where::current());
   bool commitComposition(Where where = Where::current());
@@ -232,7 +257,10 @@ class Driver {
     return std::dynamic_pointer_cast<T>(presentedController());
   }
 
-  // Pictures of the window at the device's scale.
+  // Pictures of the window at the device's scale, as it shows at the clock's
+  // time: inside an animation, the in-between frame. A window across the
+  // screen has the status bar drawn on it. Pictures a test keeps go under
+  // screenshotFolder() (tests/support/Screenshots.h), never the source tree.
   ImagePtr render() const;
   // The colour under a window point, from a fresh picture.
   Color colorAt(Point point) const;
@@ -254,12 +282,17 @@ class Driver {
   void fail(const std::string& message, Where where) const;
   void send(TouchPhase phase, Point point, int touchId);
   void sendPair(TouchPhase phase, Point centre, double gap);
+  bool pull(const Query& scrollView, double distance, bool down, fnd::Duration settle, Where where);
   TextInput* requireInput(Where where);
 
   struct Waker;
   fnd::ScopedMainQueue main_;
   std::optional<ScopedDevice> device_;
   std::unique_ptr<ScopedApplication> scopedApplication_;
+  // Hidden, out of every window and in the set language at both ends.
+  ScopedKeyboard keyboard_;
+  // Kept between pictures, with its text context: a fresh one costs far more than a frame.
+  mutable std::unique_ptr<Canvas> canvas_;
   Application* application_ = nullptr;
   std::shared_ptr<Window> window_;
   std::shared_ptr<Waker> waker_;

@@ -10,11 +10,15 @@
 
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewLayout.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "tests/support/Driver.h"
 
@@ -32,6 +36,7 @@ using ui::testing::byImage;
 using ui::testing::byTag;
 using ui::testing::byText;
 using ui::testing::byTextContaining;
+using ui::testing::byView;
 using ui::testing::Driver;
 
 std::shared_ptr<View> box(const Rect& frame, int tag = 0) {
@@ -529,6 +534,124 @@ TEST(DriverScreens, DumpNamesOwningControllers) {
             "Window 0,0 320x568\n"
             "  View 0,0 320x568 @Page\n"
             "    Label 10,30 200x20 \"首页\"\n");
+}
+
+// ---- Lists, animations and the keyboard
+
+// Rows and items titled "第N行" in one section.
+struct Numbered : ui::TableViewDataSource, ui::CollectionViewDataSource {
+  int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return 40; }
+  std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& t,
+                                                                    const ui::IndexPath& ip) override {
+    auto cell = t.dequeueReusableCell("row", ip);
+    cell->textLabel()->setText("第" + std::to_string(ip.row) + "行");
+    return cell;
+  }
+  int collectionViewNumberOfItemsInSection(ui::CollectionView&, int) override { return 60; }
+  std::shared_ptr<ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(
+      ui::CollectionView& c, const ui::IndexPath& ip) override {
+    auto cell = c.dequeueReusableCell("item", ip);
+    if (cell->contentView()->subviews().empty()) cell->contentView()->addSubview(label({0, 0, 60, 20}, ""));
+    std::static_pointer_cast<ui::Label>(cell->contentView()->subviews()[0])
+        ->setText("第" + std::to_string(ip.item()) + "项");
+    return cell;
+  }
+};
+
+// The numbers of the texts that start with `prefix`, in the order given.
+std::vector<int> numbered(const std::vector<std::string>& texts, const std::string& prefix) {
+  std::vector<int> out;
+  for (const auto& t : texts) {
+    if (t.rfind(prefix, 0) == 0) out.push_back(std::stoi(t.substr(prefix.size())));
+  }
+  return out;
+}
+
+bool ascending(const std::vector<int>& v) {
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    if (v[i] != v[i - 1] + 1) return false;
+  }
+  return !v.empty();
+}
+
+TEST_F(DriverTest, CellsReadInRowOrderWhateverReuseLeftThemIn) {
+  auto source = std::make_shared<Numbered>();
+  auto table = std::make_shared<ui::TableView>(Rect{0, 0, 160, 568});
+  table->registerClass<ui::TableViewCell>("row");
+  table->setDataSource(source);
+  auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+  layout->setItemSize({60, 40});
+  auto grid = std::make_shared<ui::CollectionView>(Rect{160, 0, 160, 568}, layout);
+  grid->registerClass<ui::CollectionViewCell>("item");
+  grid->setDataSource(source);
+  root->addSubview(table);
+  root->addSubview(grid);
+  table->reloadData();
+  grid->reloadData();
+  // Down and back up a little: cells come back from reuse in front of the others.
+  for (const auto& list : std::vector<std::shared_ptr<View>>{table, grid}) {
+    d.scroll(byView(list), {0, 400});
+    d.advance(1s);
+    d.scroll(byView(list), {0, -200});
+    d.advance(1s);
+  }
+  std::vector<std::string> asLaidDown;
+  for (const auto& sub : table->subviews()) {
+    if (auto cell = std::dynamic_pointer_cast<ui::TableViewCell>(sub))
+      asLaidDown.push_back(cell->textLabel()->text());
+  }
+  ASSERT_FALSE(ascending(numbered(asLaidDown, "第")))
+      << "reuse keeps the subviews in row order; nothing to show";
+  const auto texts = d.visibleTexts();
+  std::vector<std::string> rowTexts, itemTexts;
+  for (const auto& t : texts) (t.find("行") != std::string::npos ? rowTexts : itemTexts).push_back(t);
+  EXPECT_TRUE(ascending(numbered(rowTexts, "第"))) << ::testing::PrintToString(rowTexts);
+  EXPECT_TRUE(ascending(numbered(itemTexts, "第"))) << ::testing::PrintToString(itemTexts);
+  EXPECT_GT(table->contentOffset().y, 0);
+  // The dump takes the same order.
+  const std::string dump = d.dump();
+  const auto first = dump.find(rowTexts.front()), last = dump.find(rowTexts.back());
+  EXPECT_LT(first, last);
+}
+
+class Colour : public ui::ViewController {
+  UI_CLASS(Colour, ViewController)
+
+ public:
+  explicit Colour(Color colour) : colour_(colour) {}
+  void viewDidLoad() override { view()->setBackgroundColor(colour_); }
+
+ private:
+  Color colour_;
+};
+
+TEST(DriverScreens, APictureInsideAPushShowsTheInBetweenFrame) {
+  Driver d;
+  const Color red = Color::hex(0xFF0000), green = Color::hex(0x00FF00);
+  auto nav = ui::NavigationController::withRoot(std::make_shared<Colour>(red));
+  d.show(nav);
+  nav->pushViewController(std::make_shared<Colour>(green), true);
+  // Half way through: the new screen has come half way in from the right, over the old one.
+  d.advance(std::chrono::milliseconds(175));
+  EXPECT_EQ(d.colorAt({20, 300}), red);
+  EXPECT_EQ(d.colorAt({150, 300}), red);
+  EXPECT_EQ(d.colorAt({170, 300}), green);
+  EXPECT_EQ(d.colorAt({300, 300}), green);
+  d.advance(std::chrono::milliseconds(200));
+  EXPECT_EQ(d.colorAt({20, 300}), green);
+}
+
+TEST(DriverKeyboard, PupilsTypePinyinUnlessATestSwitchesTheLanguage) {
+  {
+    Driver d;
+    EXPECT_EQ(ui::Keyboard::shared().primaryLanguage(), "zh-Hans");
+    d.setKeyboardLanguage("en-US");
+    auto field = std::make_shared<ui::TextField>(Rect{20, 100, 280, 40});
+    d.show(field);
+    EXPECT_EQ(field->textInputModePrimaryLanguage(), "en-US");
+  }
+  Driver next;
+  EXPECT_EQ(ui::Keyboard::shared().primaryLanguage(), "zh-Hans");
 }
 
 }  // namespace

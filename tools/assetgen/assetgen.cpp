@@ -1,15 +1,22 @@
-// Draws the toolkit's image assets: simple shapes made for this project.
+// Draws the project's image assets, simple shapes made here, from a table of
+// names, sizes and drawings (assets.table beside this file):
 //
-//   assetgen --assets DIR [--samples DIR]
+//   assetgen --assets DIR [--table FILE] [--samples DIR]
 //
 // writes DIR/manifest and the PNG files it names; with --samples, also two
-// screenshots drawn by the renderer (an alert and a list) for a reader to look at.
+// pictures drawn by the renderer (an alert and a list) for a reader to look at.
+//
+// A line of the table: name, size in points (WxH), drawing, colour (#RRGGBB,
+// optional), cap insets (top left bottom right, optional). A screen that needs
+// a picture adds one line; the drawings are those of drawings() below.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,14 +61,14 @@ void chevron(Canvas& c, Size s, bool left, const Color& color, double width) {
   c.strokePolyline({{x0, s.height * 0.2}, {x1, s.height / 2}, {x0, s.height * 0.8}}, color, width);
 }
 
-
-// ---- The application shell's pictures: bar and tab icons, the side menu's
-// row icons, the head pictures, the quick panel and the four guide pages.
-
-const Color kIconGrey = Color::hex(0x555555);
-const Color kTabGrey = Color::hex(0x8A8A8A);
-const Color kTabRed = Color::hex(0xEE4545);
-const Color kMenuRed = Color::hex(0xEE4545);
+// Draws `draw` laid out for a picture of w x h points into one of size `s`
+// (the identity at the size it was drawn for, so those pixels stay exact).
+void inBox(Canvas& c, Size s, double w, double h, const std::function<void()>& draw) {
+  c.save();
+  c.concat(ui::AffineTransform::scaling(s.width / w, s.height / h));
+  draw();
+  c.restore();
+}
 
 void centredText(Canvas& c, const std::string& text, double y, double width, const ui::Font& font,
                  const Color& color) {
@@ -107,8 +114,8 @@ void person(Canvas& c, double side, const Color& back, const Color& figure) {
   c.restore();
 }
 
-// One guide page: a coloured ground, a round picture with a sign in it, a
-// headline and a line under it, and the dots of the four pages.
+// One guide page (320x568): a coloured ground, a round picture with a sign in
+// it, a headline and a line under it, and the dots of the four pages.
 void guidePage(Canvas& c, int page, const Color& ground, const std::string& title, const std::string& line,
                const std::function<void(Canvas&, Point, double)>& sign) {
   const double w = 320, h = 568;
@@ -129,132 +136,303 @@ void guidePage(Canvas& c, int page, const Color& ground, const std::string& titl
   }
 }
 
-void addShellAssets(std::vector<Asset>& out) {
-  out.push_back({"navigation_menu", "navigation_menu.png", {22, 22}, {}, [](Canvas& c) {
-                   for (int i = 0; i < 3; ++i) c.strokeLine({3, 6.0 + i * 5}, {19, 6.0 + i * 5}, kIconGrey, 2);
-                 }});
-  out.push_back({"home_more", "home_more.png", {22, 22}, {}, [](Canvas& c) {
-                   c.strokeEllipse({2, 2, 18, 18}, kIconGrey, 1.6);
-                   c.strokeLine({11, 6.5}, {11, 15.5}, kIconGrey, 1.6);
-                   c.strokeLine({6.5, 11}, {15.5, 11}, kIconGrey, 1.6);
-                 }});
-  out.push_back({"home_history", "home_history.png", {22, 22}, {}, [](Canvas& c) {
-                   c.strokeEllipse({2, 2, 18, 18}, kIconGrey, 1.6);
-                   c.strokePolyline({{11, 6}, {11, 11.5}, {15, 13.5}}, kIconGrey, 1.6);
-                 }});
-  out.push_back({"home_message", "home_message.png", {22, 22}, {}, [](Canvas& c) {
-                   c.strokeRoundedRect({2, 4.5, 18, 13}, 2, kIconGrey, 1.6);
-                   c.strokePolyline({{3, 6}, {11, 12}, {19, 6}}, kIconGrey, 1.6);
-                 }});
-  out.push_back({"home_quick_bg", "home_quick_bg.png", {130, 88}, {}, [](Canvas& c) {
-                   c.fillPolygon({{104, 7}, {111, 0.5}, {118, 7}}, Color::white());
-                   c.fillRoundedRect({0.5, 6, 129, 81.5}, 4, Color::white());
-                 }});
-  out.push_back({"home_quick_scan", "home_quick_scan.png", {18, 18}, {}, [](Canvas& c) {
-                   const Color red = kMenuRed;
-                   c.strokePolyline({{1.5, 6}, {1.5, 1.5}, {6, 1.5}}, red, 1.5);
-                   c.strokePolyline({{12, 1.5}, {16.5, 1.5}, {16.5, 6}}, red, 1.5);
-                   c.strokePolyline({{1.5, 12}, {1.5, 16.5}, {6, 16.5}}, red, 1.5);
-                   c.strokePolyline({{12, 16.5}, {16.5, 16.5}, {16.5, 12}}, red, 1.5);
-                   c.strokeLine({4, 9}, {14, 9}, red, 1.5);
-                 }});
-  out.push_back({"home_quick_keyword", "home_quick_keyword.png", {18, 18}, {}, [](Canvas& c) {
-                   magnifier(c, 0, 0, 18, kMenuRed, 1.5);
-                 }});
-  out.push_back({"home_no_login_head", "home_no_login_head.png", {29, 29}, {}, [](Canvas& c) {
-                   person(c, 29, Color::hex(0xC9CDD2), Color::white());
-                 }});
-  out.push_back({"common_head_big", "common_head_big.png", {68, 68}, {}, [](Canvas& c) {
-                   person(c, 68, Color::hex(0xDCDFE3), Color::white());
-                 }});
-  out.push_back({"usercenter_headbg", "usercenter_headbg.png", {78, 78}, {}, [](Canvas& c) {
-                   c.fillEllipse({0, 0, 78, 78}, Color::hex(0xFBE3E3));
-                   c.strokeEllipse({1, 1, 76, 76}, Color::hex(0xF2B8B8), 1);
-                 }});
-  out.push_back({"sidebar_bookversion", "sidebar_bookversion.png", {21, 17}, {}, [](Canvas& c) {
-                   c.strokePolyline({{10.5, 3}, {2, 1.5}, {2, 14}, {10.5, 15.5}, {19, 14}, {19, 1.5}, {10.5, 3}},
-                                    kMenuRed, 1.4);
-                   c.strokeLine({10.5, 3}, {10.5, 15.5}, kMenuRed, 1.4);
-                 }});
-  out.push_back({"sidebar_setting", "sidebar_setting.png", {21, 17}, {}, [](Canvas& c) {
-                   const Point mid{10.5, 8.5};
-                   for (int i = 0; i < 8; ++i) {
-                     const double a = i * kPi / 4;
-                     c.strokeLine({mid.x + 5 * std::cos(a), mid.y + 5 * std::sin(a)},
-                                  {mid.x + 7.8 * std::cos(a), mid.y + 7.8 * std::sin(a)}, kMenuRed, 2.2);
-                   }
-                   c.strokeEllipse({mid.x - 5, mid.y - 5, 10, 10}, kMenuRed, 1.6);
-                   c.fillEllipse({mid.x - 1.8, mid.y - 1.8, 3.6, 3.6}, kMenuRed);
-                 }});
-  out.push_back({"sidebar_about", "sidebar_about.png", {21, 17}, {}, [](Canvas& c) {
-                   c.strokeEllipse({3, 1, 15, 15}, kMenuRed, 1.4);
-                   c.fillEllipse({9.6, 4, 1.8, 1.8}, kMenuRed);
-                   c.strokeLine({10.5, 7.5}, {10.5, 12.5}, kMenuRed, 1.6);
-                 }});
-  out.push_back({"sidebar_share", "sidebar_share.png", {21, 17}, {}, [](Canvas& c) {
-                   const Point a{15.5, 3.5}, b{5, 8.5}, d{15.5, 13.5};
-                   c.strokeLine(a, b, kMenuRed, 1.3);
-                   c.strokeLine(b, d, kMenuRed, 1.3);
-                   for (Point p : {a, b, d}) c.fillEllipse({p.x - 2.6, p.y - 2.6, 5.2, 5.2}, kMenuRed);
-                 }});
-  struct TabIcon {
-    const char* name;
-    std::function<void(Canvas&, const Color&)> draw;
-  };
-  const TabIcon tabs[] = {
-      {"zone", [](Canvas& c, const Color& color) { house(c, 25, color); }},
-      {"search", [](Canvas& c, const Color& color) { magnifier(c, 1, 1, 23, color, 2); }},
-      {"relax", [](Canvas& c, const Color& color) { cup(c, 25, color); }},
-      {"feedback", [](Canvas& c, const Color& color) { bubble(c, 25, color); }},
-  };
-  for (const auto& tab : tabs) {
-    for (const auto& [suffix, color] : {std::pair<std::string, Color>{"black", kTabGrey}, {"red", kTabRed}}) {
-      const std::string name = std::string("tabbar_") + tab.name + "_" + suffix;
-      auto draw = tab.draw;
-      const Color tint = color;
-      out.push_back({name, name + ".png", {25, 25}, {}, [draw, tint](Canvas& c) { draw(c, tint); }});
-    }
-  }
-  struct Guide {
-    Color ground;
+const Color kGuideRed = Color::hex(0xEE4545);
+const Color kGuideBlue = Color::hex(0x4A90D9);
+const Color kGuideGreen = Color::hex(0x50B37A);
+const Color kGuideOrange = Color::hex(0xF5A623);
+
+// The guide pages' headlines, lines and signs; the table gives each its ground.
+void guide(Canvas& canvas, Size s, const Color& ground, int page) {
+  static const struct {
     const char* title;
     const char* line;
     std::function<void(Canvas&, Point, double)> sign;
-  };
-  const Guide guides[] = {
-      {Color::hex(0xEE6A5A), "扫一扫，找答案", "对准练习册背面的条形码，答案马上就到",
+  } pages[] = {
+      {"扫一扫，找答案", "对准练习册背面的条形码，答案马上就到",
        [](Canvas& c, Point mid, double r) {
          for (int i = 0; i < 9; ++i) {
            const double x = mid.x - r * 0.55 + i * r * 0.13;
-           c.fillRect({x, mid.y - r * 0.35, (i % 3 == 0 ? 3.0 : 1.5), r * 0.7}, kMenuRed);
+           c.fillRect({x, mid.y - r * 0.35, (i % 3 == 0 ? 3.0 : 1.5), r * 0.7}, kGuideRed);
          }
-         c.strokeLine({mid.x - r * 0.7, mid.y}, {mid.x + r * 0.7, mid.y}, Color::hex(0xF5A623), 2);
+         c.strokeLine({mid.x - r * 0.7, mid.y}, {mid.x + r * 0.7, mid.y}, kGuideOrange, 2);
        }},
-      {Color::hex(0x4A90D9), "关键字搜索", "输入书名、出版社，千本练习册随手可查",
-       [](Canvas& c, Point mid, double r) { magnifier(c, mid.x - r * 0.55, mid.y - r * 0.55, r * 1.1, Color::hex(0x4A90D9), 5); }},
-      {Color::hex(0x50B37A), "我的空间", "收藏、下载的答案都在这里，没有网也能看",
+      {"关键字搜索", "输入书名、出版社，千本练习册随手可查",
+       [](Canvas& c, Point mid, double r) {
+         magnifier(c, mid.x - r * 0.55, mid.y - r * 0.55, r * 1.1, kGuideBlue, 5);
+       }},
+      {"我的空间", "收藏、下载的答案都在这里，没有网也能看",
        [](Canvas& c, Point mid, double r) {
          c.save();
          c.translate(mid.x - r * 0.5, mid.y - r * 0.5);
-         house(c, r, Color::hex(0x50B37A));
+         house(c, r, kGuideGreen);
          c.restore();
        }},
-      {Color::hex(0xF5A623), "学伴舟舟陪你学习", "文章、作文、翻译，学习路上不孤单",
+      {"学伴舟舟陪你学习", "文章、作文、翻译，学习路上不孤单",
        [](Canvas& c, Point mid, double r) {
          c.save();
          c.translate(mid.x - r * 0.5, mid.y - r * 0.5);
-         bubble(c, r, Color::hex(0xF5A623));
+         bubble(c, r, kGuideOrange);
          c.restore();
        }},
   };
-  for (int i = 0; i < 4; ++i) {
-    const std::string name = "guide_launch0" + std::to_string(i + 1);
-    const Guide guide = guides[i];
-    out.push_back({name, name + ".png", {320, 568}, {}, [guide, i](Canvas& c) {
-                     guidePage(c, i, guide.ground, guide.title, guide.line, guide.sign);
+  inBox(canvas, s, 320, 568,
+        [&] { guidePage(canvas, page, ground, pages[page].title, pages[page].line, pages[page].sign); });
+}
+
+// How each drawing of the table paints a picture of size `s` in colour `k`.
+using Drawing = std::function<void(Canvas&, Size s, const Color& k)>;
+
+const std::map<std::string, Drawing>& drawings() {
+  static const std::map<std::string, Drawing> all = {
+      // Back and disclosure arrows.
+      {"chevron-left",
+       [](Canvas& c, Size s, const Color& k) { chevron(c, s, true, k, s.width < 12 ? 1.5 : 2); }},
+      {"chevron-right",
+       [](Canvas& c, Size s, const Color& k) { chevron(c, s, false, k, s.width < 12 ? 1.5 : 2); }},
+      // A drop-down's mark.
+      {"triangle-down",
+       [](Canvas& c, Size s, const Color& k) {
+         c.fillPolygon(
+             {{1, s.height * 0.1875}, {s.width - 1, s.height * 0.1875}, {s.width / 2, s.height - 1}}, k);
+       }},
+      {"triangle-up",
+       [](Canvas& c, Size s, const Color& k) {
+         c.fillPolygon({{1, s.height * 0.8125}, {s.width - 1, s.height * 0.8125}, {s.width / 2, 1}}, k);
+       }},
+      // A done mark in a ring (the transient message's picture).
+      {"check-ring",
+       [](Canvas& c, Size s, const Color& k) {
+         const double u = s.width / 37;
+         c.strokeEllipse({2 * u, 2 * u, 33 * u, 33 * u}, k, 2 * u);
+         c.strokePolyline({{10.5 * u, 19 * u}, {16 * u, 24.5 * u}, {26.5 * u, 13 * u}}, k, 2.5 * u);
+       }},
+      // A head and shoulders in a disc (the default user picture).
+      {"head",
+       [](Canvas& c, Size s, const Color& k) {
+         const double u = s.width / 60;
+         c.fillEllipse({0, 0, s.width, s.height}, k);
+         c.save();
+         c.clipEllipse({0, 0, s.width, s.height});
+         c.fillEllipse({21 * u, 13 * u, 18 * u, 18 * u}, Color::white());
+         c.fillEllipse({10 * u, 35 * u, 40 * u, 36 * u}, Color::white());
+         c.restore();
+       }},
+      // A rounded field with a thin grey rim (stretched by its caps).
+      {"capsule",
+       [](Canvas& c, Size s, const Color& k) {
+         const Rect r{0.5, 0.5, s.width - 1, s.height - 1};
+         c.fillRoundedRect(r, std::min(r.width(), r.height()) / 2, k);
+         c.strokeRoundedRect(r, std::min(r.width(), r.height()) / 2, Color::hex(0xD6D6D6), 1);
+       }},
+      // Plain shapes.
+      {"box",
+       [](Canvas& c, Size s, const Color& k) {
+         c.fillRoundedRect({0, 0, s.width, s.height}, std::min(s.width, s.height) * 0.2, k);
+       }},
+      {"circle",
+       [](Canvas& c, Size s, const Color& k) {
+         c.fillEllipse({0, 0, s.width, s.height}, k);
+       }},
+      {"ring",
+       [](Canvas& c, Size s, const Color& k) {
+         const double w = std::max(1.0, std::min(s.width, s.height) / 12);
+         c.strokeEllipse({w / 2, w / 2, s.width - w, s.height - w}, k, w);
+       }},
+      {"plus",
+       [](Canvas& c, Size s, const Color& k) {
+         const double w = std::max(1.5, std::min(s.width, s.height) / 10);
+         c.strokeLine({s.width / 2, s.height * 0.2}, {s.width / 2, s.height * 0.8}, k, w);
+         c.strokeLine({s.width * 0.2, s.height / 2}, {s.width * 0.8, s.height / 2}, k, w);
+       }},
+      {"cross",
+       [](Canvas& c, Size s, const Color& k) {
+         const double w = std::max(1.5, std::min(s.width, s.height) / 10);
+         c.strokeLine({s.width * 0.25, s.height * 0.25}, {s.width * 0.75, s.height * 0.75}, k, w);
+         c.strokeLine({s.width * 0.75, s.height * 0.25}, {s.width * 0.25, s.height * 0.75}, k, w);
+       }},
+      // A stand-in icon: a rounded outline with a dot, for a picture nobody has drawn yet.
+      {"icon",
+       [](Canvas& c, Size s, const Color& k) {
+         const double w = std::max(1.0, std::min(s.width, s.height) / 14);
+         const Rect r{w, w, s.width - 2 * w, s.height - 2 * w};
+         c.strokeRoundedRect(r, std::min(r.width(), r.height()) * 0.25, k, w);
+         const double d = std::min(r.width(), r.height()) * 0.3;
+         c.fillEllipse({r.midX() - d / 2, r.midY() - d / 2, d, d}, k);
+       }},
+      // The bars' icons (drawn for 22 points).
+      {"menu-lines",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 22, 22, [&] {
+           for (int i = 0; i < 3; ++i) c.strokeLine({3, 6.0 + i * 5}, {19, 6.0 + i * 5}, k, 2);
+         });
+       }},
+      {"plus-ring",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 22, 22, [&] {
+           c.strokeEllipse({2, 2, 18, 18}, k, 1.6);
+           c.strokeLine({11, 6.5}, {11, 15.5}, k, 1.6);
+           c.strokeLine({6.5, 11}, {15.5, 11}, k, 1.6);
+         });
+       }},
+      {"clock",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 22, 22, [&] {
+           c.strokeEllipse({2, 2, 18, 18}, k, 1.6);
+           c.strokePolyline({{11, 6}, {11, 11.5}, {15, 13.5}}, k, 1.6);
+         });
+       }},
+      {"envelope",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 22, 22, [&] {
+           c.strokeRoundedRect({2, 4.5, 18, 13}, 2, k, 1.6);
+           c.strokePolyline({{3, 6}, {11, 12}, {19, 6}}, k, 1.6);
+         });
+       }},
+      // A panel hanging from a pointer at its top right (drawn for 130x88).
+      {"callout",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 130, 88, [&] {
+           c.fillPolygon({{104, 7}, {111, 0.5}, {118, 7}}, k);
+           c.fillRoundedRect({0.5, 6, 129, 81.5}, 4, k);
+         });
+       }},
+      // A scanner's four corners and its line (drawn for 18 points).
+      {"scan-corners",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 18, 18, [&] {
+           c.strokePolyline({{1.5, 6}, {1.5, 1.5}, {6, 1.5}}, k, 1.5);
+           c.strokePolyline({{12, 1.5}, {16.5, 1.5}, {16.5, 6}}, k, 1.5);
+           c.strokePolyline({{1.5, 12}, {1.5, 16.5}, {6, 16.5}}, k, 1.5);
+           c.strokePolyline({{12, 16.5}, {16.5, 16.5}, {16.5, 12}}, k, 1.5);
+           c.strokeLine({4, 9}, {14, 9}, k, 1.5);
+         });
+       }},
+      {"magnifier",
+       [](Canvas& c, Size s, const Color& k) { inBox(c, s, 18, 18, [&] { magnifier(c, 0, 0, 18, k, 1.5); }); }},
+      // A white figure on a disc of the colour.
+      {"person", [](Canvas& c, Size s, const Color& k) { person(c, s.width, k, Color::white()); }},
+      // A disc with a slightly darker rim (drawn for 78 points).
+      {"halo",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 78, 78, [&] {
+           c.fillEllipse({0, 0, 78, 78}, k);
+           c.strokeEllipse({1, 1, 76, 76}, Color::hex(0xF2B8B8), 1);
+         });
+       }},
+      // The side menu's row icons (drawn for 21x17).
+      {"book",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 21, 17, [&] {
+           c.strokePolyline({{10.5, 3}, {2, 1.5}, {2, 14}, {10.5, 15.5}, {19, 14}, {19, 1.5}, {10.5, 3}}, k, 1.4);
+           c.strokeLine({10.5, 3}, {10.5, 15.5}, k, 1.4);
+         });
+       }},
+      {"gear",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 21, 17, [&] {
+           const Point mid{10.5, 8.5};
+           for (int i = 0; i < 8; ++i) {
+             const double a = i * kPi / 4;
+             c.strokeLine({mid.x + 5 * std::cos(a), mid.y + 5 * std::sin(a)},
+                          {mid.x + 7.8 * std::cos(a), mid.y + 7.8 * std::sin(a)}, k, 2.2);
+           }
+           c.strokeEllipse({mid.x - 5, mid.y - 5, 10, 10}, k, 1.6);
+           c.fillEllipse({mid.x - 1.8, mid.y - 1.8, 3.6, 3.6}, k);
+         });
+       }},
+      {"info",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 21, 17, [&] {
+           c.strokeEllipse({3, 1, 15, 15}, k, 1.4);
+           c.fillEllipse({9.6, 4, 1.8, 1.8}, k);
+           c.strokeLine({10.5, 7.5}, {10.5, 12.5}, k, 1.6);
+         });
+       }},
+      {"share",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 21, 17, [&] {
+           const Point a{15.5, 3.5}, b{5, 8.5}, d{15.5, 13.5};
+           c.strokeLine(a, b, k, 1.3);
+           c.strokeLine(b, d, k, 1.3);
+           for (Point p : {a, b, d}) c.fillEllipse({p.x - 2.6, p.y - 2.6, 5.2, 5.2}, k);
+         });
+       }},
+      // The tab bar's icons (drawn for 25 points).
+      {"tab-home", [](Canvas& c, Size s, const Color& k) { inBox(c, s, 25, 25, [&] { house(c, 25, k); }); }},
+      {"tab-search",
+       [](Canvas& c, Size s, const Color& k) { inBox(c, s, 25, 25, [&] { magnifier(c, 1, 1, 23, k, 2); }); }},
+      {"tab-cup", [](Canvas& c, Size s, const Color& k) { inBox(c, s, 25, 25, [&] { cup(c, 25, k); }); }},
+      {"tab-bubble", [](Canvas& c, Size s, const Color& k) { inBox(c, s, 25, 25, [&] { bubble(c, 25, k); }); }},
+      // A thin rounded frame of the colour around white (drawn for 20 points; stretched by its caps).
+      {"frame",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 20, 20, [&] {
+           c.fillRoundedRect({0.5, 0.5, 19, 19}, 3, Color::white());
+           c.strokeRoundedRect({0.5, 0.5, 19, 19}, 3, k, 1);
+         });
+       }},
+      // The four guide pages, on a ground of the colour.
+      {"guide-1", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 0); }},
+      {"guide-2", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 1); }},
+      {"guide-3", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 2); }},
+      {"guide-4", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 3); }},
+  };
+  return all;
+}
+
+// The loading picture: 36 frames named 1 to 36 in the folder the line names,
+// a faint ring with a bright quarter that turns 10 degrees a frame.
+void addSpinnerFrames(const std::string& folder, Size s, const Color& k, std::vector<Asset>& out) {
+  for (int i = 1; i <= 36; ++i) {
+    out.push_back({std::to_string(i), folder + "/" + std::to_string(i) + ".png", s, {}, [i, s, k](Canvas& c) {
+                     const Point mid{s.width / 2, s.height / 2};
+                     const double radius = s.width * 0.35, width = s.width * 0.0875;
+                     c.strokeArc(mid, radius, 0, 2 * kPi, k.withAlpha(0.35), width);
+                     const double start = (i - 1) * kPi / 18 - kPi / 2;
+                     c.strokeArc(mid, radius, start, start + kPi / 2, k, width);
                    }});
   }
 }
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+bool parseSize(const std::string& text, Size& size) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  try {
+    std::size_t used = 0;
+    size.width = std::stod(text.substr(0, x), &used);
+    if (used != x) return false;
+    size.height = std::stod(text.substr(x + 1), &used);
+    if (used != text.size() - x - 1) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  return size.width > 0 && size.height > 0;
+}
+
+bool parseColor(const std::string& text, Color& color) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  try {
+    std::size_t used = 0;
+    const auto rgb = std::stoul(text.substr(1), &used, 16);
+    if (used != 6) return false;
+    color = Color::hex(static_cast<std::uint32_t>(rgb));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+// ---- Pictures drawn in code rather than from a table line: each is drawn
+// at its one size. They join the table's pictures (a name may not be in both).
+
+const Color kMenuRed = Color::hex(0xEE4545);
 
 // ---- The search screens' pictures: the entry icons of the search tab, the
 // notice strip's bell, the filter arrow, the scan frame, the barcode boxes,
@@ -421,56 +599,85 @@ void addReaderAssets(std::vector<Asset>& out) {
                  }});
 }
 
-std::vector<Asset> assets() {
+// The pictures drawn in code, after the table's; false (with the reason on
+// stderr) when one has a name the table has too.
+bool addCodeDrawnAssets(std::vector<Asset>& out) {
+  std::set<std::string> names;
+  for (const auto& asset : out) names.insert(asset.name);
+  std::vector<Asset> drawn;
+  addSearchAssets(drawn);
+  addReaderAssets(drawn);
+  for (auto& asset : drawn) {
+    if (!names.insert(asset.name).second) {
+      std::fprintf(stderr, "assetgen: %s is both in the table and drawn in code\n", asset.name.c_str());
+      return false;
+    }
+    out.push_back(std::move(asset));
+  }
+  return true;
+}
+
+// The table's assets, or an empty list with the reason on stderr.
+std::vector<Asset> readTable(const std::filesystem::path& path, bool& ok) {
+  std::ifstream in(path);
+  ok = static_cast<bool>(in);
   std::vector<Asset> out;
-  // The loading picture: a faint ring with a bright quarter that turns 10 degrees a frame.
-  for (int i = 1; i <= 36; ++i) {
-    out.push_back({std::to_string(i), "loading/" + std::to_string(i) + ".png", {40, 40}, {}, [i](Canvas& c) {
-                     const Point mid{20, 20};
-                     c.strokeArc(mid, 14, 0, 2 * kPi, Color::white().withAlpha(0.35), 3.5);
-                     const double start = (i - 1) * kPi / 18 - kPi / 2;
-                     c.strokeArc(mid, 14, start, start + kPi / 2, Color::white(), 3.5);
-                   }});
+  if (!ok) {
+    std::fprintf(stderr, "assetgen: cannot read %s\n", path.c_str());
+    return out;
   }
-  out.push_back({"common_mb_success", "common_mb_success.png", {37, 37}, {}, [](Canvas& c) {
-                   c.strokeEllipse({2, 2, 33, 33}, Color::white(), 2);
-                   c.strokePolyline({{10.5, 19}, {16, 24.5}, {26.5, 13}}, Color::white(), 2.5);
-                 }});
-  out.push_back({"navigation_back_white", "navigation_back_white.png", {22, 22}, {}, [](Canvas& c) {
-                   chevron(c, {22, 22}, true, Color::white(), 2);
-                 }});
-  out.push_back({"navigation_back_black", "navigation_back_black.png", {22, 22}, {}, [](Canvas& c) {
-                   chevron(c, {22, 22}, true, Color::hex(0x333333), 2);
-                 }});
-  out.push_back({"sidebar_next", "sidebar_next.png", {8, 14}, {}, [](Canvas& c) {
-                   chevron(c, {8, 14}, false, Color::hex(0xB4B4B4), 1.5);
-                 }});
-  out.push_back({"zone_arrow_down", "zone_arrow_down.png", {12, 8}, {}, [](Canvas& c) {
-                   c.fillPolygon({{1, 1.5}, {11, 1.5}, {6, 7}}, Color::hex(0x9A9A9A));
-                 }});
-  out.push_back({"common_head_default", "common_head_default.png", {60, 60}, {}, [](Canvas& c) {
-                   c.fillEllipse({0, 0, 60, 60}, Color::hex(0xDCDFE3));
-                   c.save();
-                   c.clipEllipse({0, 0, 60, 60});
-                   c.fillEllipse({21, 13, 18, 18}, Color::white());
-                   c.fillEllipse({10, 35, 40, 36}, Color::white());
-                   c.restore();
-                 }});
-  out.push_back({"navigation_searchbg", "navigation_searchbg.png", {30, 30}, {14, 14, 14, 14}, [](Canvas& c) {
-                   c.fillRoundedRect({0.5, 0.5, 29, 29}, 14.5, Color::white());
-                   c.strokeRoundedRect({0.5, 0.5, 29, 29}, 14.5, Color::hex(0xD6D6D6), 1);
-                 }});
-  // The option buttons of the drop-down filter panel: a thin rounded frame, grey or (chosen) red.
-  for (const auto& [name, colour] : {std::pair{"zone_border_b", Color::hex(0xD2D2D2)},
-                                     std::pair{"zone_border_r", Color::hex(0xEE4545)}}) {
-    out.push_back({name, std::string(name) + ".png", {20, 20}, {8, 8, 8, 8}, [colour](Canvas& c) {
-                     c.fillRoundedRect({0.5, 0.5, 19, 19}, 3, Color::white());
-                     c.strokeRoundedRect({0.5, 0.5, 19, 19}, 3, colour, 1);
-                   }});
+  int number = 0;
+  std::set<std::string> names;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    // Lines starting with '#' are comments (a colour never starts a line: the name does).
+    if (const auto first = line.find_first_not_of(" \t"); first != std::string::npos && line[first] == '#')
+      continue;
+    const auto w = words(line);
+    if (w.empty()) continue;
+    auto bad = [&](const std::string& why) {
+      std::fprintf(stderr, "assetgen: %s:%d: %s\n", path.c_str(), number, why.c_str());
+      ok = false;
+    };
+    if (w.size() != 3 && w.size() != 4 && w.size() != 8) {
+      bad("expected: name size drawing [#colour] [top left bottom right]");
+      continue;
+    }
+    Size size;
+    if (!parseSize(w[1], size)) {
+      bad("size is not WxH points: " + w[1]);
+      continue;
+    }
+    Color color = Color::black();
+    if (w.size() >= 4 && !parseColor(w[3], color)) {
+      bad("colour is not #RRGGBB: " + w[3]);
+      continue;
+    }
+    ui::EdgeInsets caps;
+    if (w.size() == 8) {
+      try {
+        caps = {std::stod(w[4]), std::stod(w[5]), std::stod(w[6]), std::stod(w[7])};
+      } catch (const std::exception&) {
+        bad("cap insets are not numbers");
+        continue;
+      }
+    }
+    if (w[2] == "spinner") {
+      addSpinnerFrames(w[0], size, color, out);
+      continue;
+    }
+    const auto drawing = drawings().find(w[2]);
+    if (drawing == drawings().end()) {
+      bad("no drawing called " + w[2]);
+      continue;
+    }
+    if (!names.insert(w[0]).second) {
+      bad("a second line for " + w[0]);
+      continue;
+    }
+    out.push_back({w[0], w[0] + ".png", size, caps,
+                   [draw = drawing->second, size, color](Canvas& c) { draw(c, size, color); }});
   }
-  addShellAssets(out);
-  addSearchAssets(out);
-  addReaderAssets(out);
   return out;
 }
 
@@ -480,11 +687,11 @@ std::string number(double v) {
   return s.str();
 }
 
-bool writeAssets(const std::filesystem::path& dir) {
+bool writeAssets(const std::vector<Asset>& assets, const std::filesystem::path& dir) {
   std::ostringstream manifest;
   manifest << "# Generated by tools/assetgen; edit the generator, not this file.\n"
               "# name  file  size (points)  scale  [cap insets: top left bottom right]\n";
-  for (const Asset& a : assets()) {
+  for (const Asset& a : assets) {
     Canvas canvas(a.size, kScale);
     a.draw(canvas);
     const auto path = dir / a.file;
@@ -591,17 +798,20 @@ std::shared_ptr<ui::View> sampleList() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::filesystem::path assetsDir, samplesDir;
+  std::filesystem::path assetsDir, samplesDir, table = TQN_ASSET_TABLE;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--assets") assetsDir = argv[i + 1];
     if (flag == "--samples") samplesDir = argv[i + 1];
+    if (flag == "--table") table = argv[i + 1];
   }
   if (assetsDir.empty()) {
-    std::fprintf(stderr, "usage: assetgen --assets DIR [--samples DIR]\n");
+    std::fprintf(stderr, "usage: assetgen --assets DIR [--table FILE] [--samples DIR]\n");
     return 2;
   }
-  if (!writeAssets(assetsDir)) return 1;
+  bool ok = true;
+  auto assets = readTable(table, ok);
+  if (!ok || !addCodeDrawnAssets(assets) || !writeAssets(assets, assetsDir)) return 1;
   if (!samplesDir.empty()) {
     ui::setAssetDirectory(assetsDir);
     std::filesystem::create_directories(samplesDir);

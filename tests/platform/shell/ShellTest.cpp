@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,10 +12,12 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 
@@ -135,6 +138,48 @@ TEST_F(ShellTest, AClickReachesAButtonAndTheWindowShowsTheDrawing) {
   mouse(SDL_MOUSEBUTTONUP, {300, 500});
   shell_->pump();
   EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ShellTest, DrawsWhenSomethingChangedAndEveryFrameOfAnAnimation) {
+  application_->setStatusBarHidden(true);  // its clock would ask for a frame when the minute turns
+  auto label = std::make_shared<ui::Label>(Rect{20, 100, 200, 30});
+  auto box = std::make_shared<ui::View>(Rect{0, 200, 40, 40});
+  box->setBackgroundColor(Color::black());
+  window_->addSubview(label);
+  window_->addSubview(box);
+  auto settle = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (shell_->needsFrame() && std::chrono::steady_clock::now() < deadline) {
+      shell_->pump(std::chrono::milliseconds(50));
+    }
+    return !shell_->needsFrame();
+  };
+  ASSERT_TRUE(settle());
+
+  // Idle: turns of the queue that change nothing draw nothing.
+  const int idle = shell_->framesDrawn();
+  for (int i = 0; i < 3; ++i) {
+    fnd::MainQueue::main()->post([] {});
+    shell_->pump(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(shell_->framesDrawn(), idle);
+
+  // A change posted to the queue is drawn once.
+  fnd::MainQueue::main()->post([&] { label->setText("新的答案"); });
+  shell_->pump();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(shell_->framesDrawn(), idle + 1);
+
+  // An animation is drawn frame after frame until it ends, the end included.
+  const int before = shell_->framesDrawn();
+  ui::animate(0.3, [&] { box->setCenter({280, 220}); });
+  ASSERT_TRUE(settle());
+  EXPECT_GE(shell_->framesDrawn() - before, 3);
+  auto* renderer = SDL_GetRenderer(SDL_GetWindowFromID(shell_->sdlWindowId()));
+  Uint32 rgba = 0;
+  SDL_Rect at{static_cast<int>(280 * shell_->scale()), static_cast<int>(220 * shell_->scale()), 1, 1};
+  ASSERT_EQ(SDL_RenderReadPixels(renderer, &at, SDL_PIXELFORMAT_RGBA8888, &rgba, 4), 0) << SDL_GetError();
+  EXPECT_EQ(rgba, 0x000000FFu);
 }
 
 TEST_F(ShellTest, DragsAndTheWheelBecomePans) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "tests/platform/ui/KeyboardFixture.h"
+#include "tests/support/Screenshots.h"
 
 namespace {
 
@@ -236,6 +238,44 @@ TEST_F(KeyboardManagerTest, LowInputsSlideTheScreenUpExceptOnExcludedScreens) {
   }
 }
 
+TEST_F(KeyboardManagerTest, TheKeyboardTakesTheTouchesOnItAndLiesBelowOverlays) {
+  setUpManager();
+  auto screen = std::make_shared<Screen>();
+  // An overlay already over the screen (a HUD) stays over the keyboard that comes after it.
+  auto hud = std::make_shared<ui::View>(Rect{100, 400, 120, 60});
+  window()->addSubview(hud);
+  auto field = show(screen);
+  int pressed = 0;
+  auto under = std::make_shared<ui::Button>();
+  under->setFrame({20, 480, 100, 44});  // where the keyboard comes up
+  under->addTarget([&](ui::Control&) { ++pressed; }, ui::ControlEvent::TouchUpInside);
+  screen->view()->addSubview(under);
+
+  field->becomeFirstResponder();
+  advance(250ms);
+  auto panel = Keyboard::shared().view();
+  ASSERT_EQ(panel->superview(), window());
+  const auto& layers = window()->subviews();
+  EXPECT_EQ(layers, (std::vector<std::shared_ptr<ui::View>>{screen->view(), panel, hud}));
+
+  // A tap on the button under the keys does nothing, and typing goes on.
+  fingers_.tap({70, 502});
+  EXPECT_EQ(pressed, 0);
+  EXPECT_TRUE(field->isFirstResponder());
+  // An alert shown now covers the keyboard too.
+  auto alert = std::make_shared<ui::View>(window()->bounds());
+  window()->addSubview(alert);
+  EXPECT_LT(std::find(layers.begin(), layers.end(), panel), std::find(layers.begin(), layers.end(), alert));
+  alert->removeFromSuperview();
+
+  // Once the keyboard has slid away the button is pressed again, and the panel has left the window.
+  field->resignFirstResponder();
+  advance(250ms);
+  EXPECT_EQ(panel->superview(), nullptr);
+  fingers_.tap({70, 502});
+  EXPECT_EQ(pressed, 1);
+}
+
 // --- What the screen shows ---------------------------------------------------
 
 TEST_F(KeyboardTest, ScreenshotShowsTheFieldTextAndTheKeyboard) {
@@ -248,11 +288,11 @@ TEST_F(KeyboardTest, ScreenshotShowsTheFieldTextAndTheKeyboard) {
   field->becomeFirstResponder();
   field->insertText("数学");
   field->setMarkedText("shu", 3);
+  advance(250ms);  // the keyboard has slid in
 
   auto shot = ui::Renderer::render(*window(), 2);
   ASSERT_TRUE(shot);
-  const auto screens = std::filesystem::path(__FILE__).parent_path() / "../../../docs/screens";
-  ASSERT_TRUE(ui::writeFile(screens / "text-field.png", ui::encodePng(*shot)));
+  ASSERT_TRUE(ui::writeFile(ui::testing::screenshotPath("text-field.png"), ui::encodePng(*shot)));
 
   auto near = [](ui::Color a, ui::Color b) {
     return std::abs(a.red - b.red) < 0.03 && std::abs(a.green - b.green) < 0.03 &&
@@ -277,6 +317,7 @@ TEST_F(KeyboardTest, ScreenshotShowsTheFieldTextAndTheKeyboard) {
   EXPECT_EQ(inkRight, 0);
   // No keyboard once editing ends.
   field->resignFirstResponder();
+  advance(250ms);
   auto after = ui::Renderer::render(*window(), 2);
   EXPECT_TRUE(near(after->pixelAt(2, 2 * 567), ui::Color::hex(0xF0F0F0)));
 }

@@ -2,18 +2,18 @@
 
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
-#include "tests/platform/ui/ScrollFixture.h"
+#include "tests/support/Driver.h"
 
 namespace {
 
-using namespace scrolltest;
-using touchtest::Fingers;
+using namespace std::chrono_literals;
 using ui::Point;
 using ui::Rect;
 using ui::RefreshFooter;
 using ui::RefreshFooterKind;
 using ui::RefreshHeader;
 using ui::TableView;
+using ui::testing::byView;
 using State = ui::RefreshComponent::State;
 
 struct Rows : ui::TableViewDataSource {
@@ -32,7 +32,7 @@ class RefreshTest : public testing::Test {
     table_ = std::make_shared<TableView>(Rect{0, 0, 320, 568});
     table_->registerClass<ui::TableViewCell>("cell");
     table_->setDataSource(rows_);
-    f_.window()->addSubview(table_);
+    d_.window()->addSubview(table_);
     table_->reloadData();
   }
   std::shared_ptr<RefreshFooter> addFooter(RefreshFooterKind kind) {
@@ -42,7 +42,7 @@ class RefreshTest : public testing::Test {
   }
   void toBottom() { table_->setContentOffset(table_->maximumContentOffset()); }
 
-  Fingers f_;
+  ui::testing::Driver d_;
   std::shared_ptr<Rows> rows_ = std::make_shared<Rows>();
   std::shared_ptr<TableView> table_;
   int refreshes_ = 0;
@@ -54,16 +54,16 @@ TEST_F(RefreshTest, PullingDownPastTheHeaderRefreshesUntilEnded) {
   table_->setRefreshHeader(header);
   EXPECT_EQ(header->frame(), (Rect{0, -RefreshHeader::kHeight, 320, RefreshHeader::kHeight}));
 
-  pullDown(f_, {160, 100}, 60);  // half of it shows: not far enough
+  d_.pullDown(byView(table_), 60);  // half of it shows: not far enough
   EXPECT_EQ(refreshes_, 0);
   EXPECT_EQ(table_->contentOffset(), (Point{0, 0}));
 
-  pullDown(f_, {160, 100}, 200);
+  d_.pullDown(byView(table_), 200);
   EXPECT_EQ(refreshes_, 1);
   EXPECT_TRUE(header->isRefreshing());
   EXPECT_EQ(table_->contentInset().top, RefreshHeader::kHeight);
   EXPECT_EQ(table_->contentOffset(), (Point{0, -RefreshHeader::kHeight}));  // it stays in view
-  pullDown(f_, {160, 100}, 200);
+  d_.pullDown(byView(table_), 200);
   EXPECT_EQ(refreshes_, 1) << "no second refresh while one runs";
 
   bool ended = false;
@@ -72,7 +72,7 @@ TEST_F(RefreshTest, PullingDownPastTheHeaderRefreshesUntilEnded) {
   EXPECT_EQ(table_->contentInset().top, 0);
   EXPECT_EQ(table_->contentOffset(), (Point{0, 0}));
   EXPECT_FALSE(ended);
-  f_.wait(RefreshHeader::kAnimationDuration);
+  d_.advance(RefreshHeader::kAnimationDuration);
   EXPECT_TRUE(ended);
 }
 
@@ -83,7 +83,7 @@ TEST_F(RefreshTest, HeaderThatEndsInItsOwnCallbackSpringsBack) {
     header->endRefreshing();
   });
   table_->setRefreshHeader(header);
-  pullDown(f_, {160, 100}, 200);
+  d_.pullDown(byView(table_), 200);
   EXPECT_EQ(refreshes_, 1);
   EXPECT_EQ(table_->contentOffset(), (Point{0, 0}));
   EXPECT_EQ(table_->contentInset().top, 0);
@@ -91,7 +91,7 @@ TEST_F(RefreshTest, HeaderThatEndsInItsOwnCallbackSpringsBack) {
   // Begun from code, it scrolls itself into view.
   header->setRefreshingCallback([&] { ++refreshes_; });
   header->beginRefreshing();
-  f_.wait(1s);
+  d_.advance(1s);
   EXPECT_EQ(refreshes_, 2);
   EXPECT_EQ(table_->contentOffset(), (Point{0, -RefreshHeader::kHeight}));
 }
@@ -102,20 +102,20 @@ TEST_F(RefreshTest, AutoFooterLoadsAtTheEndUntilNoMoreData) {
   EXPECT_EQ(table_->contentInset().bottom, RefreshFooter::kHeight);
   EXPECT_EQ(footer->frame().y(), 30 * 44);
 
-  pullUp(f_, {160, 500}, 400);
+  d_.pullUp(byView(table_), 400);
   EXPECT_EQ(loads_, 0) << "the footer is not in view yet";
-  for (int i = 0; i < 3; ++i) pullUp(f_, {160, 500}, 400);
+  for (int i = 0; i < 3; ++i) d_.pullUp(byView(table_), 400);
   EXPECT_EQ(loads_, 1);
   EXPECT_TRUE(footer->isRefreshing());
 
   footer->endRefreshingWithNoMoreData();
   EXPECT_EQ(footer->state(), State::NoMoreData);
-  pullUp(f_, {160, 500}, 300);
+  d_.pullUp(byView(table_), 300);
   EXPECT_EQ(loads_, 1);
 
   footer->resetNoMoreData();
   EXPECT_EQ(footer->state(), State::Idle);
-  pullUp(f_, {160, 500}, 300);
+  d_.pullUp(byView(table_), 300);
   EXPECT_EQ(loads_, 2);
 
   // More rows: the footer moves below them.
@@ -131,18 +131,18 @@ TEST_F(RefreshTest, SpringBackFooterShowsOnlyWhenPulledPastTheEnd) {
   toBottom();
   double end = table_->contentOffset().y;
 
-  pullUp(f_, {160, 500}, 60);
+  d_.pullUp(byView(table_), 60);
   EXPECT_EQ(loads_, 0);
   EXPECT_EQ(table_->contentOffset().y, end);
 
-  pullUp(f_, {160, 500}, 200);
+  d_.pullUp(byView(table_), 200);
   EXPECT_EQ(loads_, 1);
   EXPECT_EQ(table_->contentOffset().y, end + RefreshFooter::kHeight);
   footer->endRefreshing();
   EXPECT_EQ(table_->contentOffset().y, end) << "springs back without new rows";
 
   // New rows appended while loading take the footer's place instead.
-  pullUp(f_, {160, 500}, 200);
+  d_.pullUp(byView(table_), 200);
   EXPECT_EQ(loads_, 2);
   rows_->rows = {40};
   table_->reloadData();
@@ -157,10 +157,10 @@ TEST_F(RefreshTest, ShortListLoadsMoreOnAnyPullUp) {
   for (auto kind : {RefreshFooterKind::Auto, RefreshFooterKind::Back}) {
     loads_ = 0;
     auto footer = addFooter(kind);
-    pullUp(f_, {160, 100}, 200);
+    d_.pullUp(byView(table_), 200);
     EXPECT_EQ(loads_, 1);
     footer->endRefreshing();
-    f_.wait(1s);
+    d_.advance(1s);
     EXPECT_EQ(table_->contentOffset(), (Point{0, 0}));
     table_->setRefreshFooter(nullptr);
   }
@@ -172,7 +172,7 @@ TEST_F(RefreshTest, FooterHidesOnAnEmptyListAndTheCountHookCanCountSections) {
   auto footer = addFooter(RefreshFooterKind::Auto);
   EXPECT_TRUE(footer->isHidden());
   EXPECT_EQ(table_->contentInset().bottom, 0);
-  pullUp(f_, {160, 300}, 200);
+  d_.pullUp(byView(table_), 200);
   EXPECT_EQ(loads_, 0);
 
   // The app's count: rows, plus sections on lists that ask for it.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -159,6 +160,28 @@ TEST_F(RenderTest, LabelTextStaysInsideTheLabel) {
   EXPECT_EQ(outside, 0);
 }
 
+TEST_F(RenderTest, EmojiShowInColour) {
+  // In black text among Chinese, as a comment would have it.
+  auto label = std::make_shared<ui::Label>(Rect{0, 20, 100, 40});
+  label->setFont(ui::Font::systemFont(24));
+  label->setText("好👍");
+  window_->addSubview(label);
+  const auto image = Renderer::render(*window_);
+  int coloured = 0;
+  for (int y = 0; y < image->pixelHeight(); ++y) {
+    for (int x = 0; x < image->pixelWidth(); ++x) {
+      const Color c = image->pixelAt(x, y);
+      const double hi = std::max({c.red, c.green, c.blue}), lo = std::min({c.red, c.green, c.blue});
+      if (hi - lo > 0.4) ++coloured;  // far from any grey
+    }
+  }
+  EXPECT_GT(coloured, 100);
+  // The emoji takes room of its own beside the character.
+  EXPECT_GT(label->sizeThatFits({0, 0}).width, 24 * 1.8);
+  // Digits, which the emoji font has too (for keycaps), stay in the text font: narrow.
+  EXPECT_LT(ui::measureText("2026", ui::Font::systemFont(20)).width, 4 * 20 * 0.7);
+}
+
 TEST_F(RenderTest, AttributedRunsDrawInTheirColours) {
   auto label = std::make_shared<ui::Label>(Rect{0, 0, 100, 40});
   ui::AttributedString text("红红");
@@ -229,6 +252,8 @@ class Cross : public View {
 };
 
 TEST_F(RenderTest, ViewsDrawTheirOwnContentAndWindowsGetTheirStrips) {
+  // A window across the whole (small) screen gets the status bar strip.
+  ui::ScopedDevice small({{100, 100}, 2, "9.3"});
   window_->addSubview(std::make_shared<Cross>(Rect{40, 40, 20, 20}));
   int statusBars = 0;
   Renderer::setStatusBarHook([&](const ui::Window& w, ui::Canvas& canvas) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared by the scroll, table, collection and refresh tests: a scroll view
-// delegate that writes down what it hears, and drags that end at rest or thrown.
+// Shared by the scroll, table and collection tests: a scroll view delegate
+// that writes down what it hears, and drags that end at rest or thrown.
 
 #include <cmath>
 #include <cstdio>
@@ -67,17 +67,6 @@ inline void drag(touchtest::Fingers& f, ui::Point from, ui::Point by, bool rest,
   }
   if (rest) f.wait(200ms);
   f.up({from.x + by.x, from.y + by.y});
-}
-
-// Pull-to-refresh gestures: the finger moves `distance` down (or up) from
-// `from` and lets go at rest; then the clock runs `settle` for the bounce.
-inline void pullDown(touchtest::Fingers& f, ui::Point from, double distance, fnd::Duration settle = 1s) {
-  drag(f, from, {0, distance}, true);
-  f.wait(settle);
-}
-inline void pullUp(touchtest::Fingers& f, ui::Point from, double distance, fnd::Duration settle = 1s) {
-  drag(f, from, {0, -distance}, true);
-  f.wait(settle);
 }
 
 }  // namespace scrolltest

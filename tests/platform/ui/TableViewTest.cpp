@@ -9,6 +9,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "tests/platform/ui/ScrollFixture.h"
+#include "tests/support/Screenshots.h"
 
 namespace {
 
@@ -320,8 +321,7 @@ TEST_F(TableViewTest, GroupedTableWithHeadersDraws) {
     for (double y = header.minY(); y < header.maxY(); y += 0.5) dark += pixel({x, y}).red < 0.6 ? 1 : 0;
   }
   EXPECT_GT(dark, 20);
-  ui::Renderer::renderToPng(*f_.window(),
-                            std::filesystem::temp_directory_path() / "ui-table-with-headers.png");
+  ui::Renderer::renderToPng(*f_.window(), ui::testing::screenshotPath("table-with-headers.png"));
 }
 
 }  // namespace

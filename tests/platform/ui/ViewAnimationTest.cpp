@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -116,6 +120,98 @@ TEST_F(ViewAnimationTest, AThrowingBlockClosesItself) {
   EXPECT_FALSE(ui::isAnimating());
   view_->setAlpha(0.3);
   EXPECT_TRUE(records_.empty());
+}
+
+// ---- What is drawn in between
+
+class PresentationTest : public ViewAnimationTest {
+ protected:
+  ui::ViewState shown() const { return ui::presentationState(*view_, main_.clock().now()); }
+};
+
+TEST_F(PresentationTest, RunningValuesShowInBetweenOnTheCurveAndEndAtTheModel) {
+  const auto linear = ui::AnimationOptions::CurveLinear;
+  ui::animate(1, 0, linear, [&] {
+    view_->setFrame({100, 0, 100, 100});
+    view_->setAlpha(0);
+    view_->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
+  });
+  EXPECT_TRUE(ui::hasRunningAnimations(main_.clock().now()));
+  main_->advance(250ms);
+  EXPECT_DOUBLE_EQ(shown().center.x, 75);
+  EXPECT_DOUBLE_EQ(shown().alpha, 0.75);
+  // An eighth of a turn a quarter of the way, at full size.
+  const auto t = shown().transform;
+  EXPECT_NEAR(std::atan2(t.b, t.a), std::numbers::pi / 8, 1e-9);
+  EXPECT_NEAR(std::hypot(t.a, t.b), 1, 1e-9);
+  main_->advance(750ms);
+  EXPECT_DOUBLE_EQ(shown().center.x, 150);
+  EXPECT_DOUBLE_EQ(shown().alpha, 0);
+  EXPECT_FALSE(ui::hasRunningAnimations(main_.clock().now()));
+
+  // The default curve eases in and out, symmetric about the middle.
+  EXPECT_LT(ui::animationCurveValue(ui::AnimationOptions::None, 0.25), 0.25);
+  EXPECT_NEAR(ui::animationCurveValue(ui::AnimationOptions::None, 0.5), 0.5, 1e-6);
+  EXPECT_GT(ui::animationCurveValue(ui::AnimationOptions::CurveEaseOut, 0.25), 0.25);
+  EXPECT_LT(ui::animationCurveValue(ui::AnimationOptions::CurveEaseIn, 0.25), 0.25);
+}
+
+TEST_F(PresentationTest, DelaysWaitAtTheStartAndANewBlockGoesOnFromWhereTheOldOneGot) {
+  const auto linear = ui::AnimationOptions::CurveLinear;
+  ui::animate(1, 0.5, linear, [&] { view_->setCenter({150, 50}); });
+  main_->advance(400ms);
+  EXPECT_DOUBLE_EQ(shown().center.x, 50);  // still waiting
+  main_->advance(600ms);
+  EXPECT_DOUBLE_EQ(shown().center.x, 100);  // half way
+
+  // Turned back mid-way: from 100, not from the old target or the old start.
+  ui::animate(1, 0, linear, [&] { view_->setCenter({50, 50}); });
+  EXPECT_DOUBLE_EQ(shown().center.x, 100);
+  main_->advance(500ms);
+  EXPECT_DOUBLE_EQ(shown().center.x, 75);
+
+  // A value set outside a block shows at once; the running one goes on.
+  view_->setAlpha(0.5);
+  EXPECT_DOUBLE_EQ(shown().alpha, 0.5);
+  EXPECT_DOUBLE_EQ(shown().center.x, 75);
+}
+
+TEST_F(PresentationTest, TheRendererDrawsTheInBetweenFrame) {
+  auto window = std::make_shared<ui::Window>(Rect{0, 0, 100, 20});
+  window->setBackgroundColor(ui::Color::white());
+  auto box = std::make_shared<View>(Rect{0, 0, 20, 20});
+  box->setBackgroundColor(ui::Color::hex(0xFF0000));
+  window->addSubview(box);
+  ui::animate(1, 0, ui::AnimationOptions::CurveLinear, [&] { box->setFrame({80, 0, 20, 20}); });
+  auto redAt = [&](double x) {
+    const auto image = ui::Renderer::render(*window, 1);
+    return image->pixelAt(static_cast<int>(x), 10) == ui::Color::hex(0xFF0000);
+  };
+  EXPECT_TRUE(redAt(10));
+  main_->advance(500ms);
+  EXPECT_FALSE(redAt(10));
+  EXPECT_TRUE(redAt(50));
+  EXPECT_FALSE(redAt(90));
+  main_->advance(500ms);
+  EXPECT_TRUE(redAt(90));
+  // A view that goes takes its animation with it.
+  ui::animate(1, [&] { box->setAlpha(0); });
+  box->removeFromSuperview();
+  box.reset();
+  EXPECT_FALSE(ui::hasRunningAnimations(main_.clock().now()));
+}
+
+TEST_F(PresentationTest, AnAnimationOfAnotherClockIsOver) {
+  auto window = std::make_shared<ui::Window>(Rect{0, 0, 200, 20});
+  auto box = std::make_shared<View>(Rect{0, 0, 20, 20});
+  box->setBackgroundColor(ui::Color::hex(0xFF0000));
+  window->addSubview(box);
+  ui::animate(1, [&] { box->setFrame({180, 0, 20, 20}); });
+  main_->advance(500ms);
+  // Views that outlive their test's queue are drawn at their model values on the next one.
+  fnd::ScopedMainQueue next;
+  EXPECT_EQ(ui::Renderer::render(*window, 1)->pixelAt(190, 10), ui::Color::hex(0xFF0000));
+  EXPECT_FALSE(ui::hasRunningAnimations(next.clock().now()));
 }
 
 }  // namespace

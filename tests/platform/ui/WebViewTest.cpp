@@ -18,6 +18,7 @@
 #include "tests/peer/StandInServer.h"
 #include "tests/peer/TempDir.h"
 #include "tests/platform/ui/TouchFixture.h"
+#include "tests/support/Screenshots.h"
 
 namespace {
 
@@ -348,8 +349,7 @@ TEST_F(WebViewTest, RendersAnArticlePage) {
   ASSERT_EQ(web_->contentSize().height, h);
 
   const auto shot = ui::Renderer::render(*web_, 2);
-  const auto screens = std::filesystem::path(__FILE__).parent_path() / "../../../docs/screens";
-  ASSERT_TRUE(ui::writeFile(screens / "article.png", ui::encodePng(*shot)));
+  ASSERT_TRUE(ui::writeFile(ui::testing::screenshotPath("article.png"), ui::encodePng(*shot)));
 
   // Dark text in the body, within the padding; the picture below the first paragraphs.
   int ink = 0, picture = 0, pictureTop = -1;
