@@ -135,6 +135,7 @@ class OrderedShare final : public TqnShareService {
   void shareConfigRequest() override { steps_->push_back("share.shareConfigRequest"); }
   void shareApp(int) override {}
   void shareActivity(int, const std::string&, const std::string&) override {}
+  void shareAnswer(int, const std::shared_ptr<ZoneSelfAnswer>&) override {}
 
  private:
   Steps steps_;

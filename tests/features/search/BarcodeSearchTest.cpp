@@ -229,11 +229,17 @@ TEST_F(BarcodeSearchTest, TheCodeFieldTakesThirteenDigitsAndOpensTheTypedResult)
   d_.runUntilIdle();
   EXPECT_EQ(field->text(), "978711111111");
 
+  // The keyboard covers the search button: the pupil puts it away first.
+  auto tapSearch = [&] {
+    field->textField()->resignFirstResponder();
+    d_.runUntilIdle();
+    return d_.tap("搜索");
+  };
   // Only 13 digits beginning 9787 open the result.
   for (const char* refused : {"978711111111", "9777111111113"}) {
     field->clearText();
     field->textField()->insertText(refused);
-    ASSERT_TRUE(d_.tap("搜索"));
+    ASSERT_TRUE(tapSearch());
     EXPECT_TRUE(d_.isShown(InputCodeSearchViewController::kInvalidText)) << refused;
     EXPECT_EQ(d_.topController(), screen);
     d_.advance(std::chrono::seconds(2));
@@ -242,7 +248,7 @@ TEST_F(BarcodeSearchTest, TheCodeFieldTakesThirteenDigitsAndOpensTheTypedResult)
   EXPECT_EQ(boxes(), "_____________");
   field->textField()->insertText("9787111111115");
   const auto before = analytics_->events().size();
-  ASSERT_TRUE(d_.tap("搜索"));
+  ASSERT_TRUE(tapSearch());
   settle();
   auto result = d_.top<CodeResultViewController>();
   ASSERT_TRUE(result);
