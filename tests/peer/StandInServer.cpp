@@ -358,8 +358,12 @@ void StandInServer::setRecording(bool on) {
 // waits for them with glib's locks, whose recursive ones it takes for plain
 // ones locked twice; cairo's font locks it sees taken but not given back, so
 // it reports them locked twice, and in a cycle with the lock every drawing is
-// made under (cairo calls no code of ours, so no such cycle can close). Only
-// those calls are ignored; our own code on the server threads stays checked.
+// made under (cairo calls no code of ours, so no such cycle can close). At
+// exit, OpenSSL frees its locks from the main thread; a request worker that
+// let go of the last reference to its pool ends detached, after its last
+// OpenSSL call, but with no join to order that call before the free, so the
+// free is reported as a race with a thread long finished. Only those calls
+// are ignored; our own code on the server threads stays checked.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libcpp-httplib.so\n"
          "called_from_lib:libfontconfig.so\n"
@@ -374,5 +378,6 @@ extern "C" const char* __tsan_default_suppressions() {
          "mutex:libpangoft2-1.0.so\n"
          "mutex:libpangocairo-1.0.so\n"
          "mutex:libcairo.so\n"
-         "deadlock:libcairo.so\n";
+         "deadlock:libcairo.so\n"
+         "race:CRYPTO_THREAD_lock_free\n";
 }
