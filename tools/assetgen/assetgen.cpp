@@ -206,6 +206,13 @@ const std::map<std::string, Drawing>& drawings() {
          c.strokeEllipse({2 * u, 2 * u, 33 * u, 33 * u}, k, 2 * u);
          c.strokePolyline({{10.5 * u, 19 * u}, {16 * u, 24.5 * u}, {26.5 * u, 13 * u}}, k, 2.5 * u);
        }},
+      // A white done mark in a disc (a ticked row).
+      {"check-disc",
+       [](Canvas& c, Size s, const Color& k) {
+         const double u = s.width / 22;
+         c.fillEllipse({0, 0, s.width, s.height}, k);
+         c.strokePolyline({{6 * u, 11.5 * u}, {9.5 * u, 15 * u}, {16 * u, 8 * u}}, Color::white(), 2 * u);
+       }},
       // A head and shoulders in a disc (the default user picture).
       {"head",
        [](Canvas& c, Size s, const Color& k) {

@@ -2,6 +2,7 @@
 
 #include "features/search/code/CodeResultViewController.h"
 #include "features/search/code/InputCodeSearchViewController.h"
+#include "features/search/history/HistoryViewController.h"
 #include "features/search/home/KPSearchViewController.h"
 #include "features/search/keyword/KeywordSearchViewController.h"
 #include "features/search/results/SearchResultViewController.h"
@@ -46,6 +47,7 @@ void registerScreens() {
   ScreenRegistry::registerScreen<ScanSearchViewController>();
   ScreenRegistry::registerScreen<InputCodeSearchViewController>();
   ScreenRegistry::registerScreen<CodeResultViewController>();
+  ScreenRegistry::registerScreen<HistoryViewController>();
   for (const char* name : {kReaderScreen, kUploadCoverScreen, kSeriesSearchScreen}) {
     if (ScreenRegistry::isRegistered(name)) continue;
     ScreenRegistry::registerScreen(name, [name] { return std::make_shared<SearchPlaceholder>(name); });
