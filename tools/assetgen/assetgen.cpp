@@ -549,6 +549,15 @@ void addSearchAssets(std::vector<Asset>& out) {
                    c.strokeLine({24, 40}, {42, 40}, Color::white(), 2);
                    c.strokeLine({24, 47}, {36, 47}, Color::white(), 2);
                  }});
+  // The same book on the grey card of the recommendations.
+  out.push_back({"common_book_white", "common_book_white.png", {53, 71}, {}, [](Canvas& c) {
+                   c.fillRect({0, 0, 53, 71}, Color::white());
+                   c.fillRect({0, 0, 5, 71}, Color::hex(0xE6E8EB));
+                   c.strokeRoundedRect({15, 21, 27, 27}, 3, Color::hex(0xD3D6DA), 2);
+                   c.strokeLine({20, 29}, {37, 29}, Color::hex(0xD3D6DA), 2);
+                   c.strokeLine({20, 35}, {37, 35}, Color::hex(0xD3D6DA), 2);
+                   c.strokeLine({20, 41}, {32, 41}, Color::hex(0xD3D6DA), 2);
+                 }});
 }
 
 // ---- The answer reader's pictures: the strip's marked number, the bottom

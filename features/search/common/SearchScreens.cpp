@@ -5,6 +5,7 @@
 #include "features/search/history/HistoryViewController.h"
 #include "features/search/home/KPSearchViewController.h"
 #include "features/search/keyword/KeywordSearchViewController.h"
+#include "features/search/recommend/AnswerRecommendViewController.h"
 #include "features/search/results/SearchResultViewController.h"
 #include "features/search/scan/ScanSearchViewController.h"
 
@@ -48,6 +49,7 @@ void registerScreens() {
   ScreenRegistry::registerScreen<InputCodeSearchViewController>();
   ScreenRegistry::registerScreen<CodeResultViewController>();
   ScreenRegistry::registerScreen<HistoryViewController>();
+  ScreenRegistry::registerScreen<AnswerRecommendViewController>();
   for (const char* name : {kReaderScreen, kUploadCoverScreen, kSeriesSearchScreen}) {
     if (ScreenRegistry::isRegistered(name)) continue;
     ScreenRegistry::registerScreen(name, [name] { return std::make_shared<SearchPlaceholder>(name); });
