@@ -156,6 +156,32 @@ TEST_F(RecommendAnswersTest, AFailedCollectKeepsTheScreenAndTheTicks) {
   EXPECT_TRUE(ZoneSelfAnswerExtension::recommendSelected(*screen->dataSource()->getAs<ZoneSelfAnswer>(0)));
 }
 
+// The stack goes while the collect runs: the reply still tells the lists and
+// marks the history, and closing what is gone does nothing.
+TEST_F(RecommendAnswersTest, TheStackGoingWhileCollectingIsSafe) {
+  signInPupil();
+  peer::Gate held;
+  onAction(110043, [&held](const peer::AppRequest&) {
+    EXPECT_TRUE(held.passWithin(std::chrono::seconds(10)));
+    return peer::AppReply::success(json::array());
+  });
+  {
+    auto screen = presentScreen(recommendations());
+    ASSERT_TRUE(tick(*screen, 0));
+    ASSERT_TRUE(d_.tap(screen->rightButton()));
+    ASSERT_TRUE(d_.runUntil([&] { return requestsOf(110043).size() == 1; }));
+    navigation()->dismissViewControllerAnimated(false);
+    presented_.reset();
+  }
+  settle();
+  held.open();
+  ASSERT_TRUE(waitFor(110043, 1));
+  settle();
+  EXPECT_EQ(notices_.size(), 1u);
+  EXPECT_FALSE(navigation()->presentedViewController());
+  awaitActions();
+}
+
 TEST_F(RecommendAnswersTest, ARowOpensTheReader) {
   auto screen = presentScreen(recommendations());
   ASSERT_TRUE(d_.tap(byText("英语 七年级 上册 同步练习")));
