@@ -206,6 +206,13 @@ const std::map<std::string, Drawing>& drawings() {
          c.strokeEllipse({2 * u, 2 * u, 33 * u, 33 * u}, k, 2 * u);
          c.strokePolyline({{10.5 * u, 19 * u}, {16 * u, 24.5 * u}, {26.5 * u, 13 * u}}, k, 2.5 * u);
        }},
+      // A white done mark in a disc (a ticked row).
+      {"check-disc",
+       [](Canvas& c, Size s, const Color& k) {
+         const double u = s.width / 22;
+         c.fillEllipse({0, 0, s.width, s.height}, k);
+         c.strokePolyline({{6 * u, 11.5 * u}, {9.5 * u, 15 * u}, {16 * u, 8 * u}}, Color::white(), 2 * u);
+       }},
       // A head and shoulders in a disc (the default user picture).
       {"head",
        [](Canvas& c, Size s, const Color& k) {
@@ -541,6 +548,15 @@ void addSearchAssets(std::vector<Asset>& out) {
                    c.strokeLine({24, 33}, {42, 33}, Color::white(), 2);
                    c.strokeLine({24, 40}, {42, 40}, Color::white(), 2);
                    c.strokeLine({24, 47}, {36, 47}, Color::white(), 2);
+                 }});
+  // The same book on the grey card of the recommendations.
+  out.push_back({"common_book_white", "common_book_white.png", {53, 71}, {}, [](Canvas& c) {
+                   c.fillRect({0, 0, 53, 71}, Color::white());
+                   c.fillRect({0, 0, 5, 71}, Color::hex(0xE6E8EB));
+                   c.strokeRoundedRect({15, 21, 27, 27}, 3, Color::hex(0xD3D6DA), 2);
+                   c.strokeLine({20, 29}, {37, 29}, Color::hex(0xD3D6DA), 2);
+                   c.strokeLine({20, 35}, {37, 35}, Color::hex(0xD3D6DA), 2);
+                   c.strokeLine({20, 41}, {32, 41}, Color::hex(0xD3D6DA), 2);
                  }});
 }
 

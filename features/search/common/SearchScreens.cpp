@@ -2,8 +2,10 @@
 
 #include "features/search/code/CodeResultViewController.h"
 #include "features/search/code/InputCodeSearchViewController.h"
+#include "features/search/history/HistoryViewController.h"
 #include "features/search/home/KPSearchViewController.h"
 #include "features/search/keyword/KeywordSearchViewController.h"
+#include "features/search/recommend/AnswerRecommendViewController.h"
 #include "features/search/results/SearchResultViewController.h"
 #include "features/search/scan/ScanSearchViewController.h"
 
@@ -46,6 +48,8 @@ void registerScreens() {
   ScreenRegistry::registerScreen<ScanSearchViewController>();
   ScreenRegistry::registerScreen<InputCodeSearchViewController>();
   ScreenRegistry::registerScreen<CodeResultViewController>();
+  ScreenRegistry::registerScreen<HistoryViewController>();
+  ScreenRegistry::registerScreen<AnswerRecommendViewController>();
   for (const char* name : {kReaderScreen, kUploadCoverScreen, kSeriesSearchScreen}) {
     if (ScreenRegistry::isRegistered(name)) continue;
     ScreenRegistry::registerScreen(name, [name] { return std::make_shared<SearchPlaceholder>(name); });

@@ -14,6 +14,7 @@ namespace SearchScreens {
 inline constexpr const char* kReaderScreen = "ReaderViewController";
 inline constexpr const char* kUploadCoverScreen = "UploadCoverViewController";
 inline constexpr const char* kSeriesSearchScreen = "SeriesSearchViewController";
+inline constexpr const char* kRecommendAnswersScreen = "AnswerRecommendViewController";
 
 // Puts the search screens into the screen registry, with placeholders for
 // the screens they open that are not built yet (the reader, the cover upload,
@@ -34,6 +35,15 @@ class AnswerReaderScreen {
   virtual ~AnswerReaderScreen() = default;
   virtual void setModel(std::shared_ptr<ZoneSelfAnswer> model) = 0;
   virtual std::shared_ptr<ZoneSelfAnswer> model() const = 0;
+};
+
+// What the registration-finished page tells the recommended answers
+// (`dataSource`) before it pushes them.
+class RecommendAnswersScreen {
+ public:
+  virtual ~RecommendAnswersScreen() = default;
+  virtual void setDataSource(std::shared_ptr<ZoneSelfAnswerList> list) = 0;
+  virtual std::shared_ptr<ZoneSelfAnswerList> dataSource() const = 0;
 };
 
 // What the code result tells the cover step of adding a book: `setType:`
