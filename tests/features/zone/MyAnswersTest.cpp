@@ -139,7 +139,7 @@ TEST_F(MyAnswersTest, BottomBarFollowsRowsModeAndSelection) {
     bool divider;
   };
   auto bar = [&] {
-    return Bar{!screen->deleteBtn()->isHidden(),  screen->deleteBtn()->currentTitle().value_or(""),
+    return Bar{!screen->deleteBtn()->isHidden(),  screen->deleteBtn()->currentTitle(),
                screen->deleteBtn()->frame().width(), !screen->uploadBtn()->isHidden(),
                screen->uploadBtn()->frame().x(),    screen->uploadBtn()->frame().width(),
                !screen->bottomLine()->isHidden()};

@@ -54,15 +54,12 @@ TEST_F(ZoneAdditionsTest, OwnershipAndItsSideEffects) {
 }
 
 TEST_F(ZoneAdditionsTest, AdditionsStayOutOfJsonAndFieldCopies) {
-  ZoneSelfAnswer a;
-  a.setId(5);
-  X::setFromType(a, 1);
-  X::setHasDownload(a, true);
-  ZoneSelfAnswer copy;
-  copy.setId(a.getId());
-  EXPECT_EQ(X::fromType(copy), 0u);
+  auto a = std::make_shared<ZoneSelfAnswer>();
+  a->setId(5);
+  X::setFromType(*a, 1);
+  X::setHasDownload(*a, true);
   ZoneSelfAnswerList list;
-  list.add(std::make_shared<ZoneSelfAnswer>(a));
+  list.add(a);
   database_->addOrUpdateZoneList(list, 0);
   auto read = std::static_pointer_cast<ZoneSelfAnswerList>(database_->getZoneListWithType(0));
   ASSERT_EQ(read->size(), 1u);

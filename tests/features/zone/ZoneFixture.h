@@ -23,6 +23,7 @@ class ZoneFixture : public searchtest::SearchFixture {
  protected:
   ZoneFixture() {
     ZoneScreens::registerScreens();
+    appData_->setHasAnswerGuide(true);  // the guide over my answers is a test of its own
     previousAdverts_ = AdvertManager::install([adverts = adverts_] { return adverts; });
     collectObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         "MyAnswerCollectStatusChangedNotification", [this](const fnd::Notification& n) { collectNotices_.push_back(n); });

@@ -128,7 +128,7 @@ TEST_F(ZoneTabTest, TranslationSwitchIsNegatedAndDecidedOnceAtBuild) {
   auto translate = zone->entryButton(KPZoneViewController::kTagTranslate);
   ASSERT_TRUE(translate);
   EXPECT_FALSE(translate->isEnabled());
-  EXPECT_EQ(translate->backgroundImage(ui::ControlState::Normal), ui::Image::named("mokuai_08_g"));
+  EXPECT_EQ(translate->backgroundImageForState(ui::ControlState::Normal), ui::Image::named("mokuai_08_g"));
   d_.tap(translate);
   settle();
   EXPECT_EQ(navigation()->viewControllers().size(), 1u);
@@ -148,7 +148,7 @@ TEST_F(ZoneTabTest, EntryButtonsAskForALoginFirstAndThenSendTheirEvent) {
     ASSERT_TRUE(login) << tag;
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::NavigationController>(login)->topViewController()->isKindOf(
         BaseViewController::kLoginScreen));
-    login->dismissViewController(false);
+    login->dismissViewControllerAnimated(false);
     settle();
     EXPECT_EQ(navigation()->viewControllers().size(), 1u);
   }
@@ -168,7 +168,7 @@ TEST_F(ZoneTabTest, EntryButtonsAskForALoginFirstAndThenSendTheirEvent) {
     settle();
     EXPECT_TRUE(navigation()->topViewController()->isKindOf(c.screen)) << c.tag;
     EXPECT_EQ(analytics_->events().back(), c.event);
-    navigation()->popToRootViewController(false);
+    navigation()->popToRootViewControllerAnimated(false);
     settle();
   }
 }
@@ -276,35 +276,38 @@ TEST_F(ZoneTabTest, TapsOnItemsFollowTheirType) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->imageUrl(), "inpage_1.png");
   EXPECT_EQ(page->bannerTitle(), "暑假作业大放送");
-  navigation()->popToRootViewController(false);
+  navigation()->popToRootViewControllerAnimated(false);
   // 2: 101627 with the id first, then the article.
   tapItem(1);
   ASSERT_TRUE(waitFor(101627, 1));
+  settle();
   EXPECT_EQ(lastArgs(101627), json::array({8801}));
   auto article = std::dynamic_pointer_cast<RelaxDetailScreen>(navigation()->topViewController());
   ASSERT_TRUE(article);
   EXPECT_EQ(article->model()->getTitle(), "学霸的一天");
   EXPECT_EQ(analytics_->events().back(), "3relax_details_banner");
-  navigation()->popToRootViewController(false);
+  navigation()->popToRootViewControllerAnimated(false);
   // An article the server does not send opens nothing.
   zone->requestRelaxBanner(9999);
+  settle();
   ASSERT_TRUE(waitFor(101627, 2));
+  settle();
   EXPECT_EQ(navigation()->viewControllers().size(), 1u);
   // 3: the web page, titled with the banner's name.
   auto web = std::dynamic_pointer_cast<KPWebViewController>(tapItem(2));
   ASSERT_TRUE(web);
   EXPECT_EQ(web->titleLabel()->text(), "新学期活动");
-  navigation()->popToRootViewController(false);
+  navigation()->popToRootViewControllerAnimated(false);
   settle();
   // 4 while signed out: the login screen, nothing pushed.
   tapItem(3);
   EXPECT_EQ(navigation()->viewControllers().size(), 1u);
   ASSERT_TRUE(d_.presentedController());
-  d_.presentedController()->dismissViewController(false);
+  d_.presentedController()->dismissViewControllerAnimated(false);
   settle();
   signInPupil();
   EXPECT_TRUE(tapItem(3)->isKindOf("ResearchViewController"));
-  navigation()->popToRootViewController(false);
+  navigation()->popToRootViewControllerAnimated(false);
   settle();
   // 5 does nothing; an advert goes to the advert manager.
   tapItem(4);
@@ -334,7 +337,7 @@ TEST_F(ZoneTabTest, TheTimerRunsOnlyWhileTheTabIsInView) {
   navigation()->pushViewController(std::make_shared<BaseViewController>(), false);
   settle();
   EXPECT_FALSE(zone->bannerView()->isTimerRunning());
-  navigation()->popViewController(false);
+  navigation()->popViewControllerAnimated(false);
   settle();
   EXPECT_TRUE(zone->bannerView()->isTimerRunning());
 }
