@@ -389,8 +389,31 @@ void KPZoneViewController::dealWithAlertView() {
 }
 
 std::shared_ptr<QArgsModel> KPZoneViewController::storedCopyOf(const QArgsModel& reply) {
-  auto copy = reply.clone();
-  copy->setString(4, std::string());
+  // Position by position, as the reply is read: lists, then the key (left
+  // empty), the delay, the switch, the limit, the paper lists and the two
+  // recommendation switches.
+  auto copy = QArgsModel::create();
+  for (std::size_t i = 0; i < reply.size() && i < 14; ++i) {
+    switch (i) {
+      case 4:
+        copy->addString(std::string());
+        break;
+      case 5:
+        copy->addLong(reply.getLong(i));
+        break;
+      case 6:
+      case 12:
+      case 13:
+        copy->addBoolean(reply.getBoolean(i));
+        break;
+      case 7:
+        copy->addInt(reply.getInt(i));
+        break;
+      default:
+        copy->addModel(reply.getModel(i));
+        break;
+    }
+  }
   return copy;
 }
 

@@ -6,15 +6,6 @@ void QArgsModel::addFloat(float value) { mArgs.emplace_back(QBaseValue::packFloa
 void QArgsModel::addDouble(double value) { mArgs.emplace_back(QBaseValue::packDouble(value)); }
 void QArgsModel::addBoolean(bool value) { mArgs.emplace_back(QBaseValue::packBoolean(value)); }
 
-void QArgsModel::setString(std::size_t index, std::optional<std::string> value) {
-  if (index >= mArgs.size()) return;
-  if (value) {
-    mArgs[index] = std::move(*value);
-  } else {
-    mArgs[index] = std::monostate{};
-  }
-}
-
 void QArgsModel::addString(std::optional<std::string> value) {
   if (value) {
     mArgs.emplace_back(std::move(*value));

@@ -30,15 +30,6 @@ class QArgsModel : public QBaseArrayModel {
   void addBoolean(bool value);
   void addString(std::optional<std::string> value);
   void addModel(QModelPtr value);
-  // A new list of the same arguments (models shared, not copied).
-  std::shared_ptr<QArgsModel> clone() const {
-    auto copy = create();
-    copy->mArgs = mArgs;
-    return copy;
-  }
-  // Replaces the argument at an existing position with a text (nullopt: a
-  // null argument); nothing beyond the end.
-  void setString(std::size_t index, std::optional<std::string> value);
 
   // Positions count from 0; at or past the end they raise std::out_of_range.
   // Numbers go through the boxed value's cast (QBaseValueCastException for a

@@ -9,6 +9,7 @@
 // A line of the table: name, size in points (WxH), drawing, colour (#RRGGBB,
 // optional), cap insets (top left bottom right, optional). A screen that needs
 // a picture adds one line; the drawings are those of drawings() below.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -179,8 +180,36 @@ void guide(Canvas& canvas, Size s, const Color& ground, int page) {
         [&] { guidePage(canvas, page, ground, pages[page].title, pages[page].line, pages[page].sign); });
 }
 
+// A card of the zone tab (an entry button or a built-in banner): a rounded
+// ground of the colour with a lighter disc, a headline and a line under it on
+// the left.
+void zoneCard(Canvas& c, Size s, const Color& k, const std::string& title, const std::string& line) {
+  c.fillRoundedRect({0, 0, s.width, s.height}, 6, k);
+  const double d = std::min(s.width, s.height) * 0.9;
+  c.fillEllipse({s.width - d * 0.75, s.height - d * 0.8, d, d}, Color::white().withAlpha(0.18));
+  c.fillEllipse({s.width - d * 0.45, -d * 0.35, d * 0.6, d * 0.6}, Color::white().withAlpha(0.12));
+  const double big = std::clamp(s.height * 0.2, 15.0, 24.0);
+  const double small = std::clamp(s.height * 0.11, 10.0, 13.0);
+  ui::TextLayoutOptions head;
+  head.font = ui::Font::boldSystemFont(big);
+  head.color = Color::white();
+  head.maxWidth = s.width - 24;
+  const double top = s.height / 2 - big;
+  c.drawText(ui::layoutText(title, head), {14, top}, s.width - 24, ui::TextAlignment::Left);
+  ui::TextLayoutOptions sub;
+  sub.font = ui::Font::systemFont(small);
+  sub.color = Color::white().withAlpha(0.9);
+  sub.maxWidth = s.width - 24;
+  c.drawText(ui::layoutText(line, sub), {14, top + big * 1.45}, s.width - 24, ui::TextAlignment::Left);
+}
+
 // How each drawing of the table paints a picture of size `s` in colour `k`.
 using Drawing = std::function<void(Canvas&, Size s, const Color& k)>;
+
+Drawing card(const char* title, const char* line) {
+  return [title, line](Canvas& c, Size s, const Color& k) { zoneCard(c, s, k, title, line); };
+}
+
 
 const std::map<std::string, Drawing>& drawings() {
   static const std::map<std::string, Drawing> all = {
@@ -378,6 +407,15 @@ const std::map<std::string, Drawing>& drawings() {
            c.strokeRoundedRect({0.5, 0.5, 19, 19}, 3, k, 1);
          });
        }},
+      // The zone tab's entry cards and built-in banners.
+      {"card-answers", card("我的答案", "收藏、上传的答案都在这里")},
+      {"card-wrong", card("错题本", "整理错题 举一反三")},
+      {"card-composition", card("作文", "范文素材 写作技巧")},
+      {"card-translate", card("翻译", "中英互译")},
+      {"card-summer", card("暑假作业开始更新了", "2017年暑假作业答案陆续上线")},
+      {"card-weibo", card("舟舟新浪微博上线了", "关注舟舟，学习路上不孤单")},
+      {"card-wechat", card("微信也能找答案", "关注公众号，发送书名即可")},
+      {"card-plain", [](Canvas& c, Size s, const Color& k) { c.fillRoundedRect({0, 0, s.width, s.height}, 6, k); }},
       // The four guide pages, on a ground of the colour.
       {"guide-1", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 0); }},
       {"guide-2", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 1); }},

@@ -260,6 +260,18 @@ struct Pictures::Painter {
     return sheet.png();
   }
 
+  // A home banner of the zone tab (608 x 280), or its in-page picture (640 x 1000).
+  std::string banner(std::int64_t number, bool inpage) {
+    static const char* titles[] = {"暑假作业大放送", "学霸的一天", "新学期活动", "学习习惯调查", "即将上线"};
+    const int w = inpage ? 640 : 608, h = inpage ? 1000 : 280;
+    Sheet sheet(fonts, w, h);
+    sheet.fill(0, 0, w, h, subjectColour(number + 2));
+    sheet.circle(w - 90, h - 60, 150, kWhite, 0.15);
+    const std::string title = number >= 1 && number <= 5 ? titles[number - 1] : "活动";
+    sheet.text(title, w / 2.0, h / 2.0 - 40, {52, kWhite, true, -1, Sheet::Align::Centre});
+    return sheet.png();
+  }
+
   std::string logo(const Subject& subject) {
     Sheet sheet(fonts, 96, 96);
     sheet.roundedRect(0, 0, 96, 96, 20, subjectColour(subject.id));
@@ -326,6 +338,14 @@ std::optional<std::string> Pictures::draw(const std::string& path) {
     const Person* person = id ? mCatalogue.person(*id) : nullptr;
     if (!person) return std::nullopt;
     return mPainter->head(person->nickname, person->id);
+  }
+  for (const auto& [root, inpage] : {std::pair{"/activities_image/banner/banner_", false},
+                                     std::pair{"/activities_image/inpage/inpage_", true}}) {
+    if (const auto rest = under(root)) {
+      const auto number = pngId(*rest);
+      if (!number || *number < 1 || *number > 5) return std::nullopt;
+      return mPainter->banner(*number, inpage);
+    }
   }
   if (const auto rest = under("/subject/logo/")) {
     const auto id = pngId(*rest);

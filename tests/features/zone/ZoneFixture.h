@@ -11,15 +11,53 @@
 #include "framework/Request/QArgsModel.h"
 #include "framework/model/QJSONDeserializer.h"
 #include "tests/features/search/SearchFixture.h"
+#include "tests/peer/ImageServer.h"
+#include "tests/peer/StandInServer.h"
 #include "tests/peer/ZoneStandIn.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/Image.h"
 
 namespace zonetest {
 
 using nlohmann::json;
 
+inline constexpr const char* kImageKey = "zone-stand-in-image-key";
+
+// A picture of one colour, as the image server sends it.
+inline std::string pngOf(std::uint32_t rgb, ui::Size size) {
+  const auto bytes = ui::encodePng(*ui::Image::withColor(ui::Color::hex(rgb), size, 1));
+  return {bytes.begin(), bytes.end()};
+}
+
+// The image stand-in, started before the shell so the global state reads its
+// address: the banners' and the covers' thumbnails, made here.
+struct ZoneImages {
+  ZoneImages() : images(http, kImageKey) {
+    auto& settings = fnd::Settings::shared();
+    TqnServerConfig::defineSettings(settings);
+    fnd::Bundle bundle(settings);
+    settings.set(fnd::Bundle::kAllowsArbitraryLoadsSetting, "true");  // plain HTTP to the stand-in
+    settings.set(TqnServerConfig::kImageServerSetting, images.rootUrl());
+    const std::uint32_t banners[] = {0xF5A623, 0x4A90D9, 0x50B37A, 0xE0524A, 0x9B59B6};
+    for (int i = 1; i <= 5; ++i) {
+      images.addImage("/activities_image/banner/banner_" + std::to_string(i) + ".png", pngOf(banners[i - 1], {304, 140}));
+    }
+    const std::uint32_t covers[] = {0x4A90D9, 0xEE6A5A, 0x50B37A, 0xF5A623, 0x9B59B6, 0x34495E};
+    for (int i = 0; i < 6; ++i) {
+      for (const char* root : {"/zone/answer_cover_thumb/", "/book_photo_path_thumbnail/"}) {
+        images.addImage(root + std::string("cover_") + std::to_string(i) + ".png", pngOf(covers[i], {53, 71}));
+      }
+    }
+  }
+  ~ZoneImages() { fnd::Settings::shared().set(fnd::Bundle::kAllowsArbitraryLoadsSetting, "false"); }
+
+  peer::StandInServer http;
+  peer::ImageServer images;
+};
+
 // The zone's screens against the stand-in, with the advert manager's
 // placeholder scripted by the test (no adverts unless it says so).
-class ZoneFixture : public searchtest::SearchFixture {
+class ZoneFixture : public ZoneImages, public searchtest::SearchFixture {
  protected:
   ZoneFixture() {
     ZoneScreens::registerScreens();
