@@ -58,12 +58,14 @@ void SeriesResultViewController::requestSortList() {
   auto series = std::make_shared<TqnSort>();
   series->setName(searchString_);
   const std::uint64_t generation = ++generation_;
+  requesting_ = true;
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       shared_from_this(), [weak, generation](const std::shared_ptr<QReqResultContext>& result) {
         const Rows content = SeriesLists::seriesOf(*result);
         auto self = lockAs<SeriesResultViewController>(weak);
         if (!self || generation != self->generation_) return;  // a later query is on its way
+        self->requesting_ = false;
         self->pageRequestFinished(true);
         self->setupDatas(content);
       });
@@ -71,6 +73,7 @@ void SeriesResultViewController::requestSortList() {
                                                  const std::shared_ptr<QReqResultContext>&) {
     auto self = lockAs<SeriesResultViewController>(weak);
     if (!self || generation != self->generation_) return;
+    self->requesting_ = false;
     // The list and the empty picture stay; a failed pull-up asks for the same page next time.
     self->pageRequestFinished(false);
     self->stopRefreshing();
@@ -136,6 +139,11 @@ void SeriesResultViewController::loadNewData() {
 }
 
 void SeriesResultViewController::loadMoreData() {
+  if (requesting_) {
+    // The page on its way comes first; this pull-up asks for nothing.
+    stopRefreshing();
+    return;
+  }
   raisePageForLoadMore();
   requestSortList();
 }

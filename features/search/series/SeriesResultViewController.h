@@ -11,7 +11,7 @@
 // The series whose names match a text, 20 a page with the adverts of
 // position 9 mixed in; the bar's field searches again in place. A series
 // opens the search results of that series. Only the latest query's reply is
-// shown. Main thread only.
+// shown, and a pull-up while a page is on its way asks for nothing. Main thread only.
 class SeriesResultViewController : public AdvertBaseViewController, public ui::TextFieldDelegate {
   UI_CLASS(SeriesResultViewController, AdvertBaseViewController)
 
@@ -57,4 +57,5 @@ class SeriesResultViewController : public AdvertBaseViewController, public ui::T
   std::shared_ptr<ui::ImageView> noResultView_;
   std::shared_ptr<ui::TextField> searchTextField_;
   std::uint64_t generation_ = 0;
+  bool requesting_ = false;
 };

@@ -93,6 +93,11 @@ void SeriesSearchViewController::loadNewData() {
 }
 
 void SeriesSearchViewController::loadMoreData() {
+  if (requesting_) {
+    // The page on its way comes first; this pull-up asks for nothing.
+    stopRefreshing();
+    return;
+  }
   raisePageForLoadMore();
   hotSearchListRequest();
 }
@@ -104,12 +109,14 @@ void SeriesSearchViewController::hotSearchListRequest() {
     return;
   }
   const std::uint64_t generation = ++generation_;
+  requesting_ = true;
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       shared_from_this(), [weak, generation](const std::shared_ptr<QReqResultContext>& result) {
         const Rows content = SeriesLists::seriesOf(*result);
         auto self = lockAs<SeriesSearchViewController>(weak);
         if (!self || generation != self->generation_) return;  // a later query is on its way
+        self->requesting_ = false;
         self->pageRequestFinished(true);
         self->showPage(content);
       });
@@ -117,6 +124,7 @@ void SeriesSearchViewController::hotSearchListRequest() {
                                                  const std::shared_ptr<QReqResultContext>&) {
     auto self = lockAs<SeriesSearchViewController>(weak);
     if (!self || generation != self->generation_) return;
+    self->requesting_ = false;
     // The listener has told the user; a failed pull-up asks for the same page next time.
     self->pageRequestFinished(false);
     self->stopRefreshing();

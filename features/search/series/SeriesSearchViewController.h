@@ -14,7 +14,7 @@ class PromptView;
 // a series the search results of that series. A guide covers the screen on
 // its first visit (and once more after each new version of the
 // application). Every query carries a generation: only the latest query's
-// reply is shown. Main thread only.
+// reply is shown, and a pull-up while a page is on its way asks for nothing. Main thread only.
 class SeriesSearchViewController : public AdvertBaseViewController, public ui::TextFieldDelegate {
   UI_CLASS(SeriesSearchViewController, AdvertBaseViewController)
 
@@ -59,6 +59,7 @@ class SeriesSearchViewController : public AdvertBaseViewController, public ui::T
   std::shared_ptr<ui::TextField> searchTextField_;
   std::weak_ptr<PromptView> promptView_;
   std::uint64_t generation_ = 0;
+  bool requesting_ = false;
 };
 
 // What the series lists do with a tapped series: a new search results

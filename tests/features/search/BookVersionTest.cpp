@@ -299,6 +299,33 @@ TEST_F(BookVersionTest, AFailedSaveKeepsTheScreenAndTheChoice) {
   EXPECT_EQ(screen->selectedMatchingVersion()->getId(), 102);
 }
 
+// The screen goes while its choice is saved: the subject is still marked.
+TEST_F(BookVersionTest, TheScreenGoingWhileSavingStillMarksTheSubject) {
+  signInPupil();
+  peer::Gate held;
+  onAction(110036, [&held](const peer::AppRequest&) {
+    EXPECT_TRUE(held.passWithin(std::chrono::seconds(10)));
+    return peer::AppReply::success();
+  });
+  auto subject = MyBookVersionCellModel::modelWithImage("2.png", "数学");
+  subject->subjectId = 2;
+  {
+    auto screen = openSetting(subject);
+    ASSERT_TRUE(openEdition(*screen, 0));
+    ASSERT_TRUE(d_.tap(byText("一年级")));
+    settle();
+    ASSERT_TRUE(d_.tap(screen->rightButton()));
+    ASSERT_TRUE(d_.runUntil([&] { return requestsOf(110036).size() == 1; }));
+    navigation()->popToRootViewControllerAnimated(false);
+  }
+  settle();
+  held.open();
+  ASSERT_TRUE(waitFor(110036, 1));
+  settle();
+  EXPECT_TRUE(subject->seleted);
+  EXPECT_TRUE(appData_->hasSetBookVersionInfo());
+}
+
 TEST_F(BookVersionTest, BackReopensTheSideMenuOnlyWhenOpenedFromIt) {
   for (const bool fromSideBar : {true, false}) {
     SCOPED_TRACE(fromSideBar);

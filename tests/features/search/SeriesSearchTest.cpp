@@ -290,6 +290,32 @@ TEST_F(SeriesSearchTest, ResultsWithoutAMatchShowThePictureAndNoHeaderButOnlyOnc
   EXPECT_EQ(footerState(*screen), ui::RefreshComponent::State::NoMoreData);
 }
 
+// The list goes while its page is on the way: the reply finds nobody, and a
+// pull-up during a page asks for nothing more.
+TEST_F(SeriesSearchTest, APullUpDuringAPageAsksNothingAndTheScreenGoingMidRequestIsSafe) {
+  peer::Gate held;
+  std::atomic<int> calls{0};
+  onAction(101571, [&](const peer::AppRequest&) {
+    if (calls.fetch_add(1) > 0) {
+      EXPECT_TRUE(held.passWithin(std::chrono::seconds(10)));
+    }
+    return peer::AppReply::success(json::array({seriesPage(1, 20)}));
+  });
+  {
+    auto screen = openHot();
+    pullDown(d_, *screen->tableView());
+    ASSERT_TRUE(d_.runUntil([&] { return requestsOf(101571).size() == 2; }));
+    pullUp(d_, *screen->tableView());
+    EXPECT_EQ(requestsOf(101571).size(), 2u);
+    navigation()->popViewControllerAnimated(false);
+    settle();
+  }
+  held.open();
+  ASSERT_TRUE(waitFor(101571, 2));
+  settle();
+  EXPECT_EQ(requestsOf(101571).size(), 2u);
+}
+
 TEST_F(SeriesSearchTest, Screenshot) {
   queue(101571, {peer::AppReply::success(json::array({json::array(
                      {seriesJson(1, "同步练习册"), seriesJson(2, "课时作业本"),
