@@ -653,6 +653,31 @@ void addReaderAssets(std::vector<Asset>& out) {
                  }});
 }
 
+// ---- The series search's guide and the edition choice's cover placeholder.
+void addSeriesAndVersionAssets(std::vector<Asset>& out) {
+  // Over the whole screen: the bar's search field ringed, a pointer to it
+  // and two lines of help on a dark veil.
+  out.push_back({"search_series_guide", "search_series_guide.png", {320, 568}, {}, [](Canvas& c) {
+                   const Color white = Color::white();
+                   c.fillRect({0, 0, 320, 568}, Color::black().withAlpha(0.72));
+                   c.strokeRoundedRect({62, 24, 196, 36}, 18, white, 2);
+                   c.strokeLine({160, 210}, {160, 76}, white, 2);
+                   c.fillPolygon({{160, 66}, {168, 80}, {152, 80}}, white);
+                   centredText(c, "在这里输入系列名称", 232, 320, ui::Font::boldSystemFont(20), white);
+                   centredText(c, "整套练习册的答案一次找齐", 266, 320, ui::Font::systemFont(15), white);
+                   c.strokeRoundedRect({110, 330, 100, 36}, 18, white, 1.5);
+                   centredText(c, "我知道了", 338, 320, ui::Font::systemFont(15), white);
+                 }});
+  out.push_back({"bookversion_book_default", "bookversion_book_default.png", {73, 99}, {}, [](Canvas& c) {
+                   c.fillRect({0, 0, 73, 99}, Color::hex(0xE6E8EB));
+                   c.fillRect({0, 0, 7, 99}, Color::hex(0xD3D6DA));
+                   c.strokeRoundedRect({22, 32, 36, 36}, 3, Color::white(), 2);
+                   c.strokeLine({29, 43}, {51, 43}, Color::white(), 2);
+                   c.strokeLine({29, 51}, {51, 51}, Color::white(), 2);
+                   c.strokeLine({29, 59}, {43, 59}, Color::white(), 2);
+                 }});
+}
+
 // The pictures drawn in code, after the table's; false (with the reason on
 // stderr) when one has a name the table has too.
 bool addCodeDrawnAssets(std::vector<Asset>& out) {
@@ -661,6 +686,7 @@ bool addCodeDrawnAssets(std::vector<Asset>& out) {
   std::vector<Asset> drawn;
   addSearchAssets(drawn);
   addReaderAssets(drawn);
+  addSeriesAndVersionAssets(drawn);
   for (auto& asset : drawn) {
     if (!names.insert(asset.name).second) {
       std::fprintf(stderr, "assetgen: %s is both in the table and drawn in code\n", asset.name.c_str());

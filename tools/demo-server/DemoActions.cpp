@@ -328,6 +328,50 @@ AppReply seriesSearch(Context& c, const AppRequest& r) {
   return AppReply::success(json::array({c.catalogue.seriesList(list)}));
 }
 
+// ---- textbook editions ----
+
+// [user id] -> [subjects, each marked when the user chose its textbook].
+AppReply textbookSubjects(Context& c, const AppRequest& r) {
+  const auto user = userId(at(r, 0));
+  json list = json::array();
+  for (const Subject& s : c.catalogue.subjects()) {
+    list.push_back({{"id", s.id},
+                    {"name", s.name},
+                    {"subject_logo", Catalogue::subjectLogoFile(s.id)},
+                    {"selected", user && c.state.textbook(*user, s.id).has_value()}});
+  }
+  return AppReply::success(json::array({list}));
+}
+
+// [user id, subject id] -> [primary, junior and senior editions, the chosen textbook when there is one].
+AppReply textbookEditions(Context& c, const AppRequest& r) {
+  const auto subject = integer(at(r, 1));
+  if (!subject || !c.catalogue.subject(*subject)) return AppReply::failure(kCodeBadRequest, "没有这个学科");
+  json results = json::array();
+  for (int stage = 0; stage < 3; ++stage) results.push_back(c.catalogue.stageEditionsJson(*subject, stage));
+  if (const auto user = userId(at(r, 0))) {
+    if (const auto chosen = c.state.textbook(*user, *subject)) {
+      if (const auto t = c.catalogue.textbook(*chosen)) results.push_back(c.catalogue.textbookJson(*t));
+    }
+  }
+  return AppReply::success(results);
+}
+
+// [choice: user, subject, textbook and its edition] -> []. Only a textbook
+// of that subject and edition is kept.
+AppReply chooseTextbook(Context& c, const AppRequest& r) {
+  const json* choice = at(r, 0);
+  const auto user = userId(member(choice, "user_id"));
+  if (!user) return AppReply::failure(kCodeNeedLogin, "请先登录");
+  const auto t = c.catalogue.textbook(integer(member(choice, "matching_version_id")).value_or(0));
+  if (!t || t->subjectId != integer(member(choice, "subject_id")).value_or(-1) ||
+      t->editionId != integer(member(choice, "book_version_type_id")).value_or(-1)) {
+    return AppReply::failure(kCodeBadRequest, "请选择配套版本");
+  }
+  c.state.setTextbook(*user, t->subjectId, t->id);
+  return AppReply::success();
+}
+
 }  // namespace
 
 const std::vector<Action>& actions() {
@@ -356,6 +400,10 @@ const std::vector<Action>& actions() {
       {110043, "collect the new-term answers", collectAll},
       {101571, "hot series", hotSeries},
       {101549, "series search", seriesSearch},
+      // ---- textbook editions ----
+      {110038, "textbook subjects", textbookSubjects},
+      {110045, "textbook editions", textbookEditions},
+      {110036, "choose a textbook", chooseTextbook},
   };
   return table;
 }

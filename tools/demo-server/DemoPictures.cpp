@@ -225,6 +225,25 @@ struct Pictures::Painter {
     return sheet.png();
   }
 
+  // A textbook's cover, on the book covers' 360 x 480 shrunk to a grade strip's cell.
+  std::string textbook(const Catalogue& catalogue, const Textbook& t) {
+    constexpr double scale = 146.0 / kCoverWidth;
+    Sheet sheet(fonts, static_cast<int>(std::lround(kCoverWidth * scale)),
+                static_cast<int>(std::lround(kCoverHeight * scale)));
+    cairo_scale(sheet.cr(), scale, scale);
+    const Rgb colour = subjectColour(t.subjectId);
+    sheet.fill(0, 0, kCoverWidth, kCoverHeight, colour);
+    sheet.circle(300, 80, 110, kWhite, 0.14);
+    const Subject* subject = catalogue.subject(t.subjectId);
+    const Grade* grade = catalogue.grade(t.gradeId);
+    const Edition* edition = catalogue.edition(t.editionId);
+    sheet.text(subject ? subject->name : "", 30, 60, {110, kWhite, true});
+    sheet.text(grade ? grade->name : "", 34, 230, {48, kWhite});
+    sheet.fill(0, 370, kCoverWidth, 110, kWhite);
+    sheet.text(edition ? edition->name : "", 30, 400, {40, colour, true});
+    return sheet.png();
+  }
+
   // Pages are laid out on 640 x 905.
   std::string page(const Catalogue& catalogue, const Book& book, int number, double scale) {
     Sheet sheet(fonts, static_cast<int>(std::lround(Pictures::kPageWidth * scale)),
@@ -346,6 +365,12 @@ std::optional<std::string> Pictures::draw(const std::string& path) {
       if (!number || *number < 1 || *number > 5) return std::nullopt;
       return mPainter->banner(*number, inpage);
     }
+  }
+  if (const auto rest = under("/matchVersion/bookCoverPhoto/")) {
+    const auto id = pngId(*rest);
+    const auto textbook = id ? mCatalogue.textbook(*id) : std::nullopt;
+    if (!textbook) return std::nullopt;
+    return mPainter->textbook(mCatalogue, *textbook);
   }
   if (const auto rest = under("/subject/logo/")) {
     const auto id = pngId(*rest);
