@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/views/TqnAlertView.h"
 #include "features/zone/MyAnswerListViewController.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/features/zone/ZoneFixture.h"
