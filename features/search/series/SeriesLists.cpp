@@ -1,13 +1,142 @@
 #include "features/search/series/SeriesLists.h"
 
 #include "features/search/common/SearchTitleBar.h"
+#include "features/search/results/SearchResultViewController.h"
 #include "features/search/series/SuitBookCell.h"
 #include "models/book/Books.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
+#include "services/request/TqnWaitingDialogTaskListener.h"
+#include "services/state/TqnGlobalData.h"
+
+namespace {
+
+std::shared_ptr<SeriesListViewController> lockAs(const std::weak_ptr<ui::ViewController>& weak) {
+  return std::static_pointer_cast<SeriesListViewController>(weak.lock());
+}
+
+}  // namespace
+
+void SeriesListViewController::viewWillDisappear(bool animated) {
+  AdvertBaseViewController::viewWillDisappear(animated);
+  if (searchTextField_) searchTextField_->resignFirstResponder();
+}
+
+bool SeriesListViewController::textFieldShouldReturn(ui::TextField& textField) {
+  textField.resignFirstResponder();
+  return true;
+}
+
+int SeriesListViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
+  return static_cast<int>(dataSource().size());
+}
+
+std::shared_ptr<ui::TableViewCell> SeriesListViewController::tableViewCellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
+  if (isAdvert(indexPath)) return createRelaxBaseCell(indexPath);
+  auto cell = BaseTableViewCell::dequeueReusableCellWithTableView<SuitBookCell>(tableView);
+  cell->setModel(std::dynamic_pointer_cast<TqnSort>(rowAt(indexPath)));
+  return cell;
+}
+
+void SeriesListViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
+                                                                const ui::IndexPath& indexPath) {
+  tableView.deselectRow(indexPath, true);
+  if (isAdvertClicked(indexPath)) return;
+  SeriesLists::openSeries(*this, rowAt(indexPath));
+}
+
+void SeriesListViewController::loadNewData() {
+  if (const auto& footer = tableView()->refreshFooter()) footer->resetNoMoreData();
+  resetPaging();
+  requestCurrentPage();
+}
+
+void SeriesListViewController::loadMoreData() {
+  if (requesting_) {
+    // The page on its way comes first; this pull-up asks for nothing.
+    stopRefreshing();
+    return;
+  }
+  raisePageForLoadMore();
+  requestCurrentPage();
+}
+
+void SeriesListViewController::sendPageRequest(
+    const std::function<void(TqnReqManager&, TqnReqManager::Listener)>& send) {
+  const auto global = globalData();
+  if (!global || !global->reqManager()) {
+    stopRefreshing();
+    return;
+  }
+  const std::uint64_t generation = ++generation_;
+  requesting_ = true;
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
+      shared_from_this(), [weak, generation](const std::shared_ptr<QReqResultContext>& result) {
+        const Rows content = SeriesLists::seriesOf(*result);
+        auto self = lockAs(weak);
+        if (!self || generation != self->generation_) return;  // a later query is on its way
+        self->requesting_ = false;
+        self->pageRequestFinished(true);
+        self->setupDatas(content);
+      });
+  listener->setFailedCallback([weak, generation](std::int64_t, const std::optional<std::string>&,
+                                                 const std::shared_ptr<QReqResultContext>&) {
+    auto self = lockAs(weak);
+    if (!self || generation != self->generation_) return;
+    self->requesting_ = false;
+    // The listener has told the user; the rows stay, and a failed pull-up
+    // asks for the same page next time.
+    self->pageRequestFinished(false);
+    self->stopRefreshing();
+  });
+  send(*global->reqManager(), listener);
+}
+
+void SeriesListViewController::setupDatas(const Rows& content) {
+  if (static_cast<std::int64_t>(content.size()) < firstPosition()) {
+    displayDatas(content, content);
+    return;
+  }
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  loadAdverts(
+      content,
+      [weak, content](const Rows& merged) {
+        if (auto self = lockAs(weak)) self->displayDatas(merged, content);
+      },
+      [weak, content] {
+        if (auto self = lockAs(weak)) self->displayDatas(content, content);
+      });
+}
+
+void SeriesListViewController::makeTable() {
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  SeriesLists::makeTable(
+      *this,
+      [weak] {
+        if (auto self = lockAs(weak)) self->loadNewData();
+      },
+      [weak] {
+        if (auto self = lockAs(weak)) self->loadMoreData();
+      });
+}
 
 namespace SeriesLists {
+
+void openSeries(ui::ViewController& from, const QModelPtr& row) {
+  auto series = std::dynamic_pointer_cast<TqnSort>(row);
+  auto navigation = from.navigationController();
+  if (!series || !series->hasId() || !series->hasName() || !navigation) return;
+  auto results = std::make_shared<SearchResultViewController>();
+  results->setIsKeyword(false);
+  results->setSearchString(series->getName());
+  results->setSortId(series->getId());
+  results->setType(kSeriesResultType);
+  navigation->pushViewController(results, true);
+}
 
 AdvertBaseViewController::Rows seriesOf(const QReqResultContext& result) {
   AdvertBaseViewController::Rows rows;
@@ -53,7 +182,7 @@ std::shared_ptr<ui::View> makeHeader(const std::string& title, double width, con
   return header;
 }
 
-std::shared_ptr<ui::TextField> makeSearchBar(AdvertBaseViewController& screen, const std::string& placeholder,
+std::shared_ptr<ui::TextField> makeSearchBar(SeriesListViewController& screen, const std::string& placeholder,
                                              std::function<void()> search) {
   SearchTitleBar::makeRightButton(screen, SearchTitleBar::kSearchTitle, 16, nullptr, std::move(search));
   auto field = SearchTitleBar::makeSearchField(screen, SearchTitleBar::leftButtonRight(screen) - 15);

@@ -3,17 +3,11 @@
 #include "app/utils/StringExtension.h"
 #include "app/views/PromptView.h"
 #include "features/search/common/SearchLists.h"
-#include "features/search/results/SearchResultViewController.h"
-#include "features/search/series/SeriesLists.h"
 #include "features/search/series/SeriesResultViewController.h"
-#include "features/search/series/SuitBookCell.h"
-#include "models/book/Books.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "services/request/TqnReqManager.h"
-#include "services/request/TqnWaitingDialogTaskListener.h"
-#include "services/state/TqnGlobalData.h"
 #include "services/storage/TqnAppData.h"
 
 namespace {
@@ -25,29 +19,12 @@ std::shared_ptr<T> lockAs(const std::weak_ptr<ui::ViewController>& weak) {
 
 }  // namespace
 
-namespace SeriesOpening {
-
-void openSeries(ui::ViewController& from, const QModelPtr& row) {
-  auto series = std::dynamic_pointer_cast<TqnSort>(row);
-  auto navigation = from.navigationController();
-  // A series without its id or name opens nothing: there is nothing to list.
-  if (!series || !series->hasId() || !series->hasName() || !navigation) return;
-  auto results = std::make_shared<SearchResultViewController>();
-  results->setIsKeyword(false);
-  results->setSearchString(series->getName());
-  results->setSortId(series->getId());
-  results->setType(SeriesSearchViewController::kSeriesResultType);
-  navigation->pushViewController(results, true);
-}
-
-}  // namespace SeriesOpening
-
 void SeriesSearchViewController::viewDidLoad() {
-  AdvertBaseViewController::viewDidLoad();
+  SeriesListViewController::viewDidLoad();
   setRequestPage(0);
   setAdvertSwitchType(kAdvertPosition);
   createNa();
-  setupTableView();
+  makeTable();
   createPromptView();
   loadNewData();
 }
@@ -57,23 +34,6 @@ void SeriesSearchViewController::createNa() {
   searchTextField_ = SeriesLists::makeSearchBar(*this, kPlaceholder, [weak] {
     if (auto self = lockAs<SeriesSearchViewController>(weak)) self->searchPressBtn();
   });
-}
-
-void SeriesSearchViewController::setupTableView() {
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  SeriesLists::makeTable(
-      *this,
-      [weak] {
-        if (auto self = lockAs<SeriesSearchViewController>(weak)) self->loadNewData();
-      },
-      [weak] {
-        if (auto self = lockAs<SeriesSearchViewController>(weak)) self->loadMoreData();
-      });
-}
-
-void SeriesSearchViewController::viewWillDisappear(bool animated) {
-  AdvertBaseViewController::viewWillDisappear(animated);
-  if (searchTextField_) searchTextField_->resignFirstResponder();
 }
 
 void SeriesSearchViewController::createPromptView() {
@@ -86,66 +46,10 @@ void SeriesSearchViewController::createPromptView() {
   promptView_ = prompt;
 }
 
-void SeriesSearchViewController::loadNewData() {
-  if (const auto& footer = tableView()->refreshFooter()) footer->resetNoMoreData();
-  resetPaging();
-  hotSearchListRequest();
-}
-
-void SeriesSearchViewController::loadMoreData() {
-  if (requesting_) {
-    // The page on its way comes first; this pull-up asks for nothing.
-    stopRefreshing();
-    return;
-  }
-  raisePageForLoadMore();
-  hotSearchListRequest();
-}
-
 void SeriesSearchViewController::hotSearchListRequest() {
-  const auto global = globalData();
-  if (!global || !global->reqManager()) {
-    stopRefreshing();
-    return;
-  }
-  const std::uint64_t generation = ++generation_;
-  requesting_ = true;
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      shared_from_this(), [weak, generation](const std::shared_ptr<QReqResultContext>& result) {
-        const Rows content = SeriesLists::seriesOf(*result);
-        auto self = lockAs<SeriesSearchViewController>(weak);
-        if (!self || generation != self->generation_) return;  // a later query is on its way
-        self->requesting_ = false;
-        self->pageRequestFinished(true);
-        self->showPage(content);
-      });
-  listener->setFailedCallback([weak, generation](std::int64_t, const std::optional<std::string>&,
-                                                 const std::shared_ptr<QReqResultContext>&) {
-    auto self = lockAs<SeriesSearchViewController>(weak);
-    if (!self || generation != self->generation_) return;
-    self->requesting_ = false;
-    // The listener has told the user; a failed pull-up asks for the same page next time.
-    self->pageRequestFinished(false);
-    self->stopRefreshing();
+  sendPageRequest([page = requestPage()](TqnReqManager& manager, TqnReqManager::Listener listener) {
+    manager.getSeriesHotSearchListWithName(TqnReqManager::kHttp, page, kPageSize, std::move(listener));
   });
-  global->reqManager()->getSeriesHotSearchListWithName(TqnReqManager::kHttp, requestPage(), kPageSize, listener);
-}
-
-void SeriesSearchViewController::showPage(const Rows& content) {
-  if (static_cast<std::int64_t>(content.size()) < firstPosition()) {
-    displayDatas(content, content);
-    return;
-  }
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  loadAdverts(
-      content,
-      [weak, content](const Rows& merged) {
-        if (auto self = lockAs<SeriesSearchViewController>(weak)) self->displayDatas(merged, content);
-      },
-      [weak, content] {
-        if (auto self = lockAs<SeriesSearchViewController>(weak)) self->displayDatas(content, content);
-      });
 }
 
 void SeriesSearchViewController::displayDatas(const Rows& rows, const Rows& requestList) {
@@ -176,30 +80,6 @@ void SeriesSearchViewController::searchBooksWithKeyword(const std::string& keywo
   auto results = std::make_shared<SeriesResultViewController>();
   results->setSearchString(keyword);
   if (auto navigation = navigationController()) navigation->pushViewController(results, true);
-}
-
-bool SeriesSearchViewController::textFieldShouldReturn(ui::TextField& textField) {
-  textField.resignFirstResponder();
-  return true;
-}
-
-int SeriesSearchViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-  return static_cast<int>(dataSource().size());
-}
-
-std::shared_ptr<ui::TableViewCell> SeriesSearchViewController::tableViewCellForRowAtIndexPath(
-    ui::TableView& tableView, const ui::IndexPath& indexPath) {
-  if (isAdvert(indexPath)) return createRelaxBaseCell(indexPath);
-  auto cell = BaseTableViewCell::dequeueReusableCellWithTableView<SuitBookCell>(tableView);
-  cell->setModel(std::dynamic_pointer_cast<TqnSort>(rowAt(indexPath)));
-  return cell;
-}
-
-void SeriesSearchViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
-                                                                  const ui::IndexPath& indexPath) {
-  tableView.deselectRow(indexPath, true);
-  if (isAdvertClicked(indexPath)) return;
-  SeriesOpening::openSeries(*this, rowAt(indexPath));
 }
 
 std::shared_ptr<ui::View> SeriesSearchViewController::tableViewViewForHeaderInSection(ui::TableView&, int) {
