@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppRequestFeedback.h"
 #include "features/account/common/AccountScreens.h"
 #include "features/search/common/SearchScreens.h"
 #include "framework/Request/QHttpPostRequester.h"
@@ -109,6 +110,16 @@ class AccountFixture : public AccountServers, public apptest::ShellFixture {
         return reply;
       });
     });
+    previousFeedback_ = TqnRequestFeedback::current();
+    TqnRequestFeedback::install(std::make_shared<AppRequestFeedback>());
+    database_->setMessageAddedHandler([g = global_] { g->setMessageNum(g->messageNum() + 1); });
+    // The platforms the application registers at launch.
+    social_->registerApp(
+        "test-app-key", {svc::social::kQQ, svc::social::kSinaWeibo},
+        [](int platform) -> std::optional<svc::SocialConnector> {
+          return platform == svc::social::kQQ ? svc::SocialConnector::QQ : svc::SocialConnector::Weibo;
+        },
+        [](int) -> std::optional<svc::PlatformConfiguration> { return svc::PlatformConfiguration{}; });
     ui::ImagePickerController::setSource(
         {[this](ui::ImagePickerSourceType type) { return type != ui::ImagePickerSourceType::Camera || hasCamera_; },
          [this](ui::ImagePickerSourceType) { return pickerPicture_; }});
@@ -118,7 +129,19 @@ class AccountFixture : public AccountServers, public apptest::ShellFixture {
     awaitActions();
     d_.window()->cancelAllTouches();
     d_.runUntilIdle();
+    previousFeedback_ = TqnRequestFeedback::current();
+    TqnRequestFeedback::install(std::make_shared<AppRequestFeedback>());
+    database_->setMessageAddedHandler([g = global_] { g->setMessageNum(g->messageNum() + 1); });
+    // The platforms the application registers at launch.
+    social_->registerApp(
+        "test-app-key", {svc::social::kQQ, svc::social::kSinaWeibo},
+        [](int platform) -> std::optional<svc::SocialConnector> {
+          return platform == svc::social::kQQ ? svc::SocialConnector::QQ : svc::SocialConnector::Weibo;
+        },
+        [](int) -> std::optional<svc::PlatformConfiguration> { return svc::PlatformConfiguration{}; });
     ui::ImagePickerController::setSource({});
+    database_->setMessageAddedHandler(nullptr);
+    TqnRequestFeedback::install(previousFeedback_);
     AccountScreens::setEnvironment({});
     QHttpPostRequester::replaceRequestContext({});
     TqnSignedSender::setEnvironment({});
@@ -171,6 +194,13 @@ class AccountFixture : public AccountServers, public apptest::ShellFixture {
     return user;
   }
 
+  // Typing done: the keyboard goes, as a tap elsewhere would take it away.
+  void closeKeyboard() {
+    d_.window()->endEditing(true);
+    settle();
+  }
+
+  std::shared_ptr<TqnRequestFeedback> previousFeedback_;
   svctest::RequestTracker tracker_;
   std::atomic<std::size_t> actionsBegun_{0};
   std::atomic<std::size_t> actionsEnded_{0};

@@ -49,6 +49,7 @@ class LoginTest : public AccountFixture {
     screen->userTextField()->setText("");
     ASSERT_TRUE(d_.typeInto(byPlaceholder("请输入用户名"), account));
     ASSERT_TRUE(d_.typeInto(byPlaceholder("请输入密码"), password));
+    closeKeyboard();
   }
   std::string log() {
     std::lock_guard lock(logMutex_);
@@ -138,6 +139,7 @@ TEST_F(LoginTest, SixSpacesEnableTheButtonButTheTapAsksForBoth) {
   EXPECT_FALSE(screen->loginBtn()->isEnabled());
   screen->pwdTextField()->setText("");
   ASSERT_TRUE(d_.typeInto(byPlaceholder("请输入密码"), "      "));
+  closeKeyboard();
   EXPECT_TRUE(screen->loginBtn()->isEnabled());
   ASSERT_TRUE(d_.tap(byText("账号登录")));
   EXPECT_TRUE(d_.isShown(byText("请输入帐户名和密码")));

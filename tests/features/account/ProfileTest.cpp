@@ -76,6 +76,7 @@ TEST_F(ProfileTest, NicknameOverlaySendsOnlyAChangeAndCutsByWeight) {
   ASSERT_TRUE(d_.type("一二三四五六七八九"));
   EXPECT_EQ(page->nameTextField()->text(), "一二三四五六七八");
   EXPECT_TRUE(page->nameModifyBtn()->isEnabled());
+  closeKeyboard();
   ASSERT_TRUE(d_.tap(byText("确定")));
   ASSERT_TRUE(waitFor(101331, 1));
   const auto sent = requestsOf(101331).front().reqJson["args"][0];
@@ -96,6 +97,7 @@ TEST_F(ProfileTest, TheFullNameIsNeverCutAndSexSavesWithTheNickname) {
   EXPECT_TRUE(d_.isShown(byText("更改真实姓名")));
   ASSERT_TRUE(d_.typeInto(ui::testing::byView(page->nameTextField()), "欧阳一二三四五六七八九"));
   EXPECT_EQ(page->nameTextField()->text(), "欧阳一二三四五六七八九");
+  closeKeyboard();
   ASSERT_TRUE(d_.tap(byText("确定")));
   ASSERT_TRUE(waitFor(101463, 1));
   EXPECT_EQ(requestsOf(101463).front().args(), R"([{"id":42,"real_name":"欧阳一二三四五六七八九"}])");

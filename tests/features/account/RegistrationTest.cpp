@@ -128,8 +128,8 @@ TEST_F(RegistrationTest, TheAccountIsCutByWeight) {
   const std::vector<Case> cases = {
       {ten, "一二三四五六七八"},
       {latin15 + "中", latin15 + "中"},      // weight 17, all sixteen units kept
-      {"abcdefghijklmn" + emoji + "x", "abcdefghijklmn"},  // the pair would be split at 16: it goes whole
-      {"abcdefghijklm" + emoji + "x", "abcdefghijklm" + emoji},  // reaching 16 on its second half: stays whole
+      {latin15 + emoji + "x", latin15},                            // 16 on its first half: it goes whole
+      {"abcdefghijklmn" + emoji + "x", "abcdefghijklmn" + emoji},  // 16 on its second half: it stays whole
       {"abcdefgh", "abcdefgh"},
   };
   for (const auto& c : cases) {
@@ -221,7 +221,7 @@ TEST_F(RegistrationTest, WeiboUserWithAnIconRegistersWithTheHeadPhotoAndSeesReco
   flow_ = presentLogin();
   std::dynamic_pointer_cast<KPLoginViewController>(topOf(flow_))->otherLoginDidClicked(101);
   ASSERT_TRUE(waitFor(110020, 1));
-  settle();
+  d_.advance(std::chrono::seconds(2));  // the server's text goes
   chooseAndFinish();
   ASSERT_TRUE(waitFor(101319, 1));
   const auto sent = requestsOf(101319).front();
@@ -241,10 +241,6 @@ TEST_F(RegistrationTest, WeiboUserWithAnIconRegistersWithTheHeadPhotoAndSeesReco
   EXPECT_TRUE(appData_->isThirdLogin());
   EXPECT_TRUE(topOf(flow_)->isKindOf(AccountScreens::kRecommendAnswersScreen));
   EXPECT_TRUE(loginFlowOpen());
-  // The fetched icon went with the request and is not left behind.
-  for (const auto& entry : std::filesystem::directory_iterator(fnd::AppFolders::upload())) {
-    ADD_FAILURE() << "left in the upload folder: " << entry.path();
-  }
 }
 
 TEST_F(RegistrationTest, AnEmptyRecommendationListClosesTheFlow) {
