@@ -84,6 +84,15 @@ std::shared_ptr<ui::ViewController> pushByName(ui::ViewController& screen, const
   return next;
 }
 
+std::shared_ptr<ui::Button> makeEyeButton(const ui::Rect& frame, std::function<void(ui::Button&)> toggled) {
+  auto eye = std::make_shared<ui::Button>(ui::ButtonType::Custom, frame);
+  eye->setImage(ui::Image::named("login_pwd_secret"));
+  eye->setImage(ui::Image::named("login_pwd_open"), ui::ControlState::Selected);
+  eye->addTarget([toggled = std::move(toggled)](ui::Control& sender) { toggled(static_cast<ui::Button&>(sender)); },
+                 ui::ControlEvent::TouchUpInside);
+  return eye;
+}
+
 void writePlatformRegistrationDefaults(TqnUser& user, int registerType) {
   user.setPassword(thirdLoginPassword());
   user.setProvinceId(1);

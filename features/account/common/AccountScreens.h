@@ -8,6 +8,7 @@
 
 #include "app/ScreenRegistry.h"
 #include "models/community/UserAccounts.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/ViewController.h"
 
@@ -61,6 +62,10 @@ std::shared_ptr<ui::ViewController> pushByName(ui::ViewController& screen, const
 
 // A colour as the layouts give it, 0 to 255 a component.
 inline ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
+
+// The eye button of a password field: closed while the text is hidden,
+// open (selected) while it shows; `toggled` runs on each tap.
+std::shared_ptr<ui::Button> makeEyeButton(const ui::Rect& frame, std::function<void(ui::Button&)> toggled);
 
 // The platform registration defaults written into `user` in their order.
 void writePlatformRegistrationDefaults(TqnUser& user, int registerType);

@@ -184,14 +184,9 @@ void KPLoginViewController::createUI() {
   pwd->setPlaceholder("请输入密码");
   pwd->setSecureTextEntry(true);
   pwd->setDelegate(std::dynamic_pointer_cast<ui::TextFieldDelegate>(shared_from_this()));
-  auto eye = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{0, 0, 36, 40});
-  eye->setImage(ui::Image::named("login_pwd_secret"));
-  eye->setImage(ui::Image::named("login_pwd_open"), ui::ControlState::Selected);
-  eye->addTarget(
-      [me](ui::Control& sender) {
-        if (auto self = me()) self->pwdTextFieldType(static_cast<ui::Button&>(sender));
-      },
-      ui::ControlEvent::TouchUpInside);
+  auto eye = AccountScreens::makeEyeButton({0, 0, 36, 40}, [me](ui::Button& sender) {
+    if (auto self = me()) self->pwdTextFieldType(sender);
+  });
   pwd->setRightView(eye);
   pwd->setRightViewMode(ui::TextFieldViewMode::Always);
   box->addSubview(pwd);

@@ -64,14 +64,9 @@ void RegisterViewController::viewDidLoad() {
   std::vector<std::weak_ptr<ui::Button>*> eyes = {&pwdEye_, &confirmEye_};
   int i = 0;
   for (const auto& field : {pwd, confirm}) {
-    auto eye = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{0, 0, 45, 40});
-    eye->setImage(ui::Image::named("login_pwd_secret"));
-    eye->setImage(ui::Image::named("login_pwd_open"), ui::ControlState::Selected);
-    eye->addTarget(
-        [me](ui::Control& sender) {
-          if (auto self = me()) self->pwdTextFieldType(static_cast<ui::Button&>(sender));
-        },
-        ui::ControlEvent::TouchUpInside);
+    auto eye = AccountScreens::makeEyeButton({0, 0, 45, 40}, [me](ui::Button& sender) {
+      if (auto self = me()) self->pwdTextFieldType(sender);
+    });
     field->setRightView(eye);
     field->setRightViewMode(ui::TextFieldViewMode::Always);
     *eyes[static_cast<std::size_t>(i++)] = eye;

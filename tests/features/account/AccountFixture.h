@@ -129,16 +129,6 @@ class AccountFixture : public AccountServers, public apptest::ShellFixture {
     awaitActions();
     d_.window()->cancelAllTouches();
     d_.runUntilIdle();
-    previousFeedback_ = TqnRequestFeedback::current();
-    TqnRequestFeedback::install(std::make_shared<AppRequestFeedback>());
-    database_->setMessageAddedHandler([g = global_] { g->setMessageNum(g->messageNum() + 1); });
-    // The platforms the application registers at launch.
-    social_->registerApp(
-        "test-app-key", {svc::social::kQQ, svc::social::kSinaWeibo},
-        [](int platform) -> std::optional<svc::SocialConnector> {
-          return platform == svc::social::kQQ ? svc::SocialConnector::QQ : svc::SocialConnector::Weibo;
-        },
-        [](int) -> std::optional<svc::PlatformConfiguration> { return svc::PlatformConfiguration{}; });
     ui::ImagePickerController::setSource({});
     database_->setMessageAddedHandler(nullptr);
     TqnRequestFeedback::install(previousFeedback_);

@@ -74,8 +74,7 @@ TEST_F(LoginTest, PasswordLoginSendsTrimmedValuesAndOnlyTheSecureStoreKeepsThePa
   ASSERT_TRUE(waitFor(110001, 1));
 
   const auto sent = requestsOf(110001).front();
-  EXPECT_EQ(sent.reqJson["args"], json::parse(R"([{"account":"pupil7","password":"abc123"}])")) << sent.req;
-  EXPECT_EQ(sent.args(), R"([{"account":"pupil7","password":"abc123"}])");
+  EXPECT_EQ(sent.req, R"({"protocol":110001,"type":0,"args":[{"account":"pupil7","password":"abc123"}]})");
 
   // Signed in: the state the rest of the application reads, and the flow gone.
   settle();
@@ -111,6 +110,20 @@ TEST_F(LoginTest, PasswordLoginSendsTrimmedValuesAndOnlyTheSecureStoreKeepsThePa
     }
   }
   EXPECT_EQ(log().find("abc123"), std::string::npos);
+}
+
+TEST_F(LoginTest, TheFlowGoingWhileTheLoginRunsIsSafe) {
+  accounts_.addAccount({{"id", 7001}, {"account", "pupil7"}}, "abc123");
+  flow_ = presentLogin();
+  typeLogin("pupil7", "abc123");
+  ASSERT_TRUE(d_.tap(byText("账号登录")));
+  // The stack goes before the reply is handled; the reply still signs in.
+  drawer_->dismissViewControllerAnimated(false);
+  flow_.reset();
+  ASSERT_TRUE(waitFor(110001, 1));
+  settle();
+  EXPECT_FALSE(loginFlowOpen());
+  EXPECT_EQ(appData_->userId(), std::optional<std::string>("7001"));
 }
 
 TEST_F(LoginTest, WrongPasswordSaysSoAndStoresNothing) {
