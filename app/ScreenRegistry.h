@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "app/base/BaseViewController.h"
 #include "framework/model/AQBaseModel.h"
+#include "models/book/ZoneAnswers.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 
@@ -86,6 +88,24 @@ class ScreenWithUploadModel {
   virtual void setIsContinueAdd(bool isContinueAdd) = 0;
 };
 
+// What the profile tells a school's page (SelectSchoolYardViewController,
+// `setSchoolID:`) before it pushes it.
+class ScreenWithSchoolID {
+ public:
+  virtual ~ScreenWithSchoolID() = default;
+  virtual void setSchoolID(std::int64_t schoolId) = 0;
+  virtual std::int64_t schoolID() const = 0;
+};
+
+// What the registration-finished page tells the recommended answers
+// (`dataSource`) before it pushes them.
+class RecommendAnswersScreen {
+ public:
+  virtual ~RecommendAnswersScreen() = default;
+  virtual void setDataSource(std::shared_ptr<ZoneSelfAnswerList> list) = 0;
+  virtual std::shared_ptr<ZoneSelfAnswerList> dataSource() const = 0;
+};
+
 // Stands for a screen that is not built yet: a screen of the base its class
 // will have, whose class name is the one it stands for (page analytics,
 // isKindOf, the tab screens' bar buttons) and which shows that name, in its
@@ -94,7 +114,8 @@ template <class Base>
 class PlaceholderScreen : public Base,
                           public ScreenFromSideBar,
                           public ScreenFromLeftViewController,
-                          public ScreenWithUploadModel {
+                          public ScreenWithUploadModel,
+                          public ScreenWithSchoolID {
  public:
   static constexpr std::string_view kClassName = "PlaceholderViewController";
 
@@ -131,6 +152,8 @@ class PlaceholderScreen : public Base,
   void setUploadModel(QModelPtr model) override { uploadModel_ = std::move(model); }
   bool isContinueAdd() const override { return isContinueAdd_; }
   void setIsContinueAdd(bool isContinueAdd) override { isContinueAdd_ = isContinueAdd; }
+  void setSchoolID(std::int64_t schoolId) override { schoolId_ = schoolId; }
+  std::int64_t schoolID() const override { return schoolId_; }
 
  private:
   std::string name_;
@@ -139,6 +162,7 @@ class PlaceholderScreen : public Base,
   bool fromLeftViewController_ = false;
   QModelPtr uploadModel_;
   bool isContinueAdd_ = false;
+  std::int64_t schoolId_ = 0;
 };
 
 using PlaceholderViewController = PlaceholderScreen<BaseViewController>;

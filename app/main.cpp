@@ -19,6 +19,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ScreenRegistry.h"
+#include "features/account/common/AccountScreens.h"
 #include "features/search/common/SearchScreens.h"
 #include "features/search/reader/ReaderViewController.h"
 #include "features/zone/ZoneScreens.h"
@@ -311,6 +312,8 @@ int main(int argc, char** argv) {
   ReaderViewController::registerScreen();
   SearchScreens::registerScreens();
   ZoneScreens::registerScreens();
+  // The account screens: login, registration, profile and head image.
+  AccountScreens::registerScreens();
   auto& application = ui::Application::shared();
   auto delegate = std::make_shared<AppDelegate>();
   application.setDelegate(delegate);

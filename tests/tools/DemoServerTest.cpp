@@ -611,3 +611,34 @@ TEST(DemoServer, StartsAgainOnItsPortAndFolderAfterGoingMidRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DemoServer, ANewPupilRegistersLogsInAndChangesOnlyTheirOwnProfile) {
+  demo::DemoServer server(config());
+  EXPECT_EQ(post(server, "device-b", 101336, {{{"account", kAccount}}})["code"], 5000);
+  EXPECT_EQ(post(server, "device-b", 101336, {{{"account", "newpupil"}}})["code"], 1);
+  const nlohmann::json made = post(server, "device-b", 101319,
+                                   {{{"account", "newpupil"}, {"password", "pass123"}, {"nickname", "newpupil"},
+                                     {"province_id", 1}, {"city_id", 34}, {"grade_id", 8}, {"id", 100}}});
+  ASSERT_EQ(made["code"], 1);
+  const std::int64_t id = made["args"][0]["id"].get<std::int64_t>();
+  EXPECT_NE(id, 100);  // the server names the new user
+  EXPECT_NE(id, demo::kDemoUserId);
+  EXPECT_FALSE(made["args"][0].contains("password"));
+
+  EXPECT_EQ(post(server, "device-c", 110001, {{{"account", "newpupil"}, {"password", "wrong1"}}})["code"],
+            demo::kCodeWrongLogin);
+  ASSERT_EQ(post(server, "device-c", 110001, {{{"account", "newpupil"}, {"password", "pass123"}}})["code"], 1);
+  EXPECT_EQ(post(server, "device-c", 101331, {{{"id", id}, {"nickname", "新名字"}}})["code"], 1);
+  const nlohmann::json again =
+      post(server, "device-c", 110001, {{{"account", "newpupil"}, {"password", "pass123"}}});
+  EXPECT_EQ(again["args"][0]["nickname"], "新名字");
+  // The demo pupil's profile is not the new pupil's to change.
+  EXPECT_EQ(post(server, "device-c", 101331, {{{"id", demo::kDemoUserId}, {"nickname", "x"}}})["code"],
+            peer::AppIdentity::kCodeForbidden);
+  // The demo account still logs in.
+  EXPECT_EQ(post(server, "device-a", 110001, {{{"account", kAccount}, {"password", kPassword}}})["code"], 1);
+}
+
+}  // namespace

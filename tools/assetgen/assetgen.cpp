@@ -261,6 +261,8 @@ const std::map<std::string, Drawing>& drawings() {
          c.strokeRoundedRect(r, std::min(r.width(), r.height()) / 2, Color::hex(0xD6D6D6), 1);
        }},
       // Plain shapes.
+      // The whole picture in the colour (a header's ground).
+      {"fill", [](Canvas& c, Size s, const Color& k) { c.fillRect({0, 0, s.width, s.height}, k); }},
       {"box",
        [](Canvas& c, Size s, const Color& k) {
          c.fillRoundedRect({0, 0, s.width, s.height}, std::min(s.width, s.height) * 0.2, k);

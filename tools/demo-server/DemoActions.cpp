@@ -66,20 +66,13 @@ std::vector<T> page(const std::vector<T>& list, std::int64_t number, std::int64_
                         list.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
-bool sameText(const std::string& a, const std::string& b) {
-  // Compared in full whatever the first difference, so the time taken tells nothing.
-  unsigned char difference = a.size() == b.size() ? 0 : 1;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    difference |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
-  }
-  return difference == 0;
-}
-
 std::vector<std::int64_t> collectedBy(Context& c, std::optional<std::int64_t> user) {
   return user ? c.state.collected(*user) : std::vector<std::int64_t>{};
 }
 
 // ---- account, start-up and statistics ----
+
+}  // namespace
 
 json demoUser(const Context& c) {
   return {{"id", kDemoUserId},
@@ -102,27 +95,49 @@ json demoUser(const Context& c) {
           {"status", 1}};
 }
 
+json demoLoginMessages() {
+  return json::array({{{"id", 900001},
+                       {"user_id", kDemoUserId},
+                       {"title", "欢迎"},
+                       {"content", "欢迎使用！扫一扫练习册的条码，或者输入书名，就能找到参考答案。"},
+                       {"time", 1725148800000},
+                       {"unread", 1},
+                       {"type", 4}}});
+}
+
+namespace {
+
 // [user with account and password] -> [user, messages, textbook choices].
-// The password is never sent back.
+// The password is never sent back. The demo account and the accounts
+// registered in this run log in alike.
 AppReply login(Context& c, const AppRequest& r) {
   const json* user = at(r, 0);
   const auto account = text(member(user, "account"));
   const auto password = text(member(user, "password"));
   if (!account || !password) return AppReply::failure(kCodeBadRequest, "请输入账号和密码");
-  if (*account != c.config.account || !sameText(*password, c.config.password)) {
-    return AppReply::failure(kCodeWrongLogin, "账号或密码错误");
+  if (!c.accounts) return AppReply::failure(kCodeWrongLogin, "账号或密码错误");
+  AppReply reply = c.accounts->login(r);
+  if (reply.code == 1 && reply.args.is_array() && !reply.args.empty()) {
+    // The uuid of a record whose token checked out: this device is now the user's.
+    c.state.noteDevice(r.clientJson.value("uuid", std::string()), reply.args[0].value("id", std::int64_t{0}));
   }
-  // The uuid of a record whose token checked out: this device is now the user's.
-  c.state.noteDevice(r.clientJson.value("uuid", std::string()), kDemoUserId);
-  const json messages = json::array({{{"id", 900001},
-                                      {"user_id", kDemoUserId},
-                                      {"title", "欢迎"},
-                                      {"content", "欢迎使用！扫一扫练习册的条码，或者输入书名，就能找到参考答案。"},
-                                      {"time", 1725148800000},
-                                      {"unread", 1},
-                                      {"type", 4}}});
-  return AppReply::success(json::array({demoUser(c), messages, json::array()}));
+  return reply;
 }
+
+// The other account actions, as the request server answers them.
+AppReply otherLogin(Context& c, const AppRequest& r) { return c.accounts->otherLogin(r); }
+AppReply checkAccount(Context& c, const AppRequest& r) { return c.accounts->check(r); }
+AppReply registerAccount(Context& c, const AppRequest& r) {
+  AppReply reply = c.accounts->registerUser(r);
+  if (reply.code == 1 && reply.args.is_array() && !reply.args.empty()) {
+    c.state.noteDevice(r.clientJson.value("uuid", std::string()), reply.args[0].value("id", std::int64_t{0}));
+  }
+  return reply;
+}
+AppReply recommendAnswers(Context& c, const AppRequest& r) { return c.accounts->recommend(r); }
+AppReply updateProfile(Context& c, const AppRequest& r) { return c.accounts->updateInfo(r); }
+AppReply updateRealName(Context& c, const AppRequest& r) { return c.accounts->updateRealName(r); }
+AppReply updateHead(Context& c, const AppRequest& r) { return c.accounts->updateHead(r); }
 
 // [user with id and grade] -> the reference lists and switches of a run.
 AppReply startConfiguration(Context& c, const AppRequest&) {
@@ -378,6 +393,14 @@ const std::vector<Action>& actions() {
   static const std::vector<Action> table = {
       // ---- account, start-up and statistics ----
       {110001, "login", login},
+      // ---- the account screens ----
+      {110020, "platform login", otherLogin},
+      {101336, "registration check", checkAccount},
+      {101319, "registration", registerAccount},
+      {110042, "recommended answers of a new user", recommendAnswers},
+      {101331, "profile save", updateProfile},
+      {101463, "full name save", updateRealName},
+      {101566, "head image upload", updateHead},
       {110018, "start-up configuration", startConfiguration},
       {101618, "device statistics", noted},
       {101547, "unread messages", unreadMessages},

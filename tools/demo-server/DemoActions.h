@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/peer/AccountStandIn.h"
 #include "tests/peer/AppServer.h"
 #include "tools/demo-server/DemoCatalogue.h"
 #include "tools/demo-server/DemoState.h"
@@ -29,7 +30,14 @@ struct Context {
   const Config& config;
   const Catalogue& catalogue;
   State& state;
+  // The accounts (the demo account and those registered in this run).
+  peer::AccountStandIn* accounts = nullptr;
 };
+
+// The demo account's user as the server keeps it (no password).
+nlohmann::json demoUser(const Context& c);
+// What a password login delivers besides the user.
+nlohmann::json demoLoginMessages();
 
 // The failure codes of this server; 5002 is the one the application knows.
 inline constexpr std::int64_t kCodeBadRequest = 400;

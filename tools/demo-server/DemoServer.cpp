@@ -27,9 +27,16 @@ DemoServer::DemoServer(Config config)
     : mConfig(checked(config)),
       mState(mConfig.dataFolder.empty() ? std::filesystem::path() : mConfig.dataFolder / "server"),
       mPictures(mCatalogue),
-      mContext{mConfig, mCatalogue, mState},
+      mAccounts(20001),
+      mContext{mConfig, mCatalogue, mState, &mAccounts},
       mApp(mConfig.signingKey, listening(mConfig)),
       mImages(mApp.http(), mConfig.imageKey) {
+  mAccounts.addAccount(demoUser(mContext), mConfig.password);
+  mAccounts.setLoginMessages(demoLoginMessages());
+  // Head images uploaded in this run are served from the head photo folder.
+  mAccounts.setHeadPhotoStore([this](const std::string& name, const std::string& bytes) {
+    mImages.addImage("/head_photo/" + name, bytes, "image/jpeg");
+  });
   // A server that runs for hours keeps no record of what it was asked.
   mApp.setRecording(false);
   mImages.setRecording(false);

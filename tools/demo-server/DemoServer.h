@@ -41,6 +41,7 @@ class DemoServer {
   const Catalogue mCatalogue;
   State mState;
   Pictures mPictures;
+  peer::AccountStandIn mAccounts;
   Context mContext;
   peer::AppServer mApp;
   peer::ImageServer mImages;  // on the port of mApp; gives its route back first

@@ -37,14 +37,8 @@ class AnswerReaderScreen {
   virtual std::shared_ptr<ZoneSelfAnswer> model() const = 0;
 };
 
-// What the registration-finished page tells the recommended answers
-// (`dataSource`) before it pushes them.
-class RecommendAnswersScreen {
- public:
-  virtual ~RecommendAnswersScreen() = default;
-  virtual void setDataSource(std::shared_ptr<ZoneSelfAnswerList> list) = 0;
-  virtual std::shared_ptr<ZoneSelfAnswerList> dataSource() const = 0;
-};
+// RecommendAnswersScreen (what the registration-finished page tells the
+// recommended answers) is declared with the registry, app/ScreenRegistry.h.
 
 // What the code result tells the cover step of adding a book: `setType:`
 // (2: from a search without result) and `setAnswer:` (the searched code).
