@@ -63,9 +63,18 @@ int shiftOf(unsigned long mask) {
   return shift;
 }
 
+// The other process's windows come and go while they are searched and read
+// (a window gone between the listing and the reading is BadWindow): such a
+// request fails and is answered as "not there", not by Xlib's default of
+// ending this process.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
-ProcessWindow::ProcessWindow() : state_(std::make_unique<State>()) { state_->display = XOpenDisplay(nullptr); }
+ProcessWindow::ProcessWindow() : state_(std::make_unique<State>()) {
+  XSetErrorHandler(ignoreErrors);
+  state_->display = XOpenDisplay(nullptr);
+}
 
 ProcessWindow::~ProcessWindow() {
   if (state_->display) XCloseDisplay(state_->display);
