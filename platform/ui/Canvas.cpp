@@ -18,7 +18,15 @@ int pixelsFor(double points, double scale) {
   return std::max(0, static_cast<int>(std::ceil(points * scale - 1e-6)));
 }
 
-// Straight RGBA to cairo's premultiplied native-endian ARGB.
+// v x a / 255, rounded to the nearest (as (v * a + 127) / 255), without a
+// division: this runs for every pixel of every picture drawn the first time.
+inline std::uint32_t premultiplied(std::uint32_t v, std::uint32_t a) {
+  const std::uint32_t t = v * a + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// Straight RGBA to cairo's premultiplied native-endian ARGB. Opaque pixels
+// (most of a photo or a page) only change places.
 cairo_surface_t* surfaceFor(const fnd::Image& bitmap) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
   cairo_surface_flush(surface);
@@ -31,9 +39,12 @@ cairo_surface_t* surfaceFor(const fnd::Image& bitmap) {
         bitmap.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width) * 4;
     for (int x = 0; x < bitmap.width; ++x, src += 4) {
       const std::uint32_t a = src[3];
-      const std::uint32_t r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255,
-                          b = (src[2] * a + 127) / 255;
-      row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+      if (a == 255) {
+        row[x] = 0xFF000000u | (std::uint32_t{src[0]} << 16) | (std::uint32_t{src[1]} << 8) | src[2];
+      } else {
+        row[x] = (a << 24) | (premultiplied(src[0], a) << 16) | (premultiplied(src[1], a) << 8) |
+                 premultiplied(src[2], a);
+      }
     }
   }
   cairo_surface_mark_dirty(surface);

@@ -19,6 +19,11 @@ FakePointer::FakePointer(std::uint32_t sdlWindowId) : state_(std::make_unique<St
     state_->window = info.info.x11.window;
 }
 
+FakePointer::FakePointer(XWindow xWindow) : state_(std::make_unique<State>()) {
+  state_->display = XOpenDisplay(nullptr);
+  state_->window = xWindow.id;
+}
+
 FakePointer::~FakePointer() {
   if (state_->display) XCloseDisplay(state_->display);
 }

@@ -13,6 +13,11 @@ class FakePointer {
  public:
   // For the SDL window `sdlWindowId`, whose pixels the positions count in.
   explicit FakePointer(std::uint32_t sdlWindowId);
+  // For the X window `xWindow` of any process (a window id as X counts it).
+  struct XWindow {
+    unsigned long id;
+  };
+  explicit FakePointer(XWindow xWindow);
   ~FakePointer();
   FakePointer(const FakePointer&) = delete;
   FakePointer& operator=(const FakePointer&) = delete;

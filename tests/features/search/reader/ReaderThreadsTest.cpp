@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/TqnNotifications.h"
 #include "features/search/reader/RVX_ImageView.h"
@@ -69,13 +70,34 @@ TEST_F(ReaderTest, FiftyPagesUseTwoPageViewsAndDragsBringTheSpareFromTheRightSid
   EXPECT_EQ(d_.findAll(ui::testing::byClass<RVX_ImageView>()).size(), 2u);
 }
 
+// Passes the page area's reports on to the reader, counting the page changes.
+struct CountedCenterReports : RVX_CenterViewDelegate {
+  explicit CountedCenterReports(std::shared_ptr<RVX_ReaderView> r) : reader(std::move(r)) {}
+  void centerViewDidScrollChangeCurrentIndex(RVX_CenterView& center, long index) override {
+    changes.push_back(index);
+    reader->centerViewDidScrollChangeCurrentIndex(center, index);
+  }
+  void centerViewDidScrollByFlipOver(RVX_CenterView& center, bool flipOver) override {
+    reader->centerViewDidScrollByFlipOver(center, flipOver);
+  }
+  std::shared_ptr<RVX_ReaderView> reader;
+  std::vector<long> changes;
+};
+
 TEST_F(ReaderTest, StripChoiceEndsOnThePageWithoutAReportBack) {
   auto screen = openReader(answer(10));
   auto view = reader(screen);
   auto center = view->centerView();
   center->scrollView()->setContentOffset({center->imageViewW() * 2, 0});
   EXPECT_EQ(center->currentIndex(), 2);
+  auto reports = std::make_shared<CountedCenterReports>(view);
+  center->setDelegate(reports);
   view->pageView()->setSelectedIndexPath(ui::IndexPath::forItem(6, 0), true);
+  // The placement the choice makes at once tells nobody: the page under the
+  // offset at that moment is current, and the strip already shows the choice.
+  EXPECT_TRUE(reports->changes.empty());
+  EXPECT_EQ(center->currentIndex(), 2);
+  EXPECT_EQ(counter(*view), "7 / 10");
   d_.advance(1s);
   EXPECT_EQ(center->currentIndex(), 6);
   EXPECT_EQ(center->scrollView()->contentOffset().x, center->imageViewW() * 6);
@@ -85,6 +107,7 @@ TEST_F(ReaderTest, StripChoiceEndsOnThePageWithoutAReportBack) {
   d_.runUntilIdle();
   d_.advance(1s);
   EXPECT_EQ(center->currentIndex(), 6);
+  center->setDelegate(view);
 }
 
 TEST_F(ReaderTest, TapZonesFlipOrToggleTheBars) {
@@ -140,6 +163,69 @@ TEST_F(ReaderTest, LandscapeFlipsStopAtTheEndsAndTheTopThirdFlipsBack) {
   view->readerViewTapAtPoint({view->realWidth() - 1, 1});  // top third, far right: back
   d_.advance(1s);
   EXPECT_EQ(center->scrollView()->contentOffset().y, 0);
+}
+
+// A page keeps its zoom across layout passes; a turn (a new page width)
+// puts it back to 1, both ways. Zooming stops at 3 times.
+TEST_F(ReaderTest, TurningResetsTheZoom) {
+  addPages(2);
+  appData_->setReaderHasShowLandscapeHandleRemind(true);
+  auto screen = openReader(answer(2));
+  auto view = reader(screen);
+  settleImages();
+  auto page = view->centerView()->imageView1();
+  ASSERT_TRUE(page->indexPath());
+  EXPECT_EQ(page->maximumZoomScale(), 3);
+  for (const unsigned mode : {RVX_SettingView::kLandscape, RVX_SettingView::kPortrait}) {
+    page->setZoomScale(2.5);
+    view->setNeedsLayout();
+    d_.window()->layoutIfNeeded();
+    EXPECT_EQ(page->zoomScale(), 2.5) << mode;
+    view->setttingView(*view->settingView(), mode, nullptr);
+    settleImages();
+    EXPECT_EQ(view->isLandscape(), mode == RVX_SettingView::kLandscape);
+    EXPECT_EQ(page->zoomScale(), 1) << mode;
+    EXPECT_EQ(page->imageView()->frame().width(), view->centerView()->imageViewW()) << mode;
+  }
+}
+
+// The portrait reminder comes with the first answer a reader is given on the
+// device, the landscape one with the first choice of landscape; a tap takes
+// each away and neither comes back.
+TEST_F(ReaderTest, EachReminderShowsOnceAndATapTakesItAway) {
+  appData_->setReaderHasShowProtraitHandleRemind(false);
+  appData_->setReaderHasShowLandscapeHandleRemind(false);
+  const auto reminders = [&] { return d_.findAll(ui::testing::byClass<RVX_HandleRemindView>()); };
+  auto screen = openReader(answer(2));
+  auto view = reader(screen);
+  // One reminder over the whole reader, showing `name`, which a tap takes away.
+  const auto tapAwayTheReminder = [&](const char* name) {
+    const auto shown = reminders();
+    ASSERT_EQ(shown.size(), 1u) << name;
+    EXPECT_EQ(static_cast<const ui::ImageView&>(*shown[0]).image(), ui::Image::named(name));
+    EXPECT_EQ(shown[0]->frame(), view->bounds());
+    d_.tap({160, 284});
+    d_.runUntilIdle();
+    EXPECT_TRUE(reminders().empty()) << name;
+  };
+  tapAwayTheReminder(RVX_HandleRemindView::kPortraitImage);
+  EXPECT_TRUE(appData_->readerHasShowProtraitHandleRemind());
+  EXPECT_TRUE(view->menuShown());  // the tap went to the reminder, not to the page under it
+
+  // Another answer in the same reader: no portrait reminder again.
+  view->setModel(answer(3, 7003));
+  EXPECT_TRUE(reminders().empty());
+
+  view->setttingView(*view->settingView(), RVX_SettingView::kLandscape, nullptr);
+  d_.advance(1s);
+  tapAwayTheReminder(RVX_HandleRemindView::kLandscapeImage);
+  EXPECT_TRUE(appData_->readerHasShowLandscapeHandleRemind());
+  // Landscape chosen again, and after a return to portrait: no reminder.
+  view->setttingView(*view->settingView(), RVX_SettingView::kLandscape, nullptr);
+  view->setttingView(*view->settingView(), RVX_SettingView::kPortrait, nullptr);
+  view->setttingView(*view->settingView(), RVX_SettingView::kLandscape, nullptr);
+  d_.advance(1s);
+  EXPECT_TRUE(reminders().empty());
 }
 
 TEST_F(ReaderTest, OpensOnTheStoredPageAndStoresThePageItLeavesOn) {

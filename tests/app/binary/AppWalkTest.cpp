@@ -1,0 +1,237 @@
+// The application's binary against the demo server on a virtual display,
+// driven through its window as a person drives it: pointer events the X
+// server makes itself (XTest), and pictures of what the window shows, read
+// back from the server. A first launch: the guide, swiped through page by
+// page; a tap on its last page opens the tabs; the search tab fills from the
+// demo catalogue. The pictures go into the build's screenshot folder
+// (TQN_SCREENSHOT_DIR overrides it): run-guide.png, run-tabs.png and
+// run-search-tab.png.
+//
+// The test waits for another process, so it looks at the window every few
+// milliseconds until what it expects is there, within a bound.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/Image.h"
+#include "tests/app/binary/BinaryProcess.h"
+#include "tests/app/binary/ProcessWindow.h"
+#include "tests/platform/shell/FakePointer.h"
+#include "tests/support/Screenshots.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using binarytest::Process;
+using binarytest::TempFolder;
+using Picture = std::shared_ptr<const ui::Image>;
+
+constexpr auto kPatience = 30s;
+constexpr int kGuidePages = 4;
+
+std::string randomHex(int bytes) {
+  std::random_device random;
+  static const char* digits = "0123456789abcdef";
+  std::string text;
+  for (int i = 0; i < bytes; ++i) {
+    const auto b = random();
+    text += digits[(b >> 4) & 15];
+    text += digits[b & 15];
+  }
+  return text;
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+}
+
+double distance(const ui::Color& a, const ui::Color& b) {
+  return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
+}
+
+// The share of a grid of points, below the status bar, where `shot` and
+// `other` differ.
+double difference(const ui::Image& shot, const ui::Image& other) {
+  int differ = 0, all = 0;
+  for (int y = 60; y < 1136; y += 37) {
+    for (int x = 5; x < 640; x += 29) {
+      ++all;
+      differ += distance(shot.pixelAt(x, y), other.pixelAt(x, y)) > 0.05 ? 1 : 0;
+    }
+  }
+  return static_cast<double>(differ) / all;
+}
+
+Picture guidePage(int n) {
+  return ui::Image::fromFile(fs::path(TQN_ASSETS_DIR) / ("guide_launch0" + std::to_string(n) + ".png"));
+}
+
+class AppWalkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The keys of this run, shared by the server and the application as
+    // scripts/run shares them: through settings files only this user reads.
+    const fs::path data = folder_.path() / "data";
+    fs::create_directories(data);
+    fs::permissions(data, fs::perms::owner_all);
+    const fs::path secrets = data / "secrets.settings";
+    const std::string requestKey = randomHex(16), imageKey = randomHex(16);
+    writeFile(secrets, "request.signingKey = " + requestKey + "\nimage.signingKey = " + imageKey +
+                           "\ndemo.account = demo\ndemo.password = " + randomHex(4) + "\n");
+    const fs::path urlFile = data / "server.url";
+    server_.emplace(TQN_DEMO_SERVER_BINARY, std::vector<std::string>{"--data", data.string(), "--url-file", urlFile.string()},
+                    folder_.path() / "demo-server", std::vector<std::string>{"TQN_SETTINGS_FILE=" + secrets.string()});
+    ASSERT_TRUE(server_->started());
+    ASSERT_TRUE(waitFor([&] { return fs::exists(urlFile) && fs::file_size(urlFile) > 0; })) << server_->err();
+    std::string base = binarytest::readFile(urlFile);
+    while (!base.empty() && (base.back() == '\n' || base.back() == '\r')) base.pop_back();
+
+    const fs::path settings = data / "app.settings";
+    writeFile(settings, "server.request = " + base + "\nserver.search = " + base + "\nserver.advert = " + base +
+                            "\nserver.image = " + base + "/images\nserver.netTime = " + base +
+                            "/time\nbundle.allowsArbitraryLoads = true\nrequest.signingKey = " + requestKey +
+                            "\nimage.signingKey = " + imageKey + "\nimage.fallbackKey = " + imageKey + "\n");
+    // SDL loads the session bus library at run time and unloads it as it
+    // quits; the leak check could not name what it keeps (the headless test
+    // checks the application's own leaks on the same code).
+    app_.emplace(TQN_APP_BINARY, std::vector<std::string>{"--data", (data / "home").string()}, folder_.path() / "tqn",
+                 std::vector<std::string>{"TQN_SETTINGS_FILE=" + settings.string(), "SDL_RENDER_DRIVER=software",
+                                          "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(app_->started());
+    ASSERT_TRUE(windows_.connected()) << "no X display";
+    ASSERT_TRUE(waitFor([&] { return (window_ = windows_.find(app_->pid())) != 0; }))
+        << "tqn showed no window: " << app_->err();
+    pointer_ = std::make_unique<FakePointer>(FakePointer::XWindow{window_});
+    ASSERT_TRUE(pointer_->usable()) << pointer_->problem();
+  }
+
+  void TearDown() override {
+    if (app_ && app_->started()) {
+      app_->terminate();
+      const auto result = app_->wait();
+      ASSERT_TRUE(result) << "tqn did not end when told to";
+      EXPECT_EQ(result->status, 0) << result->err;
+    }
+    if (server_ && server_->started()) {
+      server_->terminate();
+      EXPECT_TRUE(server_->wait());
+    }
+  }
+
+  // Asks `done` every 20 ms, at most kPatience; false when the application ended.
+  bool waitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (app_ && app_->wait(0ms)) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
+  Picture shot() const { return windows_.capture(window_); }
+
+  // Waits until the window shows `picture` (nearly every point alike).
+  bool waitForPicture(const Picture& picture) {
+    return waitFor([&] {
+      const auto now = shot();
+      return now && difference(*now, *picture) < 0.02;
+    });
+  }
+
+  // Waits until the window shows the same thing twice, 300 ms apart, and
+  // that differs from `before`; returns it.
+  Picture waitForNewSteadyPicture(const Picture& before) {
+    Picture last;
+    Picture steady;
+    waitFor([&] {
+      const auto now = shot();
+      if (!now || difference(*now, *before) < 0.2) return false;
+      if (last && difference(*now, *last) == 0) {
+        steady = now;
+        return true;
+      }
+      last = now;
+      std::this_thread::sleep_for(280ms);
+      return false;
+    });
+    return steady;
+  }
+
+  // Window positions in pixels (the window is 320 x 568 points at scale 2).
+  void swipeLeft() {
+    pointer_->moveTo(560, 700);
+    pointer_->press(30);
+    for (int x = 520; x >= 80; x -= 40) pointer_->moveTo(x, 700, 15);
+    pointer_->release(20);
+    pointer_->send();
+  }
+  void tap(int x, int y) {
+    pointer_->moveTo(x, y);
+    pointer_->press(30);
+    pointer_->release(80);
+    pointer_->send();
+  }
+
+  static void save(const Picture& picture, const std::string& name) {
+    ASSERT_TRUE(picture);
+    const auto bytes = ui::encodePng(*picture);
+    std::ofstream out(ui::testing::screenshotPath(name + ".png"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(out.good()) << name;
+  }
+
+  TempFolder folder_;
+  std::optional<Process> server_;
+  std::optional<Process> app_;
+  ProcessWindow windows_;
+  unsigned long window_ = 0;
+  std::unique_ptr<FakePointer> pointer_;
+};
+
+TEST_F(AppWalkTest, AFirstLaunchSwipesThroughTheGuideToTheTabs) {
+  const auto first = guidePage(1);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(waitForPicture(first)) << "the first guide page never showed";
+  const auto guide = shot();
+  ASSERT_TRUE(guide);
+  EXPECT_EQ(guide->pixelWidth(), 640);
+  EXPECT_EQ(guide->pixelHeight(), 1136);
+  save(guide, "run-guide");
+
+  for (int page = 2; page <= kGuidePages; ++page) {
+    swipeLeft();
+    const auto next = guidePage(page);
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(waitForPicture(next)) << "guide page " << page << " never showed";
+  }
+  const auto last = shot();
+  tap(320, 700);
+  const auto tabs = waitForNewSteadyPicture(last);
+  ASSERT_TRUE(tabs) << "the tabs never settled after the guide";
+  for (int page = 1; page <= kGuidePages; ++page) {
+    EXPECT_GT(difference(*tabs, *guidePage(page)), 0.2) << "still guide page " << page;
+  }
+  save(tabs, "run-tabs");
+
+  // The search tab (the second of four on the bar) fills from the demo catalogue.
+  tap(240, 1090);
+  const auto search = waitForNewSteadyPicture(tabs);
+  ASSERT_TRUE(search) << "the search tab never settled";
+  save(search, "run-search-tab");
+}
+
+}  // namespace
