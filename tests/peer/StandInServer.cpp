@@ -1,5 +1,8 @@
 #include "tests/peer/StandInServer.h"
 
+// httplib listens with a backlog of 5; a burst of connections beyond that
+// (a benchmark with many in flight) would wait on the kernel's retries.
+#define CPPHTTPLIB_LISTEN_BACKLOG 128
 #include <httplib.h>
 
 #include <algorithm>
