@@ -117,7 +117,8 @@ struct Canvas::TextState {
 
   PangoLayout* layoutFor(const TextSegment& seg) {
     key.clear();
-    key.append(seg.font.isBold() ? "b" : "r").append(std::to_string(seg.font.pointSize())).append("|").append(seg.text);
+    const double size = seg.font.pointSize();
+    key.append(seg.font.isBold() ? "b" : "r").append(reinterpret_cast<const char*>(&size), sizeof size).append(seg.text);
     if (const auto found = index.find(key); found != index.end()) {
       order.splice(order.begin(), order, found->second);
       return found->second->second;

@@ -155,7 +155,9 @@ class PangoTextMeasurer final : public TextMeasurer {
   double advance(std::string_view utf8, const Font& font) const override {
     if (utf8.empty()) return 0;
     key_.clear();
-    key_.append(font.isBold() ? "b" : "r").append(std::to_string(font.pointSize())).append("|").append(utf8);
+    // The size's own bytes: printing a double for every lookup costs more than the lookup.
+    const double size = font.pointSize();
+    key_.append(font.isBold() ? "b" : "r").append(reinterpret_cast<const char*>(&size), sizeof size).append(utf8);
     if (const auto width = widths_.find(key_)) return *width;
     PangoFontDescription* desc = detail::pangoFontDescription(font);
     pango_layout_set_font_description(layout_, desc);

@@ -1,8 +1,10 @@
 // Line breaking, truncation and shrinking, above any measurer.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/ui/TextMeasurer.h"
 
@@ -172,12 +174,35 @@ class Engine {
   }
 
   // The advance of char i alone: an estimate of what it adds to a line,
-  // exact but for kerning and shaping across its neighbours.
+  // exact but for kerning and shaping across its neighbours. Kept per
+  // character and run for the layout, as a text repeats its characters.
   double charAdvance(std::size_t i) const {
-    double w = 0;
-    eachPiece(i, i + 1, [&](std::size_t b, std::size_t e, const Style& s) {
-      w += measurer_.advance(std::string_view(text_).substr(b, e - b), s.font);
-    });
+    const std::size_t b = chars_[i].begin, e = chars_[i].end;
+    std::size_t piece = pieces_.size();
+    std::size_t k = 0;
+    if (sorted_) {
+      k = static_cast<std::size_t>(
+          std::partition_point(pieces_.begin(), pieces_.end(), [&](const Piece& q) { return q.end <= b; }) -
+          pieces_.begin());
+    }
+    for (; k < pieces_.size(); ++k) {
+      if (pieces_[k].begin <= b && e <= pieces_[k].end) {
+        piece = k;
+        break;
+      }
+      if (sorted_ && pieces_[k].begin > b) break;
+    }
+    if (piece == pieces_.size()) {  // split between runs, or in none
+      double w = 0;
+      eachPiece(i, i + 1, [&](std::size_t pb, std::size_t pe, const Style& s) {
+        w += measurer_.advance(std::string_view(text_).substr(pb, pe - pb), s.font);
+      });
+      return w;
+    }
+    const std::uint64_t key = (static_cast<std::uint64_t>(piece) << 32) | chars_[i].cp;
+    if (const auto found = charWidths_.find(key); found != charWidths_.end()) return found->second;
+    const double w = measurer_.advance(std::string_view(text_).substr(b, e - b), pieces_[piece].style.font);
+    charWidths_.emplace(key, w);
     return w;
   }
 
@@ -389,6 +414,7 @@ class Engine {
   std::vector<Piece> pieces_;
   std::vector<Char> chars_;
   bool sorted_ = true;
+  mutable std::unordered_map<std::uint64_t, double> charWidths_;
 };
 
 }  // namespace
