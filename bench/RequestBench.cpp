@@ -1,17 +1,27 @@
-// The request pipeline against the stand-in server on loopback, beside a
-// plain libcurl POST of the same bytes: what the pipeline costs on top of
-// the HTTP exchange (envelope, thread per request, reply reading, delivery).
+// The request pipeline against the stand-in server on loopback, beside plain
+// libcurl doing the same work in the same run: the request text written and
+// form-encoded, the POST sent on a kept-alive connection, the reply headers
+// split into names and values, the body checked as UTF-8 and read into a
+// response envelope. One in flight, and 4 and 16 at once (the plain form
+// through one curl multi handle). What remains between the two is the
+// pipeline's own cost: queueing on the pool, the hand-off and the delivery.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "bench/PeerRatio.h"
 #include "framework/Request/QCommUtil.h"
 #include "framework/Request/QReqManager.h"
 #include "framework/Request/QReqTaskListener.h"
+#include "framework/Request/QRequestPool.h"
 #include "framework/model/QJSONDeserializer.h"
 #include "platform/net/HttpClient.h"
 #include "tests/peer/StandInServer.h"
@@ -22,8 +32,14 @@ constexpr const char* kReply = R"({"code":1,"args":[7,"abc",{"id":5,"name":"x"}]
 
 peer::StandInServer& server() {
   static peer::StandInServer* instance = [] {
-    auto* s = new peer::StandInServer();
+    // A thread for every connection the benchmarks keep open (the pool's
+    // and the plain handles'), so no request waits for a free one.
+    peer::StandInServer::Options options;
+    options.threads = 64;
+    auto* s = new peer::StandInServer(options);
     s->setReply("/req", peer::Reply(200, kReply, "application/json; charset=utf-8"));
+    // Hours of requests: count them, keep none.
+    s->setRecording(false);
     return s;
   }();
   return *instance;
@@ -56,10 +72,13 @@ class Latch {
   int mCount = 0;
 };
 
-std::shared_ptr<QReqTaskListener> countingListener(Latch& latch, std::int64_t& sum) {
+std::shared_ptr<QReqTaskListener> countingListener(Latch& latch, std::int64_t& sum, std::mutex& sumMutex) {
   auto listener = std::make_shared<QReqTaskListener>();
-  listener->setSucceedCallback([&latch, &sum](const std::shared_ptr<QReqResultContext>& context) {
-    sum += context->getIntArg(0);
+  listener->setSucceedCallback([&](const std::shared_ptr<QReqResultContext>& context) {
+    {
+      std::lock_guard lock(sumMutex);
+      sum += context->getIntArg(0);
+    }
     latch.add();
   });
   listener->setFailedCallback([&latch](std::int64_t, const auto&, const auto&) { latch.add(); });
@@ -72,68 +91,193 @@ void BM_Pipeline(benchmark::State& state) {
   manager.add("io", std::make_shared<QHttpPostRequester>(server().baseUrl() + "/req"));
   const QArgsBuilder builder = arguments();
   std::int64_t sum = 0;
+  std::mutex sumMutex;
   for (auto _ : state) {
     Latch latch;
     for (int i = 0; i < inFlight; ++i) {
-      manager.requestWithIOName("io", 110001, &builder, nullptr, countingListener(latch, sum));
+      manager.requestWithIOName("io", 110001, &builder, nullptr, countingListener(latch, sum, sumMutex));
     }
     latch.waitFor(inFlight);
   }
-  benchmark::DoNotOptimize(sum);
+  if (sum != static_cast<std::int64_t>(state.iterations()) * inFlight * 7) state.SkipWithError("a request failed");
   state.SetItemsProcessed(state.iterations() * inFlight);
 }
-BENCHMARK(BM_Pipeline)->Arg(1)->Arg(2)->Arg(4)->Arg(16)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pipeline)->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-size_t collect(char* data, size_t size, size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
+// Strict UTF-8, as the client checks a reply that names no other charset.
+bool isValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t length = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      length = 2;
+      cp = c & 0x1Fu;
+    } else if ((c & 0xF0) == 0xE0) {
+      length = 3;
+      cp = c & 0x0Fu;
+    } else if ((c & 0xF8) == 0xF0) {
+      length = 4;
+      cp = c & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + length > s.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3Fu);
+    }
+    static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
 }
 
-// The same form body, one easy handle per request as the pipeline's client
-// makes, read back and parsed into a response envelope.
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+// One plain exchange on a handle kept from request to request.
+struct PlainExchange {
+  CURL* easy = curl_easy_init();
+  curl_slist* headerList = nullptr;
+  std::string body;
+  std::string reply;
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  ~PlainExchange() {
+    curl_slist_free_all(headerList);
+    curl_easy_cleanup(easy);
+  }
+
+  static size_t onBody(char* data, size_t size, size_t count, void* user) {
+    static_cast<PlainExchange*>(user)->reply.append(data, size * count);
+    return size * count;
+  }
+  static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<PlainExchange*>(user);
+    const std::string_view line = trim(std::string_view(data, size * count));
+    if (line.substr(0, 5) == "HTTP/") {
+      self->headers.clear();
+    } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+      self->headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+    }
+    return size * count;
+  }
+
+  // The request text written and encoded, and the handle set for it.
+  void prepare(const std::string& url, const QArgsBuilder& builder) {
+    const auto req = QCommUtil::createReqDataWithProtocol(110001, &builder);
+    body = net::HttpClient::encodeForm({{"req", QJSONSerializeFactory::getInstance().serialize(*req)}});
+    reply.clear();
+    headers.clear();
+    curl_slist_free_all(headerList);
+    headerList = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+    headerList = curl_slist_append(headerList, "Expect:");
+    curl_easy_reset(easy);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &PlainExchange::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &PlainExchange::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  }
+
+  // The reply checked and read into an envelope: its code, 0 when unreadable.
+  std::int64_t finish() const {
+    if (!isValidUtf8(reply)) return 0;
+    return QJSONSerializeFactory::getInstance().deserializeAs<QRespData>(reply)->getArgs()->getInt(0);
+  }
+};
+
 void BM_PlainCurl(benchmark::State& state) {
+  const int inFlight = static_cast<int>(state.range(0));
   const QArgsBuilder builder = arguments();
-  const auto req = QCommUtil::createReqDataWithProtocol(110001, &builder);
-  const std::string body =
-      net::HttpClient::encodeForm({{"req", QJSONSerializeFactory::getInstance().serialize(*req)}});
   const std::string url = server().baseUrl() + "/req";
+  std::vector<std::unique_ptr<PlainExchange>> exchanges;
+  for (int i = 0; i < inFlight; ++i) exchanges.push_back(std::make_unique<PlainExchange>());
+  CURLM* multi = curl_multi_init();
   std::int64_t sum = 0;
   for (auto _ : state) {
-    CURL* curl = curl_easy_init();
-    std::string reply;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("curl failed");
-    curl_easy_cleanup(curl);
-    sum += QJSONSerializeFactory::getInstance().deserializeAs<QRespData>(reply)->getCode();
+    if (inFlight == 1) {
+      PlainExchange& one = *exchanges.front();
+      one.prepare(url, builder);
+      if (curl_easy_perform(one.easy) != CURLE_OK) state.SkipWithError("curl failed");
+      sum += one.finish();
+      continue;
+    }
+    for (auto& exchange : exchanges) {
+      exchange->prepare(url, builder);
+      curl_multi_add_handle(multi, exchange->easy);
+    }
+    int running = inFlight;
+    while (running > 0) {
+      curl_multi_perform(multi, &running);
+      if (running > 0) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    for (auto& exchange : exchanges) {
+      curl_multi_remove_handle(multi, exchange->easy);
+      sum += exchange->finish();
+    }
   }
-  benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(state.iterations());
+  curl_multi_cleanup(multi);
+  if (sum != static_cast<std::int64_t>(state.iterations()) * inFlight * 7) state.SkipWithError("a request failed");
+  state.SetItemsProcessed(state.iterations() * inFlight);
 }
-BENCHMARK(BM_PlainCurl)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainCurl)->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// The platform client alone, on the calling thread: what of the pipeline's
-// time is the HTTP client's rather than the framework's.
+// The platform client alone on the calling thread, its connection kept as a
+// request thread keeps it: what of the pipeline's time is the HTTP client's.
 void BM_HttpClient(benchmark::State& state) {
   const QArgsBuilder builder = arguments();
-  const auto req = QCommUtil::createReqDataWithProtocol(110001, &builder);
-  const net::FormFields fields{{"req", QJSONSerializeFactory::getInstance().serialize(*req)}};
   const std::string url = server().baseUrl() + "/req";
+  net::KeptConnections kept;
   std::int64_t sum = 0;
   for (auto _ : state) {
+    const auto req = QCommUtil::createReqDataWithProtocol(110001, &builder);
+    const net::FormFields fields{{"req", QJSONSerializeFactory::getInstance().serialize(*req)}};
     const net::HttpResult result = net::HttpClient::postForm(url, fields);
     if (result.failed()) state.SkipWithError("HTTP failed");
-    sum += QJSONSerializeFactory::getInstance().deserializeAs<QRespData>(result.text.value_or(""))->getCode();
+    sum += QJSONSerializeFactory::getInstance().deserializeAs<QRespData>(result.text.value_or(""))->getArgs()->getInt(0);
   }
   benchmark::DoNotOptimize(sum);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HttpClient)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// A task handed to the request pool and its end heard back, with no request:
+// the two thread hand-offs the pipeline adds to the client's time.
+void BM_PoolHandOff(benchmark::State& state) {
+  QRequestPool pool(QRequestPool::kDefaultSize);
+  for (auto _ : state) {
+    Latch latch;
+    pool.submit([&latch] { latch.add(); });
+    latch.waitFor(1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PoolHandOff)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (const char* n : {"1", "4", "16"}) {
+    bench::comparePeer({std::string("BM_Pipeline/") + n + "/real_time", std::string("BM_PlainCurl/") + n + "/real_time", 1, 1.1,
+                        std::string(n) + " in flight"});
+  }
+  bench::comparePeer({"BM_HttpClient/real_time", "BM_PlainCurl/1/real_time", 1, 1.1, "the client alone"});
+  return bench::runWithPeerRatios(argc, argv);
+}

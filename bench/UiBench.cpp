@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/PeerRatio.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -230,6 +232,80 @@ BENCHMARK(BM_WindowFrameFreshCanvas)
     ->Repetitions(5)
     ->ComputeStatistics("p99", percentile99);
 
+// An article of `length` characters: Chinese sentences with their marks and
+// now and then a Latin word or a number, as answers and compositions have.
+// Each `round` draws other characters, so a run lays out lines it has not
+// seen (the widths of single characters stay warm, as in an app that has
+// been showing Chinese for a while).
+std::string article(std::size_t length, int round) {
+  static const std::u32string words =
+      U"同步练习答案数学语文英语物理化学生物历史地理政治七年级上册下册第一单元课时作业本阅读理解作文题目分析"
+      U"老师同学们认真思考问题然后写出自己的想法并且检查每一个步骤是否正确最后总结方法";
+  std::string text;
+  std::size_t n = 0;
+  std::uint64_t state = 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(round + 1);
+  auto nextWord = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return words[static_cast<std::size_t>(state >> 33) % words.size()];
+  };
+  auto put = [&](char32_t c) {
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else {
+      text += static_cast<char>(0xE0 | (c >> 12));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    ++n;
+  };
+  for (std::size_t i = 0; n < length; ++i) {
+    if (i % 23 == 22) {
+      put(U'，');
+    } else if (i % 61 == 60) {
+      put(U'。');
+    } else if (i % 97 == 96) {
+      for (char32_t c : std::u32string(U" Page 12 ")) put(c);
+    } else {
+      put(nextWord());
+    }
+  }
+  return text;
+}
+
+// A long text laid out into lines of a screen's width: the time should grow
+// with the length alone (the ratios below compare 5k and 20k with 1k).
+void BM_LayOutArticle(benchmark::State& state) {
+  ui::TextLayoutOptions options;
+  options.font = ui::Font::systemFont(16);
+  options.maxWidth = 300;
+  options.numberOfLines = 0;
+  options.lineBreakMode = ui::LineBreakMode::WordWrap;
+  const auto length = static_cast<std::size_t>(state.range(0));
+  benchmark::DoNotOptimize(ui::layoutText(article(length, 0), options));  // the characters' widths warm
+  int round = 0;
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string text = article(length, ++round);
+    state.ResumeTiming();
+    const ui::TextLayout layout = ui::layoutText(text, options);
+    lines = layout.lines.size();
+    benchmark::DoNotOptimize(layout);
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_LayOutArticle)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  bench::comparePeer({"BM_LayoutAndDrawScreenNewTexts", "", 1, 1.5, "a full screen of new texts, ms", true});
+  // The rest against the frame budget of 16.7 ms.
+  for (const char* name : {"BM_LayoutAndDrawScreen", "BM_RenderScreenToImage", "BM_WindowFrameKeptCanvas/repeats:5",
+                           "BM_WindowFrameFreshCanvas/repeats:5"}) {
+    bench::comparePeer({name, "", 1, 1000 * kFrameBudgetSeconds, "the frame budget, ms", true});
+  }
+  bench::comparePeer({"BM_LayOutArticle/5000", "BM_LayOutArticle/1000", 5, 1.3, "5k vs 5 x 1k: linear", true});
+  bench::comparePeer({"BM_LayOutArticle/20000", "BM_LayOutArticle/1000", 20, 1.3, "20k vs 20 x 1k: linear", true});
+  return bench::runWithPeerRatios(argc, argv);
+}

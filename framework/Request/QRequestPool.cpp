@@ -11,6 +11,7 @@
 
 #include "framework/base/QLog.h"
 #include "platform/foundation/Settings.h"
+#include "platform/net/HttpClient.h"
 
 struct QRequestPool::State {
   std::mutex mutex;
@@ -92,6 +93,9 @@ bool QRequestPool::submit(std::function<void()> task) {
 }
 
 void QRequestPool::work(const std::shared_ptr<State>& state) {
+  // One libcurl handle for the worker's life: its requests reuse the
+  // connections of the ones before (kept alive to the same host).
+  net::KeptConnections kept;
   std::unique_lock lock(state->mutex);
   for (;;) {
     state->changed.wait(lock, [&] { return state->closing || !state->queue.empty(); });

@@ -6,7 +6,8 @@
 
 // The threads requests run on: at most `size` at once, the rest waiting in
 // order of issue. Workers are made as work comes, up to the size, and stay
-// until the pool goes. The pool's destructor lets queued work run first and
+// until the pool goes. Each worker keeps its HTTP connections open between
+// requests (net::KeptConnections). The pool's destructor lets queued work run first and
 // may run on one of its own workers (the last holder let go there): that
 // worker is left to end by itself.
 class QRequestPool {

@@ -141,14 +141,39 @@ std::optional<std::string> decodeText(const std::string& body, const HttpHeaders
   return convertToUtf8(body, *charset);
 }
 
+}  // namespace
+
+struct KeptConnections::State {
+  CURL* easy = nullptr;
+  bool busy = false;
+  State* previous = nullptr;
+};
+
+namespace {
+
+thread_local KeptConnections::State* tKept = nullptr;
+
 // One exchange: the handle and everything curl keeps pointers into.
 class Transfer {
  public:
-  Transfer() : easy_(curl_easy_init()) {}
+  Transfer() {
+    if (tKept && tKept->easy && !tKept->busy) {
+      kept_ = tKept;
+      kept_->busy = true;
+      easy_ = kept_->easy;
+    } else {
+      easy_ = curl_easy_init();
+    }
+  }
   ~Transfer() {
+    if (kept_) {
+      // Options go (they point into this object); the connections stay.
+      curl_easy_reset(easy_);
+      kept_->busy = false;
+    }
     curl_mime_free(mime_);
     curl_slist_free_all(headerList_);
-    if (easy_) curl_easy_cleanup(easy_);
+    if (easy_ && !kept_) curl_easy_cleanup(easy_);
   }
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -165,6 +190,13 @@ class Transfer {
   curl_mime* mime() {
     if (!mime_) mime_ = curl_mime_init(easy_);
     return mime_;
+  }
+
+  // A POST goes out once: libcurl would send it again on a new connection
+  // when a kept one closes before any reply.
+  void sendOnlyOnce() {
+    curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &Transfer::onPrerequest);
+    curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
   }
 
   void fail(CURLcode code, const std::string& text) {
@@ -210,7 +242,9 @@ class Transfer {
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     result_.status = status;
-    if (code != CURLE_OK) {
+    if (resendRefused_) {
+      fail(CURLE_GOT_NOTHING, "the connection closed before the reply; the request was not sent again");
+    } else if (code != CURLE_OK) {
       fail(code, errorBuffer_);
     } else {
       result_.text = decodeText(result_.body, result_.headers);
@@ -235,6 +269,7 @@ class Transfer {
     try {
       // Each status line (an interim reply, a redirect) starts a new header set.
       if (line.substr(0, 5) == "HTTP/") {
+        self->awaitingReply_ = false;
         self->result_.headers.clear();
       } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
         self->result_.headers.add(std::string(trim(line.substr(0, colon))),
@@ -244,6 +279,18 @@ class Transfer {
       return 0;
     }
     return size * count;
+  }
+
+  // Before each time the request goes out: again after a reply is a
+  // redirect; again without one is libcurl's resend on a fresh connection.
+  static int onPrerequest(void* user, char*, char*, int, int) {
+    auto* self = static_cast<Transfer*>(user);
+    if (self->awaitingReply_) {
+      self->resendRefused_ = true;
+      return CURL_PREREQFUNC_ABORT;
+    }
+    self->awaitingReply_ = true;
+    return CURL_PREREQFUNC_OK;
   }
 
   static int onProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
@@ -269,7 +316,10 @@ class Transfer {
     return 0;
   }
 
-  CURL* easy_;
+  KeptConnections::State* kept_ = nullptr;
+  CURL* easy_ = nullptr;
+  bool awaitingReply_ = false;
+  bool resendRefused_ = false;
   curl_slist* headerList_ = nullptr;
   curl_mime* mime_ = nullptr;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
@@ -295,6 +345,18 @@ std::optional<HttpResult> setupFailure(Transfer& transfer) {
 }
 
 }  // namespace
+
+KeptConnections::KeptConnections() : state_(std::make_unique<State>()) {
+  // Without a handle (curl not initialised) the thread's calls take their own, as before.
+  if (globalInit() == CURLE_OK) state_->easy = curl_easy_init();
+  state_->previous = tKept;
+  tKept = state_.get();
+}
+
+KeptConnections::~KeptConnections() {
+  tKept = state_->previous;
+  if (state_->easy) curl_easy_cleanup(state_->easy);
+}
 
 std::optional<std::string> HttpHeaders::find(std::string_view name) const {
   for (const auto& [key, value] : entries_) {
@@ -357,6 +419,7 @@ HttpResult HttpClient::postForm(const std::string& url, const FormFields& fields
     curl_mime_type(part, file.contentType.empty() ? "application/octet-stream" : file.contentType.c_str());
   }
   curl_easy_setopt(transfer.easy(), CURLOPT_MIMEPOST, mime);
+  transfer.sendOnlyOnce();
   return transfer.perform(url, options);
 }
 
@@ -367,6 +430,7 @@ HttpResult HttpClient::post(const std::string& url, std::string_view body, const
   curl_easy_setopt(transfer.easy(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(transfer.easy(), CURLOPT_POSTFIELDS, body.empty() ? "" : body.data());
   transfer.addHeader("Content-Type: " + contentType);
+  transfer.sendOnlyOnce();
   return transfer.perform(url, options);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@
 #include <vector>
 
 // Synchronous HTTP on libcurl, for request threads. Each call is one exchange
-// on a handle of its own; nothing is shared between calls or threads.
+// on a handle of its own, unless the calling thread holds KeptConnections;
+// nothing is shared between threads.
 //
 // TLS always verifies the peer's certificate and host name; there is no switch
 // to turn that off. A transfer that fails (no connection, idle too long, TLS
@@ -76,6 +78,27 @@ struct HttpResult {
   std::string errorText;
 
   bool failed() const { return errorCode != 0; }
+};
+
+// While one lives, the calls of its thread share one libcurl handle and the
+// connections it keeps open: a later exchange with the same host goes out on
+// the kept connection instead of a new one. Request threads hold one for
+// their life. A POST is never sent twice: when the kept connection it went
+// out on closes before any reply, the exchange fails (CURLE_GOT_NOTHING)
+// rather than being sent again on a new connection, since the server may
+// have acted on it. A call made while the handle is busy (from a progress
+// callback) takes a handle of its own.
+class KeptConnections {
+ public:
+  KeptConnections();
+  ~KeptConnections();
+  KeptConnections(const KeptConnections&) = delete;
+  KeptConnections& operator=(const KeptConnections&) = delete;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
 };
 
 class HttpClient {

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <list>
 #include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextMeasurerPango.h"
@@ -104,12 +108,45 @@ SurfaceCache& surfaceCache() {
 
 }  // namespace
 
+// The canvas's pango context and its shaped segments: a frame drawn again
+// (the shell keeps its canvas) draws the segments it shaped before. Pango
+// shapes a kept layout again by itself when the context changes (another
+// transform), so a kept one always draws as a new one would.
 struct Canvas::TextState {
+  static constexpr std::size_t kKeptSegments = 512;
+  using Entry = std::pair<std::string, PangoLayout*>;
+
   PangoContext* context = nullptr;
-  PangoLayout* layout = nullptr;
+  std::list<Entry> order;  // most recent first
+  std::unordered_map<std::string_view, std::list<Entry>::iterator> index;
+  std::string key;
+
   ~TextState() {
-    if (layout) g_object_unref(layout);
+    for (auto& [text, layout] : order) g_object_unref(layout);
     if (context) g_object_unref(context);
+  }
+
+  PangoLayout* layoutFor(const TextSegment& seg) {
+    key.clear();
+    const double size = seg.font.pointSize();
+    key.append(seg.font.isBold() ? "b" : "r").append(reinterpret_cast<const char*>(&size), sizeof size).append(seg.text);
+    if (const auto found = index.find(key); found != index.end()) {
+      order.splice(order.begin(), order, found->second);
+      return found->second->second;
+    }
+    if (order.size() >= kKeptSegments) {
+      index.erase(std::string_view(order.back().first));
+      g_object_unref(order.back().second);
+      order.pop_back();
+    }
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* desc = detail::pangoFontDescription(seg.font);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    detail::setLayoutText(layout, seg.text);
+    order.emplace_front(key, layout);
+    index.emplace(std::string_view(order.front().first), order.begin());
+    return layout;
   }
 };
 
@@ -368,11 +405,9 @@ void Canvas::drawText(const TextLayout& layout, Point origin, double width, Text
     text_ = std::make_unique<TextState>();
     text_->context = pango_font_map_create_context(detail::pangoFontMap());
     detail::configurePangoContext(text_->context);
-    text_->layout = pango_layout_new(text_->context);
   }
   pango_cairo_update_context(cr_, text_->context);
   detail::configurePangoContext(text_->context);
-  pango_layout_context_changed(text_->layout);
   for (const TextLine& line : layout.lines) {
     double x = origin.x;
     if (alignment == TextAlignment::Center) x += (width - line.width) / 2;
@@ -382,11 +417,7 @@ void Canvas::drawText(const TextLayout& layout, Point origin, double width, Text
     for (const TextSegment& seg : line.segments) {
       if (!seg.backgroundColor.isClear())
         fillRect({x + seg.x, top, seg.width, line.height}, seg.backgroundColor);
-      PangoFontDescription* desc = detail::pangoFontDescription(seg.font);
-      pango_layout_set_font_description(text_->layout, desc);
-      pango_font_description_free(desc);
-      detail::setLayoutText(text_->layout, seg.text);
-      PangoLayoutLine* pl = pango_layout_get_line_readonly(text_->layout, 0);
+      PangoLayoutLine* pl = pango_layout_get_line_readonly(text_->layoutFor(seg), 0);
       setColor(seg.color);
       cairo_move_to(cr_, x + seg.x, baseline);
       if (pl) pango_cairo_show_layout_line(cr_, pl);

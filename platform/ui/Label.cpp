@@ -12,13 +12,13 @@ Label::Label() { setUserInteractionEnabled(false); }
 Label::Label(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
 void Label::setText(const std::string& text) {
-  setNeedsDisplay();
+  changed();
   text_ = text;
   attributed_.reset();
 }
 
 void Label::setAttributedText(const AttributedString& text) {
-  setNeedsDisplay();
+  changed();
   text_ = text.string();
   attributed_ = text;
 }
@@ -33,17 +33,17 @@ AttributedString Label::attributedText() const {
 
 void Label::setFont(const Font& font) {
   font_ = font;
-  setNeedsDisplay();
+  changed();
 }
 
 void Label::setNumberOfLines(int lines) {
   numberOfLines_ = std::max(lines, 0);
-  setNeedsDisplay();
+  changed();
 }
 
 void Label::setMinimumScaleFactor(double factor) {
   minimumScaleFactor_ = std::clamp(factor, 0.0, 1.0);
-  setNeedsDisplay();
+  changed();
 }
 
 TextLayoutOptions Label::layoutOptions(Size bound) const {
@@ -57,8 +57,15 @@ TextLayoutOptions Label::layoutOptions(Size bound) const {
   return options;
 }
 
-TextLayout Label::textLayout() const {
-  TextLayoutOptions options = layoutOptions(bounds().size);
+const TextLayout& Label::textLayout() const {
+  const Size size = bounds().size;
+  if (kept_ && kept_->size == size && kept_->measurer == textMeasurerGeneration()) return kept_->layout;
+  kept_.emplace(KeptLayout{size, textMeasurerGeneration(), layOut(size)});
+  return kept_->layout;
+}
+
+TextLayout Label::layOut(Size size) const {
+  TextLayoutOptions options = layoutOptions(size);
   if (adjustsFontSize_) options.minimumScaleFactor = minimumScaleFactor_;
   if (highlighted_ && highlightedTextColor_ && attributed_) {
     // Highlighting recolours every run, as the platform does.
@@ -72,7 +79,7 @@ TextLayout Label::textLayout() const {
 }
 
 Rect Label::textRect() const {
-  const TextLayout layout = textLayout();
+  const TextLayout& layout = textLayout();
   const Rect& b = bounds();
   double x = b.x();
   switch (alignment_) {
@@ -97,7 +104,7 @@ Size Label::sizeThatFits(Size size) const {
 
 void Label::drawContent(Canvas& canvas) const {
   if (text_.empty()) return;
-  const TextLayout layout = textLayout();
+  const TextLayout& layout = textLayout();
   const Rect& b = bounds();
   canvas.save();
   // Text never spills out of the label: clipped lines end at its edges.

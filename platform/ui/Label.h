@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -32,12 +33,12 @@ class Label : public View {
   const Color& textColor() const { return textColor_; }
   void setTextColor(const Color& color) {
     textColor_ = color;
-    setNeedsDisplay();
+    changed();
   }
   TextAlignment textAlignment() const { return alignment_; }
   void setTextAlignment(TextAlignment alignment) {
     alignment_ = alignment;
-    setNeedsDisplay();
+    changed();
   }
   // 0 means as many as the height allows.
   int numberOfLines() const { return numberOfLines_; }
@@ -45,12 +46,12 @@ class Label : public View {
   LineBreakMode lineBreakMode() const { return lineBreakMode_; }
   void setLineBreakMode(LineBreakMode mode) {
     lineBreakMode_ = mode;
-    setNeedsDisplay();
+    changed();
   }
   bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
   void setAdjustsFontSizeToFitWidth(bool adjusts) {
     adjustsFontSize_ = adjusts;
-    setNeedsDisplay();
+    changed();
   }
   // 0 lets the font shrink without a floor.
   double minimumScaleFactor() const { return minimumScaleFactor_; }
@@ -58,17 +59,19 @@ class Label : public View {
   bool isHighlighted() const { return highlighted_; }
   void setHighlighted(bool highlighted) {
     highlighted_ = highlighted;
-    setNeedsDisplay();
+    changed();
   }
   // Used while highlighted when set.
   const std::optional<Color>& highlightedTextColor() const { return highlightedTextColor_; }
   void setHighlightedTextColor(const std::optional<Color>& color) {
     highlightedTextColor_ = color;
-    setNeedsDisplay();
+    changed();
   }
 
-  // The text as it shows in the current bounds: its lines, any truncation and shrinking.
-  TextLayout textLayout() const;
+  // The text as it shows in the current bounds: its lines, any truncation
+  // and shrinking. Laid out once and kept until the text, a setting, the
+  // bounds' size or the measurer changes; drawing uses the kept one.
+  const TextLayout& textLayout() const;
   // Where the laid out text sits in the bounds (centred vertically, aligned across).
   Rect textRect() const;
 
@@ -79,6 +82,17 @@ class Label : public View {
 
  private:
   TextLayoutOptions layoutOptions(Size bound) const;
+  TextLayout layOut(Size size) const;
+  void changed() {
+    kept_.reset();
+    setNeedsDisplay();
+  }
+
+  struct KeptLayout {
+    Size size;
+    std::uint64_t measurer = 0;
+    TextLayout layout;
+  };
 
   std::string text_;
   std::optional<AttributedString> attributed_;
@@ -91,6 +105,7 @@ class Label : public View {
   bool adjustsFontSize_ = false;
   bool highlighted_ = false;
   double minimumScaleFactor_ = 0;
+  mutable std::optional<KeptLayout> kept_;
 };
 
 }  // namespace ui

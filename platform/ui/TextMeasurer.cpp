@@ -114,6 +114,29 @@ FontMetrics platformLineMetrics(const Font& font) {
 
 }  // namespace detail
 
+std::optional<double> WidthCache::find(std::string_view key) {
+  const auto found = index_.find(key);
+  if (found == index_.end()) return std::nullopt;
+  order_.splice(order_.begin(), order_, found->second);
+  return found->second->second;
+}
+
+void WidthCache::insert(std::string_view key, double width) {
+  if (const auto found = index_.find(key); found != index_.end()) {
+    found->second->second = width;
+    order_.splice(order_.begin(), order_, found->second);
+    return;
+  }
+  if (capacity_ == 0) return;
+  if (order_.size() >= capacity_) {
+    index_.erase(std::string_view(order_.back().first));
+    order_.pop_back();
+  }
+  order_.emplace_front(std::string(key), width);
+  // The key's characters live in the list node, which never moves.
+  index_.emplace(std::string_view(order_.front().first), order_.begin());
+}
+
 namespace {
 
 class PangoTextMeasurer final : public TextMeasurer {
@@ -131,10 +154,11 @@ class PangoTextMeasurer final : public TextMeasurer {
 
   double advance(std::string_view utf8, const Font& font) const override {
     if (utf8.empty()) return 0;
-    std::string key;
-    key.reserve(utf8.size() + 24);
-    key.append(font.isBold() ? "b" : "r").append(std::to_string(font.pointSize())).append("|").append(utf8);
-    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    key_.clear();
+    // The size's own bytes: printing a double for every lookup costs more than the lookup.
+    const double size = font.pointSize();
+    key_.append(font.isBold() ? "b" : "r").append(reinterpret_cast<const char*>(&size), sizeof size).append(utf8);
+    if (const auto width = widths_.find(key_)) return *width;
     PangoFontDescription* desc = detail::pangoFontDescription(font);
     pango_layout_set_font_description(layout_, desc);
     pango_font_description_free(desc);
@@ -142,9 +166,7 @@ class PangoTextMeasurer final : public TextMeasurer {
     PangoRectangle logical;
     pango_layout_get_extents(layout_, nullptr, &logical);
     const double width = static_cast<double>(logical.width) / PANGO_SCALE;
-    // A plain bound on memory: screens measure the same few strings over and over.
-    if (cache_.size() > 8192) cache_.clear();
-    cache_.emplace(std::move(key), width);
+    widths_.insert(key_, width);
     return width;
   }
 
@@ -153,7 +175,10 @@ class PangoTextMeasurer final : public TextMeasurer {
  private:
   PangoContext* context_;
   PangoLayout* layout_;
-  mutable std::unordered_map<std::string, double> cache_;
+  // Screens measure the same few strings over and over, and a text being
+  // laid out its characters one by one: the least recently used go first.
+  mutable WidthCache widths_{8192};
+  mutable std::string key_;
 };
 
 std::shared_ptr<TextMeasurer>& currentMeasurer() {
@@ -179,7 +204,14 @@ TextMeasurer& textMeasurer() {
   return *m;
 }
 
+namespace {
+std::uint64_t gMeasurerGeneration = 0;
+}  // namespace
+
+std::uint64_t textMeasurerGeneration() { return gMeasurerGeneration; }
+
 std::shared_ptr<TextMeasurer> setTextMeasurer(std::shared_ptr<TextMeasurer> measurer) {
+  ++gMeasurerGeneration;
   auto previous = std::move(currentMeasurer());
   currentMeasurer() = std::move(measurer);
   return previous;

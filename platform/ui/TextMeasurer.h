@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/AttributedString.h"
@@ -32,6 +37,22 @@ class TextMeasurer {
   virtual FontMetrics metrics(const Font& font) const = 0;
 };
 
+// Widths by key, at most `capacity`; a find or an insert makes its entry the
+// most recent, and the least recent goes when room is needed.
+class WidthCache {
+ public:
+  explicit WidthCache(std::size_t capacity) : capacity_(capacity) {}
+  std::optional<double> find(std::string_view key);
+  void insert(std::string_view key, double width);
+  std::size_t size() const { return order_.size(); }
+
+ private:
+  using Entry = std::pair<std::string, double>;
+  std::size_t capacity_;
+  std::list<Entry> order_;  // most recent first
+  std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
+};
+
 // Pango and fontconfig with the shipped font, at a fixed resolution and
 // without hinting, so sizes are the same on every machine and at every scale.
 std::shared_ptr<TextMeasurer> makePangoTextMeasurer();
@@ -52,6 +73,8 @@ class FixedTextMeasurer final : public TextMeasurer {
 TextMeasurer& textMeasurer();
 // Returns the previous one; null puts pango back.
 std::shared_ptr<TextMeasurer> setTextMeasurer(std::shared_ptr<TextMeasurer> measurer);
+// Changes with every swap, so layouts kept from the measurer before are made again.
+std::uint64_t textMeasurerGeneration();
 
 // Swaps the measurer for a test's lifetime.
 class ScopedTextMeasurer {

@@ -1,8 +1,10 @@
 // Line breaking, truncation and shrinking, above any measurer.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/ui/TextMeasurer.h"
 
@@ -80,6 +82,9 @@ class Engine {
     }
     defaultFont_ = options.font.withSize(options.font.pointSize() * scale);
     chars_ = decode(text_);
+    for (std::size_t i = 1; i < pieces_.size(); ++i) {
+      if (pieces_[i].begin < pieces_[i - 1].end) sorted_ = false;
+    }
   }
 
   TextLayout run() {
@@ -158,10 +163,98 @@ class Engine {
   template <typename F>
   void eachPiece(std::size_t from, std::size_t to, F f) const {
     const std::size_t b0 = byteAt(from), b1 = byteAt(to);
-    for (const Piece& p : pieces_) {
-      const std::size_t b = std::max(b0, p.begin), e = std::min(b1, p.end);
-      if (b < e) f(b, e, p.style);
+    auto p = pieces_.begin();
+    // Runs in order (as they always are): start at the first that reaches b0.
+    if (sorted_) p = std::partition_point(pieces_.begin(), pieces_.end(), [&](const Piece& q) { return q.end <= b0; });
+    for (; p != pieces_.end(); ++p) {
+      if (sorted_ && p->begin >= b1) break;
+      const std::size_t b = std::max(b0, p->begin), e = std::min(b1, p->end);
+      if (b < e) f(b, e, p->style);
     }
+  }
+
+  // The advance of char i alone: an estimate of what it adds to a line,
+  // exact but for kerning and shaping across its neighbours. Kept per
+  // character and run for the layout, as a text repeats its characters.
+  double charAdvance(std::size_t i) const {
+    const std::size_t b = chars_[i].begin, e = chars_[i].end;
+    std::size_t piece = pieces_.size();
+    std::size_t k = 0;
+    if (sorted_) {
+      k = static_cast<std::size_t>(
+          std::partition_point(pieces_.begin(), pieces_.end(), [&](const Piece& q) { return q.end <= b; }) -
+          pieces_.begin());
+    }
+    for (; k < pieces_.size(); ++k) {
+      if (pieces_[k].begin <= b && e <= pieces_[k].end) {
+        piece = k;
+        break;
+      }
+      if (sorted_ && pieces_[k].begin > b) break;
+    }
+    if (piece == pieces_.size()) {  // split between runs, or in none
+      double w = 0;
+      eachPiece(i, i + 1, [&](std::size_t pb, std::size_t pe, const Style& s) {
+        w += measurer_.advance(std::string_view(text_).substr(pb, pe - pb), s.font);
+      });
+      return w;
+    }
+    const std::uint64_t key = (static_cast<std::uint64_t>(piece) << 32) | chars_[i].cp;
+    if (const auto found = charWidths_.find(key); found != charWidths_.end()) return found->second;
+    const double w = measurer_.advance(std::string_view(text_).substr(b, e - b), pieces_[piece].style.font);
+    charWidths_.emplace(key, w);
+    return w;
+  }
+
+  bool fits(std::size_t from, std::size_t to) const { return width(from, to) <= options_.maxWidth + 1e-6; }
+
+  // The last of the ends in (start, to] that `isEnd` allows whose line
+  // [start, lineEnd(end)) fits, scanning stopped at the first that does not;
+  // `start` when none fits. The sums of the chars' own advances find the
+  // place in one pass; exact widths then confirm it, moving by an end at a
+  // time where kerning put it on the other side. A line's width grows with
+  // its text, so this is the end that trying every end in turn would find.
+  template <typename IsEnd, typename LineEnd>
+  std::size_t lastFittingEnd(std::size_t start, std::size_t to, IsEnd isEnd, LineEnd lineEnd) const {
+    const double limit = options_.maxWidth + 1e-6;
+    std::size_t fit = start;  // the last end the estimate lets fit
+    std::size_t over = to + 1;  // the first end it does not; to + 1: none
+    double sum = 0;
+    std::size_t summed = start;  // chars [start, summed) are in `sum`
+    for (std::size_t i = start + 1; i <= to; ++i) {
+      if (!isEnd(i)) continue;
+      const std::size_t e = lineEnd(i);
+      for (; summed < e; ++summed) sum += charAdvance(summed);
+      if (sum > limit) {
+        over = i;
+        break;
+      }
+      fit = i;
+    }
+    auto next = [&](std::size_t i) {
+      for (++i; i <= to; ++i) {
+        if (isEnd(i)) return i;
+      }
+      return to + 1;
+    };
+    auto previous = [&](std::size_t i) {
+      while (--i > start) {
+        if (isEnd(i)) return i;
+      }
+      return start;
+    };
+    // Onwards while the end taken for too wide fits after all.
+    bool fitChecked = fit == start;
+    while (over <= to && fits(start, lineEnd(over))) {
+      fit = over;
+      fitChecked = true;
+      over = next(over);
+    }
+    // Back while the end taken for fitting does not.
+    if (!fitChecked) {
+      while (fit > start && !fits(start, lineEnd(fit))) fit = previous(fit);
+    }
+    return fit;
   }
 
   double width(std::size_t from, std::size_t to) const {
@@ -211,16 +304,13 @@ class Engine {
     std::size_t start = from;
     while (start < to && out.size() < cap) {
       // The furthest break that fits; the paragraph's end is a break too.
-      std::size_t best = start;
-      for (std::size_t i = start + 1; i <= to; ++i) {
-        if (i < to && !canBreakBetween(i)) continue;
-        if (width(start, trimEnd(start, i)) > limit + 1e-6) break;
-        best = i;
-      }
+      std::size_t best = lastFittingEnd(
+          start, to, [&](std::size_t i) { return i == to || canBreakBetween(i); },
+          [&](std::size_t i) { return trimEnd(start, i); });
       if (best == start) {
         // No break fits: cut the word at the last character that fits (at least one).
-        best = start + 1;
-        while (best < to && width(start, best + 1) <= limit + 1e-6) ++best;
+        best = std::max(start + 1, lastFittingEnd(
+                                       start, to, [](std::size_t) { return true; }, [](std::size_t i) { return i; }));
       }
       out.emplace_back(start, best);
       start = best;
@@ -323,6 +413,8 @@ class Engine {
   Font defaultFont_;
   std::vector<Piece> pieces_;
   std::vector<Char> chars_;
+  bool sorted_ = true;
+  mutable std::unordered_map<std::uint64_t, double> charWidths_;
 };
 
 }  // namespace

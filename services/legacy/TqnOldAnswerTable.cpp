@@ -17,11 +17,12 @@ bool tqn_old_answers::addOrUpdateOldDownloadRequestAnswer(TqnDataBase& db, const
 bool tqn_old_answers::addOrUpdateOldDownloadRequestAnswerList(TqnDataBase& db,
                                                               const ZoneSelfAnswerList& list) {
   bool all = true;
+  TqnSQLiteConnection::Batch batch(db.database());
   for (std::size_t i = 0; i < list.size(); ++i) {
     const auto answer = list.item(i);
     if (!answer || !addOrUpdateOldDownloadRequestAnswer(db, *answer)) all = false;
   }
-  return all;
+  return batch.commit() && all;
 }
 
 std::shared_ptr<ZoneSelfAnswerList> tqn_old_answers::getOldDownloadRequestAnswerList(TqnDataBase& db) {

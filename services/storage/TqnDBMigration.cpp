@@ -102,6 +102,24 @@ std::vector<std::string> TqnDBMigration::version4SQLArray() {
   return {TqnSQLTool::createSQLWithTable(t::kAdvertSwitchTable, {{t::kId, kPK}, {t::kModelInfo, "BLOB"}})};
 }
 
+std::vector<std::string> TqnDBMigration::indexSQLArray() {
+  return {
+      "CREATE INDEX IF NOT EXISTS zone_answer_answer_user ON zone_answer_table (answer_id, user_id)",
+      "CREATE INDEX IF NOT EXISTS zone_paper_paper_user ON zone_paper_table (paper_id, user_id)",
+      "CREATE INDEX IF NOT EXISTS old_answer_answer_user ON old_answer_table (answer_id, user_id)",
+      "CREATE INDEX IF NOT EXISTS browsing_history_object_type ON browsing_history_table (object_id, list_type)",
+      "CREATE INDEX IF NOT EXISTS cache_page_object_type ON cache_page_table (obj_id, type)",
+  };
+}
+
+bool TqnDBMigration::createIndexes(TqnSQLiteConnection& database) {
+  bool all = true;
+  for (const std::string& statement : indexSQLArray()) {
+    if (!database.executeUpdate(statement)) all = false;
+  }
+  return all;
+}
+
 std::vector<TqnDBMigration> TqnDBMigration::knownMigrations() {
   return {
       TqnDBMigration(),

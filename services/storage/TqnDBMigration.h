@@ -36,6 +36,14 @@ class TqnDBMigration {
   static std::vector<std::string> version3SQLArray();
   static std::vector<std::string> version4SQLArray();
 
+  // Indexes for the lookups that run per row (an upsert's find, a page
+  // number, a history entry). Made with IF NOT EXISTS each time the file
+  // opens, not as a schema version: no table changes, and a file keeps
+  // opening in every version, which ignore indexes they do not know.
+  static std::vector<std::string> indexSQLArray();
+  // Runs them; false when one could not be made (its lookups still work, slower).
+  static bool createIndexes(TqnSQLiteConnection& database);
+
   // Version 0 (empty) and the four versions, ascending.
   static std::vector<TqnDBMigration> knownMigrations();
 

@@ -43,6 +43,7 @@ TqnDataBase::TqnDataBase(std::filesystem::path file, std::shared_ptr<TqnAppData>
 bool TqnDataBase::createDatabase() {
   if (!mDatabase->open()) return false;
   TqnDBMigration::migration(*mDatabase);
+  TqnDBMigration::createIndexes(*mDatabase);
   return true;
 }
 

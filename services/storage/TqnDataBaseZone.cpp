@@ -36,6 +36,7 @@ bool TqnDataBase::deleteMyDownloadAnswerList(const ZoneSelfAnswerList& list) {
   // Rows first: an answer whose row stays keeps its pages readable offline.
   bool all = true;
   std::vector<const ZoneSelfAnswer*> deleted;
+  TqnSQLiteConnection::Batch batch(*mDatabase);
   for (const QModelPtr& item : list) {
     const auto* answer = dynamic_cast<const ZoneSelfAnswer*>(item.get());
     if (answer && deleteMyDownloadAnswer(*answer)) {
@@ -44,6 +45,8 @@ bool TqnDataBase::deleteMyDownloadAnswerList(const ZoneSelfAnswerList& list) {
       all = false;
     }
   }
+  // Rows that stay after all keep their pages.
+  if (!batch.commit()) return false;
   if (mImageRemover) {
     for (const ZoneSelfAnswer* answer : deleted) mImageRemover(*answer);
   }
@@ -76,11 +79,12 @@ bool TqnDataBase::deleteMyDownloadPaper(const ZoneSelfPaper& paper) {
 
 bool TqnDataBase::deleteMyDownloadPaperList(const ZoneSelfPaperList& list) {
   bool all = true;
+  TqnSQLiteConnection::Batch batch(*mDatabase);
   for (const QModelPtr& item : list) {
     const auto* paper = dynamic_cast<const ZoneSelfPaper*>(item.get());
     if (!paper || !deleteMyDownloadPaper(*paper)) all = false;
   }
-  return all;
+  return batch.commit() && all;
 }
 
 bool TqnDataBase::existDownloadPaper(const ZoneSelfPaper& paper) {
@@ -133,7 +137,9 @@ std::shared_ptr<AQListModel> TqnDataBase::getBrowsingHistoryListWithType(unsigne
     list->add(std::move(item));
   }
   rows.reset();
+  TqnSQLiteConnection::Batch batch(*mDatabase);
   for (std::int64_t id : beyondLimit) deleteFromTable(t::kBrowsingHistoryTable, {{t::kId, id}});
+  batch.commit();
   return list;
 }
 
@@ -144,10 +150,11 @@ bool TqnDataBase::deleteBrowsingHistory(const AQBaseModel& item, unsigned type) 
 
 bool TqnDataBase::deleteBrowsingHistoryList(const AQListModel& list, unsigned type) {
   bool all = true;
+  TqnSQLiteConnection::Batch batch(*mDatabase);
   for (const QModelPtr& item : list) {
     if (!deleteBrowsingHistory(*item, type)) all = false;
   }
-  return all;
+  return batch.commit() && all;
 }
 
 bool TqnDataBase::updateBrowsingHistoryModelInfo(const AQBaseModel& item, unsigned type) {
@@ -185,8 +192,9 @@ bool TqnDataBase::updateBrowsingHistoryWithCollectModel(const AQBaseModel& model
 bool TqnDataBase::updateBrowsingHistoryWithCollectModelList(const AQListModel& list, unsigned type,
                                                             bool isCollect) {
   bool all = true;
+  TqnSQLiteConnection::Batch batch(*mDatabase);
   for (const QModelPtr& item : list) {
     if (!updateBrowsingHistoryWithCollectModel(*item, type, isCollect)) all = false;
   }
-  return all;
+  return batch.commit() && all;
 }

@@ -24,22 +24,56 @@ void createPrivateFile(const std::filesystem::path& path) {
 }
 }  // namespace
 
-TqnResultSet::TqnResultSet(sqlite3_stmt* statement) : mStatement(statement) {
+struct TqnStatementCache {
+  struct Entry {
+    sqlite3_stmt* statement;
+    std::shared_ptr<const TqnColumnIndexes> columns;
+  };
+  std::unordered_map<std::string, Entry, TqnColumnNameHash, std::equal_to<>> idle;
+
+  ~TqnStatementCache() {
+    for (auto& [sql, entry] : idle) sqlite3_finalize(entry.statement);
+  }
+};
+
+namespace {
+std::shared_ptr<const TqnColumnIndexes> columnIndexesOf(sqlite3_stmt* statement) {
+  auto columns = std::make_shared<TqnColumnIndexes>();
   int count = sqlite3_column_count(statement);
   for (int i = 0; i < count; ++i) {
     const char* name = sqlite3_column_name(statement, i);
     // The first column of a name wins, as in a lookup by name.
-    if (name) mColumns.emplace(name, i);
+    if (name) columns->emplace(name, i);
   }
+  return columns;
 }
+}  // namespace
 
-TqnResultSet::~TqnResultSet() { sqlite3_finalize(mStatement); }
+TqnResultSet::TqnResultSet(sqlite3_stmt* statement)
+    : mStatement(statement), mColumns(columnIndexesOf(statement)) {}
+
+TqnResultSet::TqnResultSet(sqlite3_stmt* statement, std::shared_ptr<const TqnColumnIndexes> columns,
+                           std::weak_ptr<TqnStatementCache> cache, std::string sql)
+    : mStatement(statement), mColumns(std::move(columns)), mCache(std::move(cache)), mSql(std::move(sql)) {}
+
+TqnResultSet::~TqnResultSet() {
+  if (auto cache = mCache.lock()) {
+    sqlite3_reset(mStatement);
+    sqlite3_clear_bindings(mStatement);
+    // A second reader of the same text finishing later finalizes its own.
+    if (cache->idle.size() < kMaxCachedStatements &&
+        cache->idle.emplace(std::move(mSql), TqnStatementCache::Entry{mStatement, mColumns}).second) {
+      return;
+    }
+  }
+  sqlite3_finalize(mStatement);
+}
 
 bool TqnResultSet::next() { return sqlite3_step(mStatement) == SQLITE_ROW; }
 
 int TqnResultSet::columnIndex(std::string_view name) const {
-  auto found = mColumns.find(std::string(name));
-  return found == mColumns.end() ? -1 : found->second;
+  auto found = mColumns->find(name);
+  return found == mColumns->end() ? -1 : found->second;
 }
 
 bool TqnResultSet::columnIsNull(std::string_view name) const {
@@ -107,6 +141,8 @@ bool TqnSQLiteConnection::open() {
 void TqnSQLiteConnection::clearCache() {
   for (auto& [sql, statement] : mCachedUpdates) sqlite3_finalize(statement);
   mCachedUpdates.clear();
+  // Result sets still reading finalize their statements themselves.
+  mQueries.reset();
 }
 
 void TqnSQLiteConnection::close() {
@@ -163,16 +199,18 @@ bool TqnSQLiteConnection::bind(sqlite3_stmt* statement, const TqnSQLArguments& a
 
 bool TqnSQLiteConnection::executeUpdate(std::string_view sql, const TqnSQLArguments& arguments) {
   if (!mDb) return false;
-  std::string key(sql);
   sqlite3_stmt* statement = nullptr;
-  auto cached = mCachedUpdates.find(key);
+  auto cached = mCachedUpdates.find(sql);
   if (cached != mCachedUpdates.end()) {
     statement = cached->second;
   } else {
     statement = prepare(sql);
     if (!statement) return false;
-    if (mCachedUpdates.size() >= kMaxCachedStatements) clearCache();
-    mCachedUpdates.emplace(std::move(key), statement);
+    if (mCachedUpdates.size() >= kMaxCachedStatements) {
+      for (auto& [text, old] : mCachedUpdates) sqlite3_finalize(old);
+      mCachedUpdates.clear();
+    }
+    mCachedUpdates.emplace(std::string(sql), statement);
   }
   bool ok = bind(statement, arguments);
   if (ok) {
@@ -187,12 +225,23 @@ bool TqnSQLiteConnection::executeUpdate(std::string_view sql, const TqnSQLArgume
 
 std::unique_ptr<TqnResultSet> TqnSQLiteConnection::executeQuery(std::string_view sql,
                                                                 const TqnSQLArguments& arguments) {
-  sqlite3_stmt* statement = prepare(sql);
-  if (!statement) return nullptr;
-  auto result = std::make_unique<TqnResultSet>(statement);
-  if (!bind(statement, arguments)) return nullptr;
+  if (!mDb) return nullptr;
+  if (!mQueries) mQueries = std::make_shared<TqnStatementCache>();
+  std::unique_ptr<TqnResultSet> result;
+  if (auto idle = mQueries->idle.find(sql); idle != mQueries->idle.end()) {
+    auto node = mQueries->idle.extract(idle);
+    result = std::make_unique<TqnResultSet>(node.mapped().statement, std::move(node.mapped().columns), mQueries,
+                                            std::move(node.key()));
+  } else {
+    sqlite3_stmt* statement = prepare(sql);
+    if (!statement) return nullptr;
+    result = std::make_unique<TqnResultSet>(statement, columnIndexesOf(statement), mQueries, std::string(sql));
+  }
+  if (!bind(result->statement(), arguments)) return nullptr;
   return result;
 }
+
+bool TqnSQLiteConnection::inTransaction() const { return mDb && sqlite3_get_autocommit(mDb) == 0; }
 
 std::int64_t TqnSQLiteConnection::lastInsertRowId() const { return mDb ? sqlite3_last_insert_rowid(mDb) : 0; }
 

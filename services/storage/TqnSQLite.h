@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,11 +14,25 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// Column names to indexes, looked up by string_view without a copy.
+struct TqnColumnNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+using TqnColumnIndexes = std::unordered_map<std::string, int, TqnColumnNameHash, std::equal_to<>>;
+
+// Prepared queries of a connection that no result set is reading, by their
+// text; a result set gives its statement back here when it goes.
+struct TqnStatementCache;
+
 // The rows of one query. Columns are read by name; a name the result does
-// not have reads as NULL. The statement is finalized when the set goes.
+// not have reads as NULL. The statement is finalized when the set goes, or
+// given back to its connection's cache for the next query of the same text.
 class TqnResultSet {
  public:
   explicit TqnResultSet(sqlite3_stmt* statement);
+  TqnResultSet(sqlite3_stmt* statement, std::shared_ptr<const TqnColumnIndexes> columns,
+               std::weak_ptr<TqnStatementCache> cache, std::string sql);
   ~TqnResultSet();
   TqnResultSet(const TqnResultSet&) = delete;
   TqnResultSet& operator=(const TqnResultSet&) = delete;
@@ -37,15 +52,19 @@ class TqnResultSet {
   std::optional<TqnSQLBytes> dataForColumn(std::string_view name) const;
 
  private:
+  friend class TqnSQLiteConnection;
   int columnIndex(std::string_view name) const;
+  sqlite3_stmt* statement() const { return mStatement; }
 
   sqlite3_stmt* mStatement;
-  std::unordered_map<std::string, int> mColumns;
+  std::shared_ptr<const TqnColumnIndexes> mColumns;
+  std::weak_ptr<TqnStatementCache> mCache;
+  std::string mSql;
 };
 
 // One connection to an SQLite file, used from one thread. Statements take
-// their values only through bound arguments. Update statements are kept
-// prepared by their text, so a repeated statement is parsed once.
+// their values only through bound arguments. Statements are kept prepared
+// by their text, so a repeated statement or query is parsed once.
 class TqnSQLiteConnection {
  public:
   explicit TqnSQLiteConnection(std::filesystem::path path);
@@ -68,6 +87,36 @@ class TqnSQLiteConnection {
   bool beginTransaction() { return executeUpdate("BEGIN"); }
   bool commit() { return executeUpdate("COMMIT"); }
   bool rollback() { return executeUpdate("ROLLBACK"); }
+  bool inTransaction() const;
+
+  // The statements run while it lives go in one transaction, committed by
+  // commit(): one write to the file for a batch of rows instead of one a
+  // row. Inside a transaction already open (a caller's batch) it joins that
+  // one. Not committed, its transaction is rolled back when it goes; when
+  // it could not begin, the statements run one by one as without it.
+  class Batch {
+   public:
+    explicit Batch(TqnSQLiteConnection& connection)
+        : mConnection(connection),
+          mOwn(connection.isOpen() && !connection.inTransaction() && connection.beginTransaction()) {}
+    ~Batch() {
+      if (mOwn) mConnection.rollback();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // False when the rows did not reach the file: they are rolled back.
+    bool commit() {
+      if (!mOwn) return true;
+      mOwn = false;
+      if (mConnection.commit()) return true;
+      mConnection.rollback();
+      return false;
+    }
+
+   private:
+    TqnSQLiteConnection& mConnection;
+    bool mOwn;
+  };
 
   std::int64_t lastInsertRowId() const;
   int changes() const;
@@ -81,5 +130,6 @@ class TqnSQLiteConnection {
 
   std::filesystem::path mPath;
   sqlite3* mDb = nullptr;
-  std::unordered_map<std::string, sqlite3_stmt*> mCachedUpdates;
+  std::unordered_map<std::string, sqlite3_stmt*, TqnColumnNameHash, std::equal_to<>> mCachedUpdates;
+  std::shared_ptr<TqnStatementCache> mQueries;
 };

@@ -1,6 +1,7 @@
 #include "tests/peer/StandInServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -212,6 +213,7 @@ struct StandInServer::Impl {
   int port = -1;
   std::thread thread;
   std::atomic<bool> listenEnded{false};
+  int listeningSocket = -1;
 
   mutable std::mutex mutex;
   bool recording = true;
@@ -259,6 +261,13 @@ StandInServer::StandInServer(Options options) : impl_(std::make_unique<Impl>()) 
   }
   if (!impl.server->is_valid()) throw std::runtime_error("StandInServer: cannot use the certificate or key");
 
+  // httplib writes a reply's head and body apart: with Nagle's rule on, the
+  // body of a reply on a kept-alive connection waits for the client's delayed ack.
+  impl.server->set_tcp_nodelay(true);
+  impl.server->set_socket_options([&impl](socket_t sock) {
+    httplib::default_socket_options(sock);
+    if (impl.listeningSocket < 0) impl.listeningSocket = sock;
+  });
   const std::size_t threads = options.threads == 0 ? 1 : options.threads;
   impl.server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   impl.server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
@@ -288,6 +297,9 @@ StandInServer::StandInServer(Options options) : impl_(std::make_unique<Impl>()) 
     impl.port = impl.server->bind_to_any_port("127.0.0.1");
   }
   if (impl.port <= 0) throw std::runtime_error("StandInServer: cannot bind to 127.0.0.1");
+  // httplib listens with a backlog of 5: a burst of connections past that (a
+  // benchmark with many in flight) would wait a second for the kernel's retry.
+  if (impl.listeningSocket >= 0) ::listen(impl.listeningSocket, 128);
   impl.thread = std::thread([&impl] {
     impl.server->listen_after_bind();
     impl.listenEnded = true;

@@ -12,6 +12,7 @@
 #include "platform/foundation/Settings.h"
 #include "tests/framework/request/RequestTestSupport.h"
 #include "tests/peer/Gate.h"
+#include "tests/peer/KeepAliveServer.h"
 #include "tests/peer/StandInServer.h"
 
 namespace {
@@ -197,6 +198,32 @@ TEST(RequestConcurrency, TheCallerMayLetGoOfEverythingWhileRequestsRunAndWait) {
     EXPECT_TRUE(outcomes[0].succeeded) << i;
     EXPECT_EQ(outcomes[0].context->getIntArg(0), 1000 + i);
   }
+}
+
+// A pool thread keeps its connection between requests; a POST whose kept
+// connection closed unanswered ends in the I/O failure, sent once.
+TEST(RequestPool, AWorkerReusesItsConnectionAndNeverSendsARequestTwice) {
+  peer::KeepAliveServer server(R"({"code":1,"args":[7]})");
+  server.dropRequest(3);
+  QReqManager manager;
+  manager.add("io", std::make_shared<QHttpPostRequester>(server.baseUrl() + "/req", net::RequestOptions{},
+                                                         std::make_shared<QRequestPool>(1)));
+  std::vector<reqtest::Outcome> heard;
+  std::size_t connectionsBeforeTheDrop = 0;
+  for (int i = 0; i < 4; ++i) {
+    auto recorder = std::make_shared<Recorder>();
+    manager.requestWithIOName("io", 110001, nullptr, nullptr, reqtest::recordingListener(recorder));
+    ASSERT_TRUE(recorder->waitForOutcomes(1)) << i;
+    heard.push_back(recorder->outcomes().at(0));
+    if (i == 1) connectionsBeforeTheDrop = server.connections();
+  }
+  EXPECT_TRUE(heard[0].succeeded);
+  EXPECT_TRUE(heard[1].succeeded);
+  EXPECT_FALSE(heard[2].succeeded);
+  EXPECT_EQ(heard[2].code, AQRequester::kCodeIO);
+  EXPECT_TRUE(heard[3].succeeded);
+  EXPECT_EQ(server.requests(), 4u) << "the unanswered request went out once";
+  EXPECT_EQ(connectionsBeforeTheDrop, 1u);
 }
 
 }  // namespace
