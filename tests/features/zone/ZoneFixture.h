@@ -61,7 +61,8 @@ class ZoneFixture : public ZoneImages, public searchtest::SearchFixture {
  protected:
   ZoneFixture() {
     ZoneScreens::registerScreens();
-    appData_->setHasAnswerGuide(true);  // the guide over my answers is a test of its own
+    appData_->setHasAnswerGuide(true);
+    images.setClock([clock = d_.queue().sharedClock()] { return clock->wallMillis(); });  // the guide over my answers is a test of its own
     previousAdverts_ = AdvertManager::install([adverts = adverts_] { return adverts; });
     collectObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         "MyAnswerCollectStatusChangedNotification", [this](const fnd::Notification& n) { collectNotices_.push_back(n); });

@@ -19,13 +19,13 @@ class ZoneScreens : public ZoneFixture {
   }
 };
 
-// The zone tab with the server's banners, my answers, its edit mode and the new-term offer.
+// The zone tab with its built-in banners, my answers, its edit mode and the new-term offer.
 TEST_F(ZoneScreens, Screenshots) {
   signInPupil();
   peer::ZoneConfiguration configuration;
   configuration.upgradeRecommend = true;
   serveConfiguration(configuration);
-  serveBanners();
+  serveBanners(json::array());  // the built-in pictures stay in the carousel
   auto library = std::make_shared<peer::ZoneAnswerLibrary>(42, 3, 4);
   onAction(110011, [library](const peer::AppRequest& r) { return library->page(r); });
   onAction(110044, [](const peer::AppRequest&) { return peer::AppReply::failure(-1, "不在服务"); });
