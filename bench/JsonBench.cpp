@@ -15,9 +15,10 @@
 // what was live before it started) is measured once, outside the timed loop,
 // and shown as the counter peak_MB.
 //
-// At the end a table gives every peer's time over ours for the same size
+// At the end a table gives every peer's CPU time over ours for the same size
 // (above 1 means ours is faster) and, where the project has a target, whether
-// it holds. Run with --benchmark_repetitions=N to have the table use medians.
+// it holds. CPU time, as the machine may be shared; run with
+// --benchmark_repetitions=N to have the table use medians.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <rapidjson/document.h>
@@ -64,8 +65,9 @@ std::atomic<std::int64_t> gPeak{0};
 
 void noteAlloc(void* p) {
   if (p == nullptr || !gCounting.load(std::memory_order_relaxed)) return;
-  const auto now = gLive.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed) +
-                   static_cast<std::int64_t>(malloc_usable_size(p));
+  const auto now =
+      gLive.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed) +
+      static_cast<std::int64_t>(malloc_usable_size(p));
   std::int64_t peak = gPeak.load(std::memory_order_relaxed);
   while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
   }
@@ -155,7 +157,8 @@ std::shared_ptr<ZoneSelfAnswer> makeRecord(int i) {
     auto path = std::make_shared<ZoneAnswerPath>();
     path->setId(i * 10 + p);
     path->setAnswerId(100000 + i);
-    path->setAnswerImg("http://img.example.test/answer/" + std::to_string(i) + "/" + std::to_string(p) + ".jpg");
+    path->setAnswerImg("http://img.example.test/answer/" + std::to_string(i) + "/" + std::to_string(p) +
+                       ".jpg");
     path->setNum(p + 1);
     pages->add(path);
   }
@@ -198,14 +201,34 @@ struct PlainAnswer {
 
 // Field slots of PlainAnswer: scalars 0..18 go to ints/has, texts 100..111.
 const std::unordered_map<std::string_view, int>& answerSlots() {
-  static const std::unordered_map<std::string_view, int> slots = {
-      {"id", 0},           {"user_id", 1},           {"book_id", 2},        {"subject_id", 3},
-      {"grade_id", 4},     {"book_version_id", 5},   {"answer_type", 6},    {"volumes_id", 7},
-      {"friend_visible", 8}, {"flag", 9},            {"reprint_flag", 10},  {"owner_id", 11},
-      {"page", 12},        {"num_per_page", 13},     {"sort_id", 14},       {"nickname", 100},
-      {"head_portrait", 101}, {"cover_photo", 102},  {"cover_photo_thumb", 103}, {"cip_photo", 104},
-      {"book_name", 105},  {"subject_name", 106},    {"grade_name", 107},   {"bar_code", 108},
-      {"version", 109},    {"create_time", 110},     {"owner_name", 111},   {"subAnswerPathList", 200}};
+  static const std::unordered_map<std::string_view, int> slots = {{"id", 0},
+                                                                  {"user_id", 1},
+                                                                  {"book_id", 2},
+                                                                  {"subject_id", 3},
+                                                                  {"grade_id", 4},
+                                                                  {"book_version_id", 5},
+                                                                  {"answer_type", 6},
+                                                                  {"volumes_id", 7},
+                                                                  {"friend_visible", 8},
+                                                                  {"flag", 9},
+                                                                  {"reprint_flag", 10},
+                                                                  {"owner_id", 11},
+                                                                  {"page", 12},
+                                                                  {"num_per_page", 13},
+                                                                  {"sort_id", 14},
+                                                                  {"nickname", 100},
+                                                                  {"head_portrait", 101},
+                                                                  {"cover_photo", 102},
+                                                                  {"cover_photo_thumb", 103},
+                                                                  {"cip_photo", 104},
+                                                                  {"book_name", 105},
+                                                                  {"subject_name", 106},
+                                                                  {"grade_name", 107},
+                                                                  {"bar_code", 108},
+                                                                  {"version", 109},
+                                                                  {"create_time", 110},
+                                                                  {"owner_name", 111},
+                                                                  {"subAnswerPathList", 200}};
   return slots;
 }
 
@@ -334,12 +357,33 @@ std::vector<PlainAnswer> readSax(const std::string& text) {
 }
 
 // The structs written back with RapidJSON's writer, keys in our writer's order.
-const char* const kAnswerKeys[] = {"id",          "user_id",      "nickname",        "head_portrait", "book_id",
-                                   "cover_photo", "cover_photo_thumb", "cip_photo",   "book_name",     "subject_id",
-                                   "subject_name", "grade_name",  "grade_id",        "bar_code",      "book_version_id",
-                                   "version",     "answer_type",  "volumes_id",      "friend_visible", "create_time",
-                                   "flag",        "reprint_flag", "owner_id",        "owner_name",    "page",
-                                   "num_per_page", "sort_id"};
+const char* const kAnswerKeys[] = {"id",
+                                   "user_id",
+                                   "nickname",
+                                   "head_portrait",
+                                   "book_id",
+                                   "cover_photo",
+                                   "cover_photo_thumb",
+                                   "cip_photo",
+                                   "book_name",
+                                   "subject_id",
+                                   "subject_name",
+                                   "grade_name",
+                                   "grade_id",
+                                   "bar_code",
+                                   "book_version_id",
+                                   "version",
+                                   "answer_type",
+                                   "volumes_id",
+                                   "friend_visible",
+                                   "create_time",
+                                   "flag",
+                                   "reprint_flag",
+                                   "owner_id",
+                                   "owner_name",
+                                   "page",
+                                   "num_per_page",
+                                   "sort_id"};
 
 std::string writeStructs(const std::vector<PlainAnswer>& answers) {
   rapidjson::StringBuffer buffer;
@@ -415,7 +459,8 @@ void runRead(benchmark::State& state, Read&& read) {
     auto result = read(text);
     benchmark::DoNotOptimize(result);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
   if (size == k10M) state.counters["peak_MB"] = peakMegabytes([&] { return read(text); });
 }
 
@@ -439,7 +484,8 @@ void BM_Read_Simdjson(benchmark::State& state) {
     auto root = readSimd(parser, text);
     benchmark::DoNotOptimize(root);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
   if (size == k10M) {
     state.counters["peak_MB"] = peakMegabytes([&] {
       auto own = std::make_unique<simdjson::dom::parser>();
@@ -534,7 +580,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string arg = run.run_name.args;
       Entry& e = mEntries[name + "/" + arg];
       if (median || !e.median) {
-        e.time = run.GetAdjustedRealTime();
+        e.time = run.GetAdjustedCPUTime();
         e.median = median;
       }
       if (const auto it = run.counters.find("peak_MB"); it != run.counters.end()) e.peak = it->second.value;

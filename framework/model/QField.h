@@ -187,7 +187,7 @@ class QFieldGetter final : public AQField, public IQFieldGetter {
 
 // Inline: the reader calls these once per field.
 inline void QFieldGetter::resetBase(bool isIndexMark, std::int64_t mark, const std::string* sMark,
-                             const QBaseValue& v) {
+                                    const QBaseValue& v) {
   setMark(isIndexMark, mark, sMark);
   mLend.lends = false;
   mBaseValue = v;
@@ -199,7 +199,7 @@ inline void QFieldGetter::resetBase(bool isIndexMark, std::int64_t mark, const s
 }
 
 inline void QFieldGetter::resetString(bool isIndexMark, std::int64_t mark, const std::string* sMark,
-                               std::string&& v) {
+                                      std::string&& v) {
   setMark(isIndexMark, mark, sMark);
   mHasBase = false;
   mStringValue = std::move(v);
@@ -209,7 +209,8 @@ inline void QFieldGetter::resetString(bool isIndexMark, std::int64_t mark, const
   mObjectSort = Sort::kString;
 }
 
-inline void QFieldGetter::resetModel(bool isIndexMark, std::int64_t mark, const std::string* sMark, QModelPtr v) {
+inline void QFieldGetter::resetModel(bool isIndexMark, std::int64_t mark, const std::string* sMark,
+                                     QModelPtr v) {
   setMark(isIndexMark, mark, sMark);
   mLend.lends = false;
   if (!v) {

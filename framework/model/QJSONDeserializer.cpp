@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 #include "framework/base/QNumberText.h"
@@ -155,9 +156,11 @@ class QJSONDeserializer::Impl {
     int c = getNextChar();
     if (c == '}') return;
     if (c != kEnd) back();
-    // One buffer serves every key of the object (a nested value may not
-    // overwrite it before its member is handed over).
-    std::string key;
+    // One buffer per depth serves every key of every object at that depth
+    // (a nested value must not overwrite it before its member is handed
+    // over). The deque keeps the buffers in place as deeper ones are added.
+    if (mKeys.size() < static_cast<std::size_t>(mDepth)) mKeys.resize(static_cast<std::size_t>(mDepth));
+    std::string& key = mKeys[static_cast<std::size_t>(mDepth) - 1];
     for (;;) {
       std::int32_t hash = 0;
       getNextKey(hash, key);
@@ -465,10 +468,12 @@ class QJSONDeserializer::Impl {
       value = value * 10 + (mInput[p] - '0');
       ++p;
     }
-    if (p == digits || (p < mInput.size() && !isWordStop(static_cast<unsigned char>(mInput[p])))) return false;
+    if (p == digits || (p < mInput.size() && !isWordStop(static_cast<unsigned char>(mInput[p]))))
+      return false;
     mPos = p;
     if (negative) value = -value;
-    if (value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max()) {
+    if (value >= std::numeric_limits<std::int32_t>::min() &&
+        value <= std::numeric_limits<std::int32_t>::max()) {
       mBase = QBaseValue::packInt(value);
     } else {
       mBase = QBaseValue::packLong(value);
@@ -484,6 +489,7 @@ class QJSONDeserializer::Impl {
   QBaseValue mBase;
   std::string mString;
   std::string mScratch;
+  std::deque<std::string> mKeys;
   QModelPtr mModel;
 };
 

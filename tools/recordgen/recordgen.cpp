@@ -705,11 +705,6 @@ void Generator::emitRecordDecl(std::ostream& o, const Record& r) const {
   o << " {\n public:\n";
   o << "  const char* className() const override { return \"" << r.name << "\"; }\n";
   if (r.row) o << "  static constexpr bool kAdoptsRowProtocol = true;\n";
-  if (!r.parent) {
-    o << "\n protected:\n"
-      << "  // A record keeps only the keys it does not declare: no room is made ahead.\n"
-      << "  std::size_t keptFieldRoom() const override { return 0; }\n\n public:\n";
-  }
   const bool hasReferences =
       std::any_of(r.fields.begin(), r.fields.end(), [](const Field& f) { return isReference(f.kind); });
 
@@ -813,6 +808,11 @@ void Generator::emitRecordDecl(std::ostream& o, const Record& r) const {
       if (hasFlag(f)) o << "  bool mHas" << f.name << " = false;\n";
     }
   }
+  if (!r.parent) {
+    o << "\n protected:\n"
+      << "  // A record keeps only the keys it does not declare: no room is made ahead.\n"
+      << "  std::size_t keptFieldRoom() const override { return 0; }\n";
+  }
   o << "};\n\n";
 
   if (!r.listName.empty()) {
@@ -847,7 +847,8 @@ std::string Generator::source(const Table& t) const {
     if (anyString) {
       o << "// A field's text, moved out of the reader's getter; any other value\n"
         << "// leaves the field absent.\n"
-        << "std::optional<std::string> fieldText(const IQFieldGetter& getter) { return getter.takeStringValue(); }\n\n";
+        << "std::optional<std::string> fieldText(const IQFieldGetter& getter) { return "
+           "getter.takeStringValue(); }\n\n";
     }
     if (anyReference) {
       o << "// A field's model as the field's class. A model of another class is\n"
