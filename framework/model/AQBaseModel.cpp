@@ -14,10 +14,20 @@ QFieldSelectionItem QFieldSelectionItem::key(std::string_view key, std::vector<Q
 
 QModelPtr AQBaseModel::createModel(bool, std::int64_t, bool) { return nullptr; }
 
-void AQBaseModel::addGetter(const QFieldGetter& getter) {
-  if (mGetters.empty()) mGetters.reserve(20);
-  mGetters.push_back(getter.cloneGetter());
+const std::vector<QFieldGetter>& AQBaseModel::keptFields() const {
+  static const std::vector<QFieldGetter> kNone;
+  return mGetters ? *mGetters : kNone;
 }
+
+std::vector<QFieldGetter>& AQBaseModel::keptFieldsToAdd() {
+  if (!mGetters) {
+    mGetters = std::make_unique<std::vector<QFieldGetter>>();
+    mGetters->reserve(keptFieldRoom());
+  }
+  return *mGetters;
+}
+
+void AQBaseModel::addGetter(const QFieldGetter& getter) { keptFieldsToAdd().push_back(getter.cloneGetter()); }
 
 void AQBaseModel::obtainField(IQFieldSetter& setter) const {
   const std::int64_t mark = setter.getMark();
@@ -30,7 +40,7 @@ void AQBaseModel::obtainField(IQFieldSetter& setter) const {
     onObtainField(mark, setter);
     return;
   }
-  const QFieldGetter& kept = mGetters.at(static_cast<std::size_t>(mark - members));
+  const QFieldGetter& kept = keptFields().at(static_cast<std::size_t>(mark - members));
   if (isObject()) {
     const std::string* key = kept.getSMark();
     setter.setObjectValue(key ? std::string_view(*key) : std::string_view(), kept.getObjectValue());
@@ -41,8 +51,8 @@ void AQBaseModel::obtainField(IQFieldSetter& setter) const {
 
 void AQBaseModel::assignField(const IQFieldGetter& getter) {
   if (onAssignField(getter.getMark(), getter)) return;
-  if (mGetters.empty()) mGetters.reserve(20);
-  mGetters.emplace_back(getter.isIndexMark(), getter.getMark(), getter.getSMark(), getter.getObjectValue());
+  keptFieldsToAdd().emplace_back(getter.isIndexMark(), getter.getMark(), getter.getSMark(),
+                                 getter.getObjectValue());
 }
 
 void AQBaseModel::onObtainField(std::int64_t, IQFieldSetter&) const {}
@@ -52,7 +62,7 @@ bool AQBaseModel::onAssignField(std::int64_t, const IQFieldGetter&) { return fal
 QModelPtr AQBaseModel::convert(const QModelPtr& target) const {
   // A model converted into itself already holds its content.
   if (target.get() == this) return target;
-  for (const QFieldGetter& kept : mGetters) assignGetter(target, kept);
+  for (const QFieldGetter& kept : keptFields()) assignGetter(target, kept);
   return target;
 }
 
@@ -72,7 +82,7 @@ void AQBaseModel::assignGetter(const QModelPtr& target, const QFieldGetter& kept
   }
 }
 
-std::string AQBaseModel::description() const { return QToStringSerializer().serialize(*this); }
+std::string AQBaseModel::description() const { return QToStringSerializer().serializeOnce(*this); }
 
 std::string AQBaseModel::descriptionWithFields(const QFieldSelection& fields) const {
   return QToStringSerializer().serialize(*this, fields);

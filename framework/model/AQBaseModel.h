@@ -63,8 +63,8 @@ class AQBaseModel : public std::enable_shared_from_this<AQBaseModel> {
 
   void addGetter(const QFieldGetter& getter);
   // Positions at or past the end raise std::out_of_range.
-  const QFieldGetter& getGetter(std::size_t index) const { return mGetters.at(index); }
-  std::size_t getGettersSize() const { return mGetters.size(); }
+  const QFieldGetter& getGetter(std::size_t index) const { return keptFields().at(index); }
+  std::size_t getGettersSize() const { return mGetters ? mGetters->size() : 0; }
 
   // Writes into the setter the one field its identifier names.
   void obtainField(IQFieldSetter& setter) const;
@@ -83,7 +83,7 @@ class AQBaseModel : public std::enable_shared_from_this<AQBaseModel> {
   virtual void onNullElement(std::int64_t /*index*/) {}
 
   virtual std::int64_t getMemberCount() const { return 0; }
-  std::int64_t getCount() const { return getMemberCount() + static_cast<std::int64_t>(mGetters.size()); }
+  std::int64_t getCount() const { return getMemberCount() + static_cast<std::int64_t>(getGettersSize()); }
 
   // Copies this model's content into the target and returns the target.
   virtual QModelPtr convert(const QModelPtr& target) const;
@@ -103,8 +103,18 @@ class AQBaseModel : public std::enable_shared_from_this<AQBaseModel> {
   std::string description() const;
   std::string descriptionWithFields(const QFieldSelection& fields) const;
 
+ protected:
+  // Room made for kept fields when the first one arrives. The generic
+  // models keep everything they receive; a record keeps only what it does
+  // not declare, which is rare, and overrides this with what it needs.
+  virtual std::size_t keptFieldRoom() const { return 20; }
+
  private:
-  std::vector<QFieldGetter> mGetters;
+  const std::vector<QFieldGetter>& keptFields() const;
+  std::vector<QFieldGetter>& keptFieldsToAdd();
+
+  // Made on the first kept field: most records never keep one.
+  std::unique_ptr<std::vector<QFieldGetter>> mGetters;
 };
 
 // The generic object: declares nothing and keeps every member it receives.
@@ -141,23 +151,27 @@ class QModelExtensions {
  public:
   template <class T>
   T& extension() {
-    for (auto& [type, value] : mExtensions) {
+    if (!mExtensions) mExtensions = std::make_unique<Entries>();
+    for (auto& [type, value] : *mExtensions) {
       if (type == std::type_index(typeid(T))) return *static_cast<T*>(value.get());
     }
     auto value = std::make_shared<T>();
     T& ref = *value;
-    mExtensions.emplace_back(std::type_index(typeid(T)), std::move(value));
+    mExtensions->emplace_back(std::type_index(typeid(T)), std::move(value));
     return ref;
   }
 
   template <class T>
   const T* findExtension() const {
-    for (const auto& [type, value] : mExtensions) {
+    if (!mExtensions) return nullptr;
+    for (const auto& [type, value] : *mExtensions) {
       if (type == std::type_index(typeid(T))) return static_cast<const T*>(value.get());
     }
     return nullptr;
   }
 
  private:
-  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> mExtensions;
+  using Entries = std::vector<std::pair<std::type_index, std::shared_ptr<void>>>;
+  // Made on the first extension: most records never get one.
+  std::unique_ptr<Entries> mExtensions;
 };

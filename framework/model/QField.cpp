@@ -16,7 +16,17 @@ QObjectValue QFieldGetter::getObjectValue() const {
   return std::monostate{};
 }
 
+std::optional<std::string> QFieldGetter::takeStringValue() const {
+  if (mType != kString) return std::nullopt;
+  if (!mLend.lends) return mStringValue;
+  mLend.lends = false;
+  std::optional<std::string> text(std::move(mStringValue));
+  mStringValue.clear();
+  return text;
+}
+
 void QFieldGetter::setValue(QObjectValue value) {
+  mLend.lends = false;
   if (auto* base = std::get_if<QBaseValue>(&value)) {
     mBaseValue = *base;
     mHasBase = true;
@@ -41,38 +51,4 @@ void QFieldGetter::setValue(QObjectValue value) {
   } else {
     mObjectSort = Sort::kNone;
   }
-}
-
-void QFieldGetter::resetBase(bool isIndexMark, std::int64_t mark, const std::string* sMark,
-                             const QBaseValue& v) {
-  setMark(isIndexMark, mark, sMark);
-  mBaseValue = v;
-  mHasBase = true;
-  mStringValue.clear();
-  mModelValue.reset();
-  mType = kBase;
-  mObjectSort = Sort::kBase;
-}
-
-void QFieldGetter::resetString(bool isIndexMark, std::int64_t mark, const std::string* sMark,
-                               std::string&& v) {
-  setMark(isIndexMark, mark, sMark);
-  mHasBase = false;
-  mStringValue = std::move(v);
-  mModelValue.reset();
-  mType = kString;
-  mObjectSort = Sort::kString;
-}
-
-void QFieldGetter::resetModel(bool isIndexMark, std::int64_t mark, const std::string* sMark, QModelPtr v) {
-  setMark(isIndexMark, mark, sMark);
-  if (!v) {
-    mObjectSort = Sort::kNone;
-    return;
-  }
-  mHasBase = false;
-  mStringValue.clear();
-  mModelValue = std::move(v);
-  mType = kModel;
-  mObjectSort = Sort::kModel;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -61,6 +62,14 @@ class IQFieldGetter : public virtual IQField {
   virtual QObjectValue getObjectValue() const = 0;
   virtual const QBaseValue* getBaseValue() const = 0;
   virtual const std::string* getStringValue() const = 0;
+  // The text, for a model that keeps it in a field of its own (nothing when
+  // the value is no text). A getter that is set again before it is read
+  // again (the reader's) gives its text up; any other gives a copy.
+  virtual std::optional<std::string> takeStringValue() const {
+    const std::string* text = getStringValue();
+    if (text == nullptr) return std::nullopt;
+    return *text;
+  }
   virtual const QModelPtr& getModelValue() const = 0;
   virtual bool isBaseValue() const = 0;
   virtual bool isStringValue() const = 0;
@@ -126,6 +135,9 @@ class QFieldGetter final : public AQField, public IQFieldGetter {
   QObjectValue getObjectValue() const override;
   const QBaseValue* getBaseValue() const override { return hasBase() ? &mBaseValue : nullptr; }
   const std::string* getStringValue() const override { return mType == kString ? &mStringValue : nullptr; }
+  // After resetString, the first take moves the text out; the getter then
+  // holds an empty text until it is set again.
+  std::optional<std::string> takeStringValue() const override;
   const QModelPtr& getModelValue() const override { return mType == kModel ? mModelValue : kNoModel; }
   bool isBaseValue() const override { return mType == kBase; }
   bool isStringValue() const override { return mType == kString; }
@@ -136,6 +148,7 @@ class QFieldGetter final : public AQField, public IQFieldGetter {
     setValue(std::move(value));
   }
   // Typed forms of reset, used by the reader for every field it hands over.
+  // The text given to resetString is lent: takeStringValue moves it out.
   void resetBase(bool isIndexMark, std::int64_t mark, const std::string* sMark, const QBaseValue& v);
   void resetString(bool isIndexMark, std::int64_t mark, const std::string* sMark, std::string&& v);
   void resetModel(bool isIndexMark, std::int64_t mark, const std::string* sMark, QModelPtr v);
@@ -149,12 +162,64 @@ class QFieldGetter final : public AQField, public IQFieldGetter {
   bool hasBase() const { return mType == kBase && mHasBase; }
   void setValue(QObjectValue value);
 
+  // Whether takeStringValue may move the text out. Never copied: a copy of
+  // the reader's getter owns its text.
+  struct LendFlag {
+    bool lends = false;
+    LendFlag() = default;
+    LendFlag(const LendFlag&) {}
+    LendFlag& operator=(const LendFlag&) {
+      lends = false;
+      return *this;
+    }
+  };
+
   QBaseValue mBaseValue;
   bool mHasBase = false;
-  std::string mStringValue;
+  mutable std::string mStringValue;
+  mutable LendFlag mLend;
   QModelPtr mModelValue;
   unsigned mType = kBase;
   // The sort of the value last set, which may be "none" while the typed
   // members still hold an earlier value.
   Sort mObjectSort = Sort::kNone;
 };
+
+// Inline: the reader calls these once per field.
+inline void QFieldGetter::resetBase(bool isIndexMark, std::int64_t mark, const std::string* sMark,
+                                    const QBaseValue& v) {
+  setMark(isIndexMark, mark, sMark);
+  mLend.lends = false;
+  mBaseValue = v;
+  mHasBase = true;
+  mStringValue.clear();
+  mModelValue.reset();
+  mType = kBase;
+  mObjectSort = Sort::kBase;
+}
+
+inline void QFieldGetter::resetString(bool isIndexMark, std::int64_t mark, const std::string* sMark,
+                                      std::string&& v) {
+  setMark(isIndexMark, mark, sMark);
+  mHasBase = false;
+  mStringValue = std::move(v);
+  mLend.lends = true;
+  mModelValue.reset();
+  mType = kString;
+  mObjectSort = Sort::kString;
+}
+
+inline void QFieldGetter::resetModel(bool isIndexMark, std::int64_t mark, const std::string* sMark,
+                                     QModelPtr v) {
+  setMark(isIndexMark, mark, sMark);
+  mLend.lends = false;
+  if (!v) {
+    mObjectSort = Sort::kNone;
+    return;
+  }
+  mHasBase = false;
+  mStringValue.clear();
+  mModelValue = std::move(v);
+  mType = kModel;
+  mObjectSort = Sort::kModel;
+}

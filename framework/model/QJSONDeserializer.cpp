@@ -1,5 +1,9 @@
 #include "framework/model/QJSONDeserializer.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <deque>
 #include <limits>
 
 #include "framework/base/QNumberText.h"
@@ -50,6 +54,30 @@ bool equalsIgnoreCase(std::string_view word, std::string_view lower) {
     if (c != lower[i]) return false;
   }
   return true;
+}
+
+// The position of the first `quote` or backslash at or after `pos`, or the
+// end. Neither byte occurs inside a multi-byte UTF-8 sequence, so plain bytes
+// are passed over eight at a time without decoding them.
+std::size_t findQuoteOrEscape(std::string_view s, std::size_t pos, char quote) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  const std::uint64_t quotes = kOnes * static_cast<unsigned char>(quote);
+  const std::uint64_t slashes = kOnes * static_cast<unsigned char>('\\');
+  if constexpr (std::endian::native == std::endian::little) {
+    while (s.size() - pos >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + pos, 8);
+      const std::uint64_t q = word ^ quotes;
+      const std::uint64_t b = word ^ slashes;
+      // A zero byte of q or b is a match; the lowest flagged byte is exact.
+      const std::uint64_t hits = (((q - kOnes) & ~q) | ((b - kOnes) & ~b)) & kHighs;
+      if (hits != 0) return pos + static_cast<std::size_t>(std::countr_zero(hits) >> 3);
+      pos += 8;
+    }
+  }
+  while (pos < s.size() && s[pos] != quote && s[pos] != '\\') ++pos;
+  return pos;
 }
 
 int hexDigit(char c) {
@@ -128,9 +156,14 @@ class QJSONDeserializer::Impl {
     int c = getNextChar();
     if (c == '}') return;
     if (c != kEnd) back();
+    // One buffer per depth serves every key of every object at that depth
+    // (a nested value must not overwrite it before its member is handed
+    // over). The deque keeps the buffers in place as deeper ones are added.
+    if (mKeys.size() < static_cast<std::size_t>(mDepth)) mKeys.resize(static_cast<std::size_t>(mDepth));
+    std::string& key = mKeys[static_cast<std::size_t>(mDepth) - 1];
     for (;;) {
       std::int32_t hash = 0;
-      std::string key = getNextKey(hash);
+      getNextKey(hash, key);
       if (getNextChar() != ':') syntaxError("Expected ':' after key");
       const Value v = getNextValue(hash, model);
       if (v != Value::kNull) {
@@ -178,12 +211,11 @@ class QJSONDeserializer::Impl {
     model.assignField(mGetter);
   }
 
-  std::string getNextKey(std::int32_t& hash) {
+  void getNextKey(std::int32_t& hash, std::string& key) {
     const int quote = getNextChar();
     if (quote != '"' && quote != '\'') syntaxError("key must be String");
-    std::string key;
+    key.clear();
     readQuoted(static_cast<char>(quote), key, &hash);
-    return key;
   }
 
   Value getNextValue(std::int64_t mark, AQBaseModel& parent) {
@@ -193,8 +225,7 @@ class QJSONDeserializer::Impl {
         syntaxError("End of input");
       case '"':
       case '\'':
-        mString.clear();
-        readQuoted(static_cast<char>(c), mString, nullptr);
+        readText(static_cast<char>(c));
         return Value::kString;
       case '{':
       case '[': {
@@ -209,8 +240,39 @@ class QJSONDeserializer::Impl {
     }
   }
 
-  // Reads up to the closing quote; the cursor stands just past the opening
-  // one. Computes the key hash over the UTF-16 units when asked.
+  // Reads a text value into mString up to the closing quote; the cursor
+  // stands just past the opening one. A text without escapes is cut out of
+  // the input in one piece, into a string of exactly its size.
+  void readText(char quote) {
+    const std::size_t start = mPos;
+    mPos = findQuoteOrEscape(mInput, mPos, quote);
+    if (mPos < mInput.size() && mInput[mPos] == quote) {
+      mString = std::string(mInput.data() + start, mPos - start);
+      ++mPos;
+      return;
+    }
+    // With escapes the text is assembled in a buffer kept from text to text,
+    // then copied out at its exact size (the field keeps it for long).
+    mScratch.clear();
+    appendRun(mScratch, start);
+    for (;;) {
+      if (mPos >= mInput.size()) syntaxError("Unterminated string");
+      if (mInput[mPos] == quote) {
+        ++mPos;
+        break;
+      }
+      ++mPos;
+      readEscape(mScratch, nullptr);
+      const std::size_t runStart = mPos;
+      mPos = findQuoteOrEscape(mInput, mPos, quote);
+      appendRun(mScratch, runStart);
+    }
+    flushSurrogate(mScratch);
+    mString = std::string(mScratch.data(), mScratch.size());
+  }
+
+  // Reads a key up to the closing quote; the cursor stands just past the
+  // opening one. Computes the key hash over the UTF-16 units when asked.
   void readQuoted(char quote, std::string& out, std::int32_t* hash) {
     std::int32_t h = 0;
     std::size_t runStart = mPos;
@@ -319,7 +381,14 @@ class QJSONDeserializer::Impl {
         return;
       }
       default: {
-        // Any other character stands for itself.
+        // Any other character stands for itself ("\/" most often).
+        if (c < 0x80) {
+          ++mPos;
+          if (hash) *hash = qtext::hashStep(*hash, c);
+          flushSurrogate(out);
+          out.push_back(static_cast<char>(c));
+          return;
+        }
         std::size_t p = mPos;
         const char32_t cp = c < 0x80 ? static_cast<char32_t>(c) : qtext::decodeUtf8(mInput, p);
         mPos = c < 0x80 ? mPos + 1 : p;
@@ -345,6 +414,7 @@ class QJSONDeserializer::Impl {
 
   Value readWord() {
     const std::size_t start = mPos;
+    if (readPlainInteger()) return Value::kBase;
     while (mPos < mInput.size() && !isWordStop(static_cast<unsigned char>(mInput[mPos]))) ++mPos;
     const std::string_view word = mInput.substr(start, mPos - start);
     if (word.empty()) syntaxError("Expected literal value");
@@ -386,6 +456,31 @@ class QJSONDeserializer::Impl {
     return Value::kString;
   }
 
+  // The common word, a sign and at most 18 digits up to a stop character,
+  // read without the general scan below (which gives the same value).
+  bool readPlainInteger() {
+    std::size_t p = mPos;
+    const bool negative = p < mInput.size() && mInput[p] == '-';
+    if (p < mInput.size() && (mInput[p] == '-' || mInput[p] == '+')) ++p;
+    const std::size_t digits = p;
+    std::int64_t value = 0;
+    while (p < mInput.size() && p - digits < 18 && mInput[p] >= '0' && mInput[p] <= '9') {
+      value = value * 10 + (mInput[p] - '0');
+      ++p;
+    }
+    if (p == digits || (p < mInput.size() && !isWordStop(static_cast<unsigned char>(mInput[p]))))
+      return false;
+    mPos = p;
+    if (negative) value = -value;
+    if (value >= std::numeric_limits<std::int32_t>::min() &&
+        value <= std::numeric_limits<std::int32_t>::max()) {
+      mBase = QBaseValue::packInt(value);
+    } else {
+      mBase = QBaseValue::packLong(value);
+    }
+    return true;
+  }
+
   std::string_view mInput;
   std::size_t mPos = 0;
   int mDepth = 0;
@@ -393,6 +488,8 @@ class QJSONDeserializer::Impl {
   QFieldGetter mGetter;
   QBaseValue mBase;
   std::string mString;
+  std::string mScratch;
+  std::deque<std::string> mKeys;
   QModelPtr mModel;
 };
 
@@ -409,7 +506,7 @@ QJSONSerializeFactory& QJSONSerializeFactory::getInstance() {
 }
 
 std::string QJSONSerializeFactory::serialize(const AQBaseModel& model) const {
-  return QJSONSerializer().serialize(model);
+  return QJSONSerializer().serializeOnce(model);
 }
 
 std::string QJSONSerializeFactory::serialize(const AQBaseModel& model, const QFieldSelection& fields) const {

@@ -1,6 +1,9 @@
 #include "framework/model/QJSONSerializer.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "framework/base/QNumberText.h"
 #include "framework/model/AQListModel.h"
@@ -8,11 +11,44 @@
 namespace {
 constexpr char kHex[] = "0123456789abcdef";
 constexpr std::string_view kMasked = "\"******\"";
+
+bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == '/'; }
+
+// The position of the first byte at or after `pos` that is written escaped,
+// or the end. Plain bytes (every non-ASCII byte among them) are passed over
+// eight at a time.
+std::size_t findEscaped(std::string_view s, std::size_t pos) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (s.size() - pos >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + pos, 8);
+      const std::uint64_t quote = word ^ (kOnes * '"');
+      const std::uint64_t backslash = word ^ (kOnes * '\\');
+      const std::uint64_t slash = word ^ (kOnes * '/');
+      // Zero bytes of the three, and bytes below 0x20; the lowest flagged
+      // byte is exact.
+      const std::uint64_t hits = (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                                  ((slash - kOnes) & ~slash) | ((word - kOnes * 0x20) & ~word)) &
+                                 kHighs;
+      if (hits != 0) return pos + static_cast<std::size_t>(std::countr_zero(hits) >> 3);
+      pos += 8;
+    }
+  }
+  while (pos < s.size() && !needsEscape(static_cast<unsigned char>(s[pos]))) ++pos;
+  return pos;
+}
 }  // namespace
 
 std::string AQSerializer::serialize(const AQBaseModel& model) {
   walk(model);
   return mBuilder;
+}
+
+std::string AQSerializer::serializeOnce(const AQBaseModel& model) {
+  walk(model);
+  return std::move(mBuilder);
 }
 
 std::string AQSerializer::serialize(const AQBaseModel& model, const QFieldSelection& fields) {
@@ -64,9 +100,8 @@ void AQSerializer::putKey(std::string_view key) {
 void AQSerializer::putString(std::string_view text) {
   mBuilder.push_back('"');
   std::size_t runStart = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = findEscaped(text, 0); i < text.size(); i = findEscaped(text, runStart)) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
     mBuilder.append(text.data() + runStart, i - runStart);
     runStart = i + 1;
     switch (c) {

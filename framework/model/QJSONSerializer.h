@@ -15,6 +15,9 @@ class AQSerializer : public AQField, public IQFieldSetter {
 
   virtual std::string serialize(const AQBaseModel& model);
   virtual std::string serialize(const AQBaseModel& model, const QFieldSelection& fields);
+  // As serialize, for a writer that serves this one call: the text is moved
+  // out, not copied, and the writer is left empty.
+  std::string serializeOnce(const AQBaseModel& model);
 
   void setIntValue(bool has, std::string_view key, std::int64_t value) override;
   void setLongValue(bool has, std::string_view key, std::int64_t value) override;

@@ -63,6 +63,38 @@ TEST(ZoneSelfAnswer, SettersAndPresence) {
   EXPECT_FALSE(answer.hasSubAnswerPathList());
 }
 
+TEST(ZoneSelfAnswer, AnEmptyTextIsPresentAndConvertCopiesPresence) {
+  ZoneSelfAnswer answer;
+  answer.setNickname("");
+  EXPECT_TRUE(answer.hasNickname());
+  EXPECT_EQ(json().serialize(answer), R"({"nickname":""})");
+  EXPECT_TRUE(readAnswer(R"({"nickname":""})")->hasNickname());
+
+  // The target takes the source's absence as well as its texts.
+  auto target = std::make_shared<ZoneSelfAnswer>();
+  target->setNickname("旧");
+  target->setBookName("旧");
+  auto source = std::make_shared<ZoneSelfAnswer>();
+  source->setBookName("新课标同步练习 数学 七年级上册");
+  source->convert(target);
+  EXPECT_FALSE(target->hasNickname());
+  EXPECT_THROW(target->getNickname(), QModelAccessException);
+  EXPECT_EQ(target->getBookName(), "新课标同步练习 数学 七年级上册");
+  EXPECT_EQ(source->getBookName(), "新课标同步练习 数学 七年级上册");
+}
+
+// The reader moves texts into the fields; texts a record takes from a kept
+// field are copies, so one generic reply converts any number of times.
+TEST(ZoneSelfAnswer, TextsTakenFromAGenericModelStayInIt) {
+  const std::string text = R"({"nickname":"a text well past the short-string size","id":1})";
+  const QModelPtr generic = json().deserialize(text);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(generic->convertTo<ZoneSelfAnswer>()->getNickname(), "a text well past the short-string size");
+  }
+  EXPECT_EQ(json().serialize(*generic), text);
+  EXPECT_EQ(readAnswer(text)->getNickname(), "a text well past the short-string size");
+}
+
 TEST(ZoneSelfAnswer, ReadsEachKindAsTheFieldProtocolSays) {
   auto fromText = readAnswer(R"({"id":"12","nickname":5,"answer_type":{"a":1}})");
   EXPECT_TRUE(fromText->hasId());

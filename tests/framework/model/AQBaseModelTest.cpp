@@ -42,6 +42,24 @@ TEST(QFieldGetter, SortsValuesByTheirSort) {
   EXPECT_FALSE(copy.isIndexMark());
 }
 
+// The reader lends the text it hands over, so that a record takes it without
+// a copy; every other getter, and every copy of one, keeps its own.
+TEST(QFieldGetter, OnlyALentTextIsGivenUp) {
+  const std::string text(40, 'x');
+  const std::string key = "k";
+  QFieldGetter lent;
+  lent.resetString(false, 107, &key, std::string(text));
+  const QFieldGetter copy = lent;
+  EXPECT_EQ(copy.takeStringValue(), text);
+  EXPECT_EQ(copy.takeStringValue(), text);
+  EXPECT_EQ(lent.takeStringValue(), text);
+
+  const QFieldGetter made = QFieldGetter::createWithMark(0, text);
+  EXPECT_EQ(made.takeStringValue(), text);
+  EXPECT_EQ(*made.getStringValue(), text);
+  EXPECT_EQ(QFieldGetter::createWithMark(0, QBaseValue::packInt(1)).takeStringValue(), std::nullopt);
+}
+
 TEST(AQBaseModel, KeptFieldsAreCopiesInOrderOfArrival) {
   QModelPtr model = json().deserialize(R"({"b":1,"a":"x","b":2})");
   EXPECT_EQ(model->getCount(), 3);

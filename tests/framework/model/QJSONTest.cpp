@@ -167,6 +167,39 @@ TEST(QJSONReader, EscapesAndUnicode) {
   EXPECT_EQ(model->getGetter(1).getMark(), qtext::hash("中😀"));
 }
 
+// Texts are scanned a word of bytes at a time: a quote or an escape must be
+// found wherever it stands, after ASCII and multi-byte characters alike.
+TEST(QJSONReader, QuotesAndEscapesAreFoundAtEveryPosition) {
+  struct Piece {
+    const char* raw;
+    const char* read;
+  };
+  const Piece pieces[] = {{"", ""},   {"\\\"", "\""},    {"\\\\", "\\"}, {"\\/", "/"},
+                          {"'", "'"}, {"\\u4e2d", "中"}, {"\\n", "\n"}};
+  for (std::size_t offset = 0; offset < 20; ++offset) {
+    std::string lead;
+    while (lead.size() < offset) lead += lead.size() % 5 == 4 ? "中" : "a";
+    for (const Piece& p : pieces) {
+      const std::string input = "[\"" + lead + p.raw + "z" + lead + "\"]";
+      const QObjectValue v = onlyValue(input);
+      ASSERT_TRUE(std::holds_alternative<std::string>(v)) << input;
+      EXPECT_EQ(std::get<std::string>(v), lead + p.read + "z" + lead) << input;
+    }
+    // In single quotes a double quote is a plain character.
+    const QObjectValue v = onlyValue("['" + lead + "\"" + lead + "']");
+    EXPECT_EQ(std::get<std::string>(v), lead + "\"" + lead);
+    // No closing quote: the error stands at the end, in UTF-16 units.
+    const std::string open = "[\"" + lead + "\\/" + lead;
+    try {
+      json().deserialize(open);
+      ADD_FAILURE() << open;
+    } catch (const QJSONSyntaxError& e) {
+      EXPECT_EQ(e.message(), "Unterminated string");
+      EXPECT_EQ(e.position(), qtext::utf16Length(open));
+    }
+  }
+}
+
 TEST(QJSONWriter, StringEscapes) {
   auto array = std::make_shared<QBaseArrayModel>();
   const std::string text = std::string("a\"b\\c/d\n\t\b\f\r") + '\x0b' + '\0' + "é中";
@@ -177,6 +210,26 @@ TEST(QJSONWriter, StringEscapes) {
   EXPECT_EQ(
       std::get<std::string>(json().deserialize(json().serialize(*array))->getGetter(0).getObjectValue()),
       text);
+}
+
+// The writer looks for bytes to escape a word at a time, too.
+TEST(QJSONWriter, EscapesAreFoundAtEveryPosition) {
+  struct Form {
+    char byte;
+    const char* written;
+  };
+  const Form forms[] = {{'"', "\\\""},       {'\\', "\\\\"},      {'/', "\\/"},     {'\n', "\\n"},
+                        {'\x01', "\\u0001"}, {'\x1f', "\\u001f"}, {'\x7f', "\x7f"}, {' ', " "}};
+  for (std::size_t offset = 0; offset < 20; ++offset) {
+    std::string lead;
+    while (lead.size() < offset) lead += lead.size() % 5 == 4 ? "é" : "b";
+    for (const Form& f : forms) {
+      auto array = std::make_shared<QBaseArrayModel>();
+      array->assignField(QFieldGetter::createWithMark(0, lead + f.byte + lead));
+      EXPECT_EQ(json().serialize(*array), "[\"" + lead + f.written + lead + "\"]")
+          << offset << " " << f.written;
+    }
+  }
 }
 
 TEST(QJSONWriter, NumberFormsAreFixedAndLocaleIndependent) {
