@@ -263,7 +263,7 @@ class MainRoadFixture : public LaunchFixture {
   }
 
   // What the login screen leaves behind on success: the user in the global
-  // state and the database, the account, password and id in the settings
+  // state and the database, the account and id in the settings
   // archive (the password in the secure store), the unread count, and one
   // "StatusLogin" change; then the login screen goes.
   void signInAsALoginDoes() {
@@ -271,7 +271,9 @@ class MainRoadFixture : public LaunchFixture {
     user->setId(kPupil);
     user->setNickname("小明");
     user->setAccount("pupil");
-    user->setPassword("pa55word");
+    // The password goes to the secure store only: the user object rides in
+    // the arguments of many requests (the recommendations' 110022 first),
+    // and a password there is refused by the servers.
     TqnGlobalData::existing()->user = user;
     database_->addOrUpdateUser(*user);
     appData_->setAccount("pupil");
