@@ -1,4 +1,5 @@
-// What a pupil feels on the main road, side by side (release build):
+// What a pupil feels on the main road, side by side (release build; they
+// run in this order: the memory first, the screens in this process last):
 //
 //   BM_MainRoad_StartToFirstFrame   the binary from its spawn to its first
 //                                   frame on a fresh data folder (target
@@ -44,43 +45,24 @@ double percentile(std::vector<double> samples, double fraction) {
   return samples[std::min(index, samples.size() - 1)];
 }
 
-void BM_MainRoad_StartToFirstFrame(benchmark::State& state) {
+// First of all: a child's peak as the system counts it starts from this
+// process's size when it was spawned, which the reader's decoded pages
+// would raise.
+void BM_MainRoad_ScenarioPeakMemory(benchmark::State& state) {
   benchstart::TempFolder folder;
-  const fs::path data = folder.path() / "data";
-  const fs::path shots = folder.path() / "shots";
-  std::vector<double> ms;
+  long peak = 0;
   for (auto _ : state) {
-    fs::remove_all(data);
-    const auto start = benchstart::startOnce(data, shots);
-    if (!start.ok) {
-      state.SkipWithError("tqn did not draw its first frame");
+    const long kb = benchstart::peakKbOfRun({TQN_ROAD_TEST_BINARY, "--gtest_brief=1"},
+                                            {"TQN_SCREENSHOT_DIR=" + folder.path().string()});
+    if (kb < 0) {
+      state.SkipWithError("the main road's scenario failed");
       return;
     }
-    state.SetIterationTime(start.toFirstFrame);
-    ms.push_back(start.toFirstFrame * 1000);
+    peak = std::max(peak, kb);
   }
-  state.counters["median_ms"] = percentile(ms, 0.5);
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
 }
-BENCHMARK(BM_MainRoad_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-
-void BM_MainRoad_ReaderPageTurn(benchmark::State& state) {
-  benchreader::Scene scene;
-  ui::Canvas canvas({320, 568}, 2);
-  int page = 0;
-  std::vector<double> ms;
-  for (auto _ : state) {
-    page = (page + 1) % benchreader::kPages;
-    const auto begin = Clock::now();
-    scene.turnTo(page, canvas);
-    benchmark::ClobberMemory();
-    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    state.SetIterationTime(seconds);
-    ms.push_back(seconds * 1000);
-  }
-  state.counters["median_ms"] = percentile(ms, 0.5);
-  state.counters["p99_ms"] = percentile(ms, 0.99);
-}
-BENCHMARK(BM_MainRoad_ReaderPageTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(500);
+BENCHMARK(BM_MainRoad_ScenarioPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The road's fixture outside a test: the application launched and on the
 // keyword screen, its stand-in timing its own part of each request.
@@ -164,21 +146,43 @@ void BM_MainRoad_KeywordToResults(benchmark::State& state) {
 }
 BENCHMARK(BM_MainRoad_KeywordToResults)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_MainRoad_ScenarioPeakMemory(benchmark::State& state) {
+void BM_MainRoad_StartToFirstFrame(benchmark::State& state) {
   benchstart::TempFolder folder;
-  long peak = 0;
+  const fs::path data = folder.path() / "data";
+  const fs::path shots = folder.path() / "shots";
+  std::vector<double> ms;
   for (auto _ : state) {
-    const long kb = benchstart::peakKbOfRun({TQN_ROAD_TEST_BINARY, "--gtest_brief=1"},
-                                            {"TQN_SCREENSHOT_DIR=" + folder.path().string()});
-    if (kb < 0) {
-      state.SkipWithError("the main road's scenario failed");
+    fs::remove_all(data);
+    const auto start = benchstart::startOnce(data, shots);
+    if (!start.ok) {
+      state.SkipWithError("tqn did not draw its first frame");
       return;
     }
-    peak = std::max(peak, kb);
+    state.SetIterationTime(start.toFirstFrame);
+    ms.push_back(start.toFirstFrame * 1000);
   }
-  state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["median_ms"] = percentile(ms, 0.5);
 }
-BENCHMARK(BM_MainRoad_ScenarioPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MainRoad_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MainRoad_ReaderPageTurn(benchmark::State& state) {
+  benchreader::Scene scene;
+  ui::Canvas canvas({320, 568}, 2);
+  int page = 0;
+  std::vector<double> ms;
+  for (auto _ : state) {
+    page = (page + 1) % benchreader::kPages;
+    const auto begin = Clock::now();
+    scene.turnTo(page, canvas);
+    benchmark::ClobberMemory();
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    state.SetIterationTime(seconds);
+    ms.push_back(seconds * 1000);
+  }
+  state.counters["median_ms"] = percentile(ms, 0.5);
+  state.counters["p99_ms"] = percentile(ms, 0.99);
+}
+BENCHMARK(BM_MainRoad_ReaderPageTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(500);
 
 }  // namespace
 
