@@ -169,6 +169,8 @@ class AppDelegate : public ui::ApplicationDelegate,
   // The last reachability status: -1 undetermined, 0 none, 1 mobile data,
   // 2 Wi-Fi; 0 before the first report. Any thread.
   int netWorkStyle() const { return netWorkStyle_.load(); }
+  // What each reachability report sets (tests set it as a report would).
+  void setNetWorkStyle(int style) { netWorkStyle_ = style; }
   const std::shared_ptr<AdvertManager>& advertManager() const { return advertManager_; }
   const std::shared_ptr<svc::MapService>& mapServiceManager() const { return mapServiceManager_; }
   // The no-network alert; null until the first notice.

@@ -21,6 +21,7 @@
 #include "app/ScreenRegistry.h"
 #include "features/search/common/SearchScreens.h"
 #include "features/search/reader/ReaderViewController.h"
+#include "features/zone/ZoneScreens.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -309,6 +310,7 @@ int main(int argc, char** argv) {
   ScreenRegistry::registerScreens();
   ReaderViewController::registerScreen();
   SearchScreens::registerScreens();
+  ZoneScreens::registerScreens();
   auto& application = ui::Application::shared();
   auto delegate = std::make_shared<AppDelegate>();
   application.setDelegate(delegate);

@@ -1,5 +1,7 @@
 #include "platform/net/Reachability.h"
 
+#include "platform/foundation/NotificationCenter.h"
+
 #include <algorithm>
 #include <fstream>
 #include <optional>
@@ -172,6 +174,8 @@ void ReachabilityMonitor::report(ReachabilityStatus status) {
       const StatusBlock block = reporter->block;  // the block may replace itself
       block(status);
     }
+    fnd::NotificationCenter::defaultCenter().post(kReachabilityDidChangeNotification, nullptr,
+                                                  {{kReachabilityStatusItem, static_cast<int>(status)}});
   });
 }
 

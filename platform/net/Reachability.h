@@ -24,6 +24,11 @@ enum class ReachabilityStatus : int {
 
 const char* describe(ReachabilityStatus status);
 
+// Posted on the main queue after each status a monitor reports; userInfo:
+// kReachabilityStatusItem, the status as an int.
+inline constexpr const char* kReachabilityDidChangeNotification = "ReachabilityDidChangeNotification";
+inline constexpr const char* kReachabilityStatusItem = "ReachabilityNotificationStatusItem";
+
 class ReachabilityMonitor {
  public:
   using StatusBlock = std::function<void(ReachabilityStatus)>;

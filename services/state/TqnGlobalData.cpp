@@ -185,10 +185,12 @@ void TqnGlobalData::applyConfiguration(const QArgsModel& args) {
   volumesList = listAt<TqnVolumesList>(args, 2);
   bookVersionList = listAt<TqnBookVersionList>(args, 3);
   if (args.has(4)) {
-    if (auto key = args.getString(4)) mCdnKey = std::move(*key);
+    // An empty key signs nothing: the one in force stays.
+    if (auto key = args.getString(4); key && !key->empty()) mCdnKey = std::move(*key);
   }
   if (args.has(5)) mPicLaterTime = args.getLong(5);
-  if (args.has(6)) hiddenTranslate = args.getBoolean(6);
+  // The reply says whether translation is shown; the state keeps whether it is hidden.
+  if (args.has(6)) hiddenTranslate = !args.getBoolean(6);
   if (args.has(7)) mMaxTranslateNum = args.getInt(7);
   if (args.has(8)) {
     paperTypeList = listAt<ZonePaperTypeList>(args, 8);

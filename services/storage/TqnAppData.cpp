@@ -273,6 +273,20 @@ bool TqnAppData::setPassword(const std::optional<std::string>& value) {
   return mKeychain->save(kKeychainService, kKeychainAccount, *value);
 }
 
+std::optional<std::string> TqnAppData::imageSigningKey() const {
+  if (!mKeychain) return std::nullopt;
+  return mKeychain->load(kKeychainService, kKeychainImageKeyAccount);
+}
+
+bool TqnAppData::setImageSigningKey(const std::optional<std::string>& value) {
+  if (!mKeychain) return false;
+  if (!value) {
+    mKeychain->remove(kKeychainService, kKeychainImageKeyAccount);
+    return true;
+  }
+  return mKeychain->save(kKeychainService, kKeychainImageKeyAccount, *value);
+}
+
 bool TqnAppData::setUserId(std::optional<std::string> value) {
   mUserId = std::move(value);
   bool saved = saveToFile();

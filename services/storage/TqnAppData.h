@@ -41,6 +41,7 @@ class TqnAppData {
   // Where the password lives in the secure store.
   static constexpr const char* kKeychainService = "TqnAppData";
   static constexpr const char* kKeychainAccount = "password";
+  static constexpr const char* kKeychainImageKeyAccount = "imageSigningKey";
 
   // A new object with the first-launch defaults, to be saved at `file`.
   TqnAppData(std::filesystem::path file, std::shared_ptr<fnd::Keychain> keychain);
@@ -78,6 +79,11 @@ class TqnAppData {
   std::optional<std::string> password() const;
   // nullopt removes the stored password; false when the store refused.
   bool setPassword(const std::optional<std::string>& value);
+  // The image-signing key of the last start-up configuration, kept in the
+  // secure store beside the password (the stored copy of the configuration
+  // leaves it out). nullopt removes it.
+  std::optional<std::string> imageSigningKey() const;
+  bool setImageSigningKey(const std::optional<std::string>& value);
   const std::optional<std::string>& userId() const { return mUserId; }
   // Saves, then has the push alias follow; answers the save's result.
   bool setUserId(std::optional<std::string> value);

@@ -1,4 +1,5 @@
 #include "tools/demo-server/DemoServer.h"
+#include "tools/demo-server/DemoPictures.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -372,6 +373,40 @@ TEST(DemoServer, CollectionsAndSignedInDevicesOutliveARestartOnAKeptFolder) {
   EXPECT_EQ(info.st_mode & 07777, 0700u);
   ASSERT_EQ(::stat((folder.path() / "server" / "state.json").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// The textbook choice: subjects, editions by stage with their grade books,
+// a kept choice (also over a restart) and a refused one that does not match.
+TEST(DemoServer, TextbookChoicesAreOfferedByStageCheckedAndKept) {
+  peer::TempDir folder;
+  const std::int64_t maths = 2;
+  {
+    demo::DemoServer server(config(folder.path()));
+    ASSERT_EQ(post(server, "device-a", 110001, {{{"account", kAccount}, {"password", kPassword}}})["code"], 1);
+    const nlohmann::json editions = post(server, "device-a", 110045, {demo::kDemoUserId, maths});
+    ASSERT_EQ(editions["code"], 1);
+    ASSERT_EQ(editions["args"].size(), 3u);  // nothing chosen yet
+    const nlohmann::json junior = editions["args"][1];
+    ASSERT_FALSE(junior.empty());
+    const nlohmann::json eighth = junior[0]["subMatchingList"][1];
+    EXPECT_EQ(eighth["grade_id"], 8);
+    EXPECT_EQ(std::to_string(eighth["book_version_type_id"].get<std::int64_t>()), junior[0]["id"]);
+    demo::Pictures pictures(server.catalogue());
+    EXPECT_TRUE(pictures.find("/matchVersion/bookCoverPhoto/" + eighth["cover_photo"].get<std::string>()));
+
+    nlohmann::json choice = {{"user_id", demo::kDemoUserId}, {"subject_id", maths},
+                             {"matching_version_id", eighth["id"]}, {"book_version_type_id", 99}};
+    EXPECT_EQ(post(server, "device-a", 110036, {choice})["code"], demo::kCodeBadRequest);
+    choice["book_version_type_id"] = eighth["book_version_type_id"];
+    EXPECT_EQ(post(server, "device-a", 110036, {choice})["code"], 1);
+  }
+  demo::DemoServer again(config(folder.path()));
+  const nlohmann::json subjects = post(again, "device-a", 110038, {demo::kDemoUserId});
+  ASSERT_EQ(subjects["code"], 1);
+  for (const auto& subject : subjects["args"][0]) EXPECT_EQ(subject["selected"], subject["id"] == maths);
+  const nlohmann::json editions = post(again, "device-a", 110045, {demo::kDemoUserId, maths});
+  ASSERT_EQ(editions["args"].size(), 4u);
+  EXPECT_EQ(editions["args"][3]["grade_id"], 8);
 }
 
 TEST(DemoServer, ArgumentsItCannotUseGetAClearFailureOrAnEmptyAnswer) {

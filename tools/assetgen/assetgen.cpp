@@ -9,6 +9,7 @@
 // A line of the table: name, size in points (WxH), drawing, colour (#RRGGBB,
 // optional), cap insets (top left bottom right, optional). A screen that needs
 // a picture adds one line; the drawings are those of drawings() below.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -179,8 +180,36 @@ void guide(Canvas& canvas, Size s, const Color& ground, int page) {
         [&] { guidePage(canvas, page, ground, pages[page].title, pages[page].line, pages[page].sign); });
 }
 
+// A card of the zone tab (an entry button or a built-in banner): a rounded
+// ground of the colour with a lighter disc, a headline and a line under it on
+// the left.
+void zoneCard(Canvas& c, Size s, const Color& k, const std::string& title, const std::string& line) {
+  c.fillRoundedRect({0, 0, s.width, s.height}, 6, k);
+  const double d = std::min(s.width, s.height) * 0.9;
+  c.fillEllipse({s.width - d * 0.75, s.height - d * 0.8, d, d}, Color::white().withAlpha(0.18));
+  c.fillEllipse({s.width - d * 0.45, -d * 0.35, d * 0.6, d * 0.6}, Color::white().withAlpha(0.12));
+  const double big = std::clamp(s.height * 0.2, 15.0, 24.0);
+  const double small = std::clamp(s.height * 0.11, 10.0, 13.0);
+  ui::TextLayoutOptions head;
+  head.font = ui::Font::boldSystemFont(big);
+  head.color = Color::white();
+  head.maxWidth = s.width - 24;
+  const double top = s.height / 2 - big;
+  c.drawText(ui::layoutText(title, head), {14, top}, s.width - 24, ui::TextAlignment::Left);
+  ui::TextLayoutOptions sub;
+  sub.font = ui::Font::systemFont(small);
+  sub.color = Color::white().withAlpha(0.9);
+  sub.maxWidth = s.width - 24;
+  c.drawText(ui::layoutText(line, sub), {14, top + big * 1.45}, s.width - 24, ui::TextAlignment::Left);
+}
+
 // How each drawing of the table paints a picture of size `s` in colour `k`.
 using Drawing = std::function<void(Canvas&, Size s, const Color& k)>;
+
+Drawing card(const char* title, const char* line) {
+  return [title, line](Canvas& c, Size s, const Color& k) { zoneCard(c, s, k, title, line); };
+}
+
 
 const std::map<std::string, Drawing>& drawings() {
   static const std::map<std::string, Drawing> all = {
@@ -378,6 +407,15 @@ const std::map<std::string, Drawing>& drawings() {
            c.strokeRoundedRect({0.5, 0.5, 19, 19}, 3, k, 1);
          });
        }},
+      // The zone tab's entry cards and built-in banners.
+      {"card-answers", card("我的答案", "收藏、上传的答案都在这里")},
+      {"card-wrong", card("错题本", "整理错题 举一反三")},
+      {"card-composition", card("作文", "范文素材 写作技巧")},
+      {"card-translate", card("翻译", "中英互译")},
+      {"card-summer", card("暑假作业开始更新了", "2017年暑假作业答案陆续上线")},
+      {"card-weibo", card("舟舟新浪微博上线了", "关注舟舟，学习路上不孤单")},
+      {"card-wechat", card("微信也能找答案", "关注公众号，发送书名即可")},
+      {"card-plain", [](Canvas& c, Size s, const Color& k) { c.fillRoundedRect({0, 0, s.width, s.height}, 6, k); }},
       // The four guide pages, on a ground of the colour.
       {"guide-1", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 0); }},
       {"guide-2", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 1); }},
@@ -615,6 +653,31 @@ void addReaderAssets(std::vector<Asset>& out) {
                  }});
 }
 
+// ---- The series search's guide and the edition choice's cover placeholder.
+void addSeriesAndVersionAssets(std::vector<Asset>& out) {
+  // Over the whole screen: the bar's search field ringed, a pointer to it
+  // and two lines of help on a dark veil.
+  out.push_back({"search_series_guide", "search_series_guide.png", {320, 568}, {}, [](Canvas& c) {
+                   const Color white = Color::white();
+                   c.fillRect({0, 0, 320, 568}, Color::black().withAlpha(0.72));
+                   c.strokeRoundedRect({62, 24, 196, 36}, 18, white, 2);
+                   c.strokeLine({160, 210}, {160, 76}, white, 2);
+                   c.fillPolygon({{160, 66}, {168, 80}, {152, 80}}, white);
+                   centredText(c, "在这里输入系列名称", 232, 320, ui::Font::boldSystemFont(20), white);
+                   centredText(c, "整套练习册的答案一次找齐", 266, 320, ui::Font::systemFont(15), white);
+                   c.strokeRoundedRect({110, 330, 100, 36}, 18, white, 1.5);
+                   centredText(c, "我知道了", 338, 320, ui::Font::systemFont(15), white);
+                 }});
+  out.push_back({"bookversion_book_default", "bookversion_book_default.png", {73, 99}, {}, [](Canvas& c) {
+                   c.fillRect({0, 0, 73, 99}, Color::hex(0xE6E8EB));
+                   c.fillRect({0, 0, 7, 99}, Color::hex(0xD3D6DA));
+                   c.strokeRoundedRect({22, 32, 36, 36}, 3, Color::white(), 2);
+                   c.strokeLine({29, 43}, {51, 43}, Color::white(), 2);
+                   c.strokeLine({29, 51}, {51, 51}, Color::white(), 2);
+                   c.strokeLine({29, 59}, {43, 59}, Color::white(), 2);
+                 }});
+}
+
 // The pictures drawn in code, after the table's; false (with the reason on
 // stderr) when one has a name the table has too.
 bool addCodeDrawnAssets(std::vector<Asset>& out) {
@@ -623,6 +686,7 @@ bool addCodeDrawnAssets(std::vector<Asset>& out) {
   std::vector<Asset> drawn;
   addSearchAssets(drawn);
   addReaderAssets(drawn);
+  addSeriesAndVersionAssets(drawn);
   for (auto& asset : drawn) {
     if (!names.insert(asset.name).second) {
       std::fprintf(stderr, "assetgen: %s is both in the table and drawn in code\n", asset.name.c_str());

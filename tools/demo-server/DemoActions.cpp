@@ -1,5 +1,7 @@
 #include "tools/demo-server/DemoActions.h"
 
+#include "tests/peer/ZoneStandIn.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -129,7 +131,8 @@ AppReply startConfiguration(Context& c, const AppRequest&) {
                                         c.catalogue.volumesJson(), c.catalogue.editionsJson(),
                                         c.config.imageKey,  // the image signing key, as the protocol hands it out
                                         50,                 // the picture delay
-                                        false, 100, Catalogue::paperTypesJson(), halfGrades,
+                                        true,  // translation shown
+                                        100, Catalogue::paperTypesJson(), halfGrades,
                                         Catalogue::schoolYearsJson(), halfGrades, false, false}));
 }
 
@@ -265,6 +268,49 @@ AppReply myAnswers(Context& c, const AppRequest& r) {
   return AppReply::success(json::array({list, static_cast<std::int64_t>(books.size())}));
 }
 
+// ---- the zone tab ----
+
+// [3] -> [the home banners, one of each kind].
+AppReply homeBanners(Context&, const AppRequest&) { return AppReply::success(json::array({peer::zoneBannersJson()})); }
+
+// [article id] -> [the article], none for an unknown id.
+AppReply relaxBanner(Context&, const AppRequest& r) {
+  const auto id = integer(at(r, 0));
+  if (!id || *id != 8801) return AppReply::success();
+  return AppReply::success(json::array({peer::relaxArticleJson(*id)}));
+}
+
+// [user with id and grade] -> [answers of the user's grade not collected yet].
+AppReply newTermAnswers(Context& c, const AppRequest& r) {
+  const json* user = at(r, 0);
+  const auto id = userId(member(user, "id"));
+  if (!id) return AppReply::failure(kCodeNeedLogin, "请先登录");
+  const auto grade = integer(member(user, "grade_id"));
+  const auto collected = collectedBy(c, id);
+  std::vector<const Book*> books;
+  for (const Book* b : c.catalogue.hotBooks()) {
+    if ((!grade || b->gradeId == *grade) &&
+        std::find(collected.begin(), collected.end(), b->id) == collected.end()) {
+      books.push_back(b);
+    }
+  }
+  books.resize(std::min<std::size_t>(books.size(), 4));
+  return AppReply::success(json::array({c.catalogue.answerList(books, collected)}));
+}
+
+// [answers with id and the user's id] -> success: all collected.
+AppReply collectAll(Context& c, const AppRequest& r) {
+  const json* list = at(r, 0);
+  if (!list || !list->is_array()) return AppReply::failure(kCodeBadRequest, "请求参数有误");
+  for (const json& item : *list) {
+    const auto user = userId(member(&item, "user_id"));
+    const auto id = integer(member(&item, "id"));
+    if (!user) return AppReply::failure(kCodeNeedLogin, "请先登录");
+    if (id && c.catalogue.book(*id)) c.state.collect(*user, *id);
+  }
+  return AppReply::success();
+}
+
 // [page, page size] -> [series].
 AppReply hotSeries(Context& c, const AppRequest& r) {
   const auto list = page(c.catalogue.hotSeries(), integer(at(r, 0)).value_or(0), integer(at(r, 1)).value_or(20));
@@ -280,6 +326,50 @@ AppReply seriesSearch(Context& c, const AppRequest& r) {
   const auto list = page(c.catalogue.searchSeries(*name), paged ? integer(at(r, 1)).value_or(0) : 0,
                          paged ? integer(at(r, 2)).value_or(20) : 20);
   return AppReply::success(json::array({c.catalogue.seriesList(list)}));
+}
+
+// ---- textbook editions ----
+
+// [user id] -> [subjects, each marked when the user chose its textbook].
+AppReply textbookSubjects(Context& c, const AppRequest& r) {
+  const auto user = userId(at(r, 0));
+  json list = json::array();
+  for (const Subject& s : c.catalogue.subjects()) {
+    list.push_back({{"id", s.id},
+                    {"name", s.name},
+                    {"subject_logo", Catalogue::subjectLogoFile(s.id)},
+                    {"selected", user && c.state.textbook(*user, s.id).has_value()}});
+  }
+  return AppReply::success(json::array({list}));
+}
+
+// [user id, subject id] -> [primary, junior and senior editions, the chosen textbook when there is one].
+AppReply textbookEditions(Context& c, const AppRequest& r) {
+  const auto subject = integer(at(r, 1));
+  if (!subject || !c.catalogue.subject(*subject)) return AppReply::failure(kCodeBadRequest, "没有这个学科");
+  json results = json::array();
+  for (int stage = 0; stage < 3; ++stage) results.push_back(c.catalogue.stageEditionsJson(*subject, stage));
+  if (const auto user = userId(at(r, 0))) {
+    if (const auto chosen = c.state.textbook(*user, *subject)) {
+      if (const auto t = c.catalogue.textbook(*chosen)) results.push_back(c.catalogue.textbookJson(*t));
+    }
+  }
+  return AppReply::success(results);
+}
+
+// [choice: user, subject, textbook and its edition] -> []. Only a textbook
+// of that subject and edition is kept.
+AppReply chooseTextbook(Context& c, const AppRequest& r) {
+  const json* choice = at(r, 0);
+  const auto user = userId(member(choice, "user_id"));
+  if (!user) return AppReply::failure(kCodeNeedLogin, "请先登录");
+  const auto t = c.catalogue.textbook(integer(member(choice, "matching_version_id")).value_or(0));
+  if (!t || t->subjectId != integer(member(choice, "subject_id")).value_or(-1) ||
+      t->editionId != integer(member(choice, "book_version_type_id")).value_or(-1)) {
+    return AppReply::failure(kCodeBadRequest, "请选择配套版本");
+  }
+  c.state.setTextbook(*user, t->subjectId, t->id);
+  return AppReply::success();
 }
 
 }  // namespace
@@ -303,8 +393,17 @@ const std::vector<Action>& actions() {
       {110021, "collect", collect},
       {110016, "uncollect", uncollect},
       {110011, "my answers", myAnswers},
+      // ---- the zone tab ----
+      {101599, "home banners", homeBanners},
+      {101627, "relax banner article", relaxBanner},
+      {110044, "new-term answers", newTermAnswers},
+      {110043, "collect the new-term answers", collectAll},
       {101571, "hot series", hotSeries},
       {101549, "series search", seriesSearch},
+      // ---- textbook editions ----
+      {110038, "textbook subjects", textbookSubjects},
+      {110045, "textbook editions", textbookEditions},
+      {110036, "choose a textbook", chooseTextbook},
   };
   return table;
 }

@@ -462,6 +462,76 @@ nlohmann::json Catalogue::seriesList(const std::vector<const Series*>& list) con
   return out;
 }
 
+namespace {
+
+// Which editions a subject has at a stage: every subject has 人教; the
+// sciences of the upper stages start in junior school.
+std::vector<std::int64_t> editionsFor(std::int64_t subjectId, int stage) {
+  if (stage == 0 && subjectId >= 4 && subjectId <= 9) return {};
+  if (stage == 2 && subjectId == 10) return {};
+  if (subjectId == 3) return {1, 4, 5};
+  if (stage == 0) return {1, 2, 3};
+  if (stage == 1) return {1, 2, 3, 5};
+  return {1, 2, 5};
+}
+
+int stageOfGrade(std::int64_t gradeId) { return gradeId <= 6 ? 0 : gradeId <= 9 ? 1 : 2; }
+
+}  // namespace
+
+std::vector<Textbook> Catalogue::textbooks(std::int64_t subjectId, int stage) const {
+  std::vector<Textbook> out;
+  if (!subject(subjectId)) return out;
+  const std::int64_t first = stage == 0 ? 1 : stage == 1 ? 7 : 10;
+  const std::int64_t last = stage == 0 ? 6 : stage == 1 ? 9 : 12;
+  for (std::int64_t edition : editionsFor(subjectId, stage)) {
+    for (std::int64_t grade = first; grade <= last; ++grade) {
+      out.push_back({subjectId * 10000 + edition * 100 + grade, edition, subjectId, grade});
+    }
+  }
+  return out;
+}
+
+std::optional<Textbook> Catalogue::textbook(std::int64_t id) const {
+  if (id <= 0) return std::nullopt;
+  const std::int64_t grade = id % 100;
+  const std::int64_t subjectId = id / 10000;
+  if (grade < 1 || grade > 12) return std::nullopt;
+  for (const Textbook& t : textbooks(subjectId, stageOfGrade(grade))) {
+    if (t.id == id) return t;
+  }
+  return std::nullopt;
+}
+
+nlohmann::json Catalogue::textbookJson(const Textbook& t) const {
+  const Grade* g = grade(t.gradeId);
+  return {{"id", t.id},
+          {"book_version_type_id", t.editionId},
+          {"grade_id", t.gradeId},
+          {"grade_name", g ? g->name : ""},
+          {"subject_id", t.subjectId},
+          {"cover_photo", textbookFile(t)}};
+}
+
+nlohmann::json Catalogue::stageEditionsJson(std::int64_t subjectId, int stage) const {
+  nlohmann::json out = nlohmann::json::array();
+  const std::vector<Textbook> books = textbooks(subjectId, stage);
+  for (std::int64_t editionId : editionsFor(subjectId, stage)) {
+    const Edition* e = edition(editionId);
+    if (!e) continue;
+    nlohmann::json list = nlohmann::json::array();
+    for (const Textbook& t : books) {
+      if (t.editionId == editionId) list.push_back(textbookJson(t));
+    }
+    out.push_back({{"id", std::to_string(e->id)},
+                   {"name", e->name},
+                   {"press_name", e->press},
+                   {"press_alias", e->alias},
+                   {"subMatchingList", list}});
+  }
+  return out;
+}
+
 nlohmann::json Catalogue::gradesJson() const {
   nlohmann::json out = nlohmann::json::array();
   for (const Grade& g : mGrades) out.push_back({{"id", g.id}, {"name", g.name}, {"type", g.type}});

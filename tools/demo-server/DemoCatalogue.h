@@ -43,6 +43,15 @@ struct Series {
   int followers;
 };
 
+// A grade book of a textbook edition for a subject: what a pupil picks as
+// the textbook the school uses. Its id encodes the three.
+struct Textbook {
+  std::int64_t id;
+  std::int64_t editionId;
+  std::int64_t subjectId;
+  std::int64_t gradeId;
+};
+
 struct Person {
   std::int64_t id;
   std::string nickname;
@@ -102,6 +111,15 @@ class Catalogue {
   std::vector<const Series*> hotSeries() const;
   std::vector<const Series*> searchSeries(const std::string& text) const;
   std::vector<const Book*> booksOfSeries(std::int64_t seriesId) const;
+  // The textbooks of a subject for a school stage (0 primary, 1 junior, 2
+  // senior), by edition, then grade.
+  std::vector<Textbook> textbooks(std::int64_t subjectId, int stage) const;
+  std::optional<Textbook> textbook(std::int64_t id) const;
+  static std::string textbookFile(const Textbook& t) { return std::to_string(t.id) + ".png"; }
+  // The editions of a stage with their grade books, as the edition choice reads them.
+  nlohmann::json stageEditionsJson(std::int64_t subjectId, int stage) const;
+  nlohmann::json textbookJson(const Textbook& t) const;
+
   // Book and series names the text fits, hottest first, at most `limit`.
   std::vector<std::string> suggestions(const std::string& text, std::size_t limit) const;
 

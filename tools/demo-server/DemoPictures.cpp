@@ -225,6 +225,25 @@ struct Pictures::Painter {
     return sheet.png();
   }
 
+  // A textbook's cover, on the book covers' 360 x 480 shrunk to a grade strip's cell.
+  std::string textbook(const Catalogue& catalogue, const Textbook& t) {
+    constexpr double scale = 146.0 / kCoverWidth;
+    Sheet sheet(fonts, static_cast<int>(std::lround(kCoverWidth * scale)),
+                static_cast<int>(std::lround(kCoverHeight * scale)));
+    cairo_scale(sheet.cr(), scale, scale);
+    const Rgb colour = subjectColour(t.subjectId);
+    sheet.fill(0, 0, kCoverWidth, kCoverHeight, colour);
+    sheet.circle(300, 80, 110, kWhite, 0.14);
+    const Subject* subject = catalogue.subject(t.subjectId);
+    const Grade* grade = catalogue.grade(t.gradeId);
+    const Edition* edition = catalogue.edition(t.editionId);
+    sheet.text(subject ? subject->name : "", 30, 60, {110, kWhite, true});
+    sheet.text(grade ? grade->name : "", 34, 230, {48, kWhite});
+    sheet.fill(0, 370, kCoverWidth, 110, kWhite);
+    sheet.text(edition ? edition->name : "", 30, 400, {40, colour, true});
+    return sheet.png();
+  }
+
   // Pages are laid out on 640 x 905.
   std::string page(const Catalogue& catalogue, const Book& book, int number, double scale) {
     Sheet sheet(fonts, static_cast<int>(std::lround(Pictures::kPageWidth * scale)),
@@ -257,6 +276,18 @@ struct Pictures::Painter {
     Sheet sheet(fonts, 120, 120);
     sheet.circle(60, 60, 60, personColour(id));
     sheet.text(firstCharacter(nickname), 60, 24, {52, kWhite, true, -1, Sheet::Align::Centre});
+    return sheet.png();
+  }
+
+  // A home banner of the zone tab (608 x 280), or its in-page picture (640 x 1000).
+  std::string banner(std::int64_t number, bool inpage) {
+    static const char* titles[] = {"暑假作业大放送", "学霸的一天", "新学期活动", "学习习惯调查", "即将上线"};
+    const int w = inpage ? 640 : 608, h = inpage ? 1000 : 280;
+    Sheet sheet(fonts, w, h);
+    sheet.fill(0, 0, w, h, subjectColour(number + 2));
+    sheet.circle(w - 90, h - 60, 150, kWhite, 0.15);
+    const std::string title = number >= 1 && number <= 5 ? titles[number - 1] : "活动";
+    sheet.text(title, w / 2.0, h / 2.0 - 40, {52, kWhite, true, -1, Sheet::Align::Centre});
     return sheet.png();
   }
 
@@ -326,6 +357,20 @@ std::optional<std::string> Pictures::draw(const std::string& path) {
     const Person* person = id ? mCatalogue.person(*id) : nullptr;
     if (!person) return std::nullopt;
     return mPainter->head(person->nickname, person->id);
+  }
+  for (const auto& [root, inpage] : {std::pair{"/activities_image/banner/banner_", false},
+                                     std::pair{"/activities_image/inpage/inpage_", true}}) {
+    if (const auto rest = under(root)) {
+      const auto number = pngId(*rest);
+      if (!number || *number < 1 || *number > 5) return std::nullopt;
+      return mPainter->banner(*number, inpage);
+    }
+  }
+  if (const auto rest = under("/matchVersion/bookCoverPhoto/")) {
+    const auto id = pngId(*rest);
+    const auto textbook = id ? mCatalogue.textbook(*id) : std::nullopt;
+    if (!textbook) return std::nullopt;
+    return mPainter->textbook(mCatalogue, *textbook);
   }
   if (const auto rest = under("/subject/logo/")) {
     const auto id = pngId(*rest);

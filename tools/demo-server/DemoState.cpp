@@ -69,12 +69,20 @@ void State::load() {
               << " and the server starts with nothing collected\n";
     mCollected.clear();
     mDevices.clear();
+    mTextbooks.clear();
   };
   if (!json.is_object()) return broken();
   try {
     if (json.contains("collected")) {
       for (const auto& [user, answers] : json.at("collected").items()) {
         mCollected[std::stoll(user)] = answers.get<std::vector<std::int64_t>>();
+      }
+    }
+    if (json.contains("textbooks")) {
+      for (const auto& [user, subjects] : json.at("textbooks").items()) {
+        for (const auto& [subject, textbook] : subjects.items()) {
+          mTextbooks[std::stoll(user)][std::stoll(subject)] = textbook.get<std::int64_t>();
+        }
       }
     }
     if (json.contains("devices")) {
@@ -89,6 +97,11 @@ void State::save() const {
   if (mFolder.empty()) return;
   nlohmann::json json = {{"collected", nlohmann::json::object()}, {"devices", mDevices}};
   for (const auto& [user, answers] : mCollected) json["collected"][std::to_string(user)] = answers;
+  for (const auto& [user, subjects] : mTextbooks) {
+    for (const auto& [subject, textbook] : subjects) {
+      json["textbooks"][std::to_string(user)][std::to_string(subject)] = textbook;
+    }
+  }
   if (!writePrivately(file(), json.dump(1))) {
     std::cerr << "demo-server: cannot write " << file().string() << ": " << std::strerror(errno) << '\n';
   }
@@ -117,6 +130,20 @@ void State::uncollect(std::int64_t userId, const std::vector<std::int64_t>& answ
     return std::find(answerIds.begin(), answerIds.end(), id) != answerIds.end();
   });
   if (answers.size() != before) save();
+}
+
+std::optional<std::int64_t> State::textbook(std::int64_t userId, std::int64_t subjectId) const {
+  std::lock_guard lock(mMutex);
+  const auto user = mTextbooks.find(userId);
+  if (user == mTextbooks.end()) return std::nullopt;
+  const auto chosen = user->second.find(subjectId);
+  return chosen == user->second.end() ? std::nullopt : std::optional<std::int64_t>(chosen->second);
+}
+
+void State::setTextbook(std::int64_t userId, std::int64_t subjectId, std::int64_t textbookId) {
+  std::lock_guard lock(mMutex);
+  mTextbooks[userId][subjectId] = textbookId;
+  save();
 }
 
 void State::noteDevice(const std::string& uuid, std::int64_t userId) {

@@ -1,16 +1,22 @@
 #include "features/search/common/MyAnswerTableViewCell.h"
 
+#include <cmath>
+
 #include "app/base/BaseViewController.h"
+#include "app/models/ZoneReadingContext.h"
 #include "app/utils/ImageViewExtension.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Screen.h"
 #include "services/request/TqnServerConfig.h"
 #include "services/state/TqnGlobalData.h"
 
 namespace {
 
-const ui::Color kBackground = ui::Color::rgb(247 / 255.0, 247 / 255.0, 247 / 255.0);
-const ui::Color kTextGrey = ui::Color::hex(0x999999);
-const ui::Color kTitle = ui::Color::hex(0x333333);
-const ui::Color kRed = ui::Color::rgb(238 / 255.0, 69 / 255.0, 69 / 255.0);
+ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
+
+constexpr double kCardHeight = MyAnswerTableViewCell::kCellHeight - 5;
+constexpr double kBookTop = 36;
+constexpr double kBookHeight = kCardHeight - kBookTop - 11;
 
 std::shared_ptr<ui::Label> label(double size, const ui::Color& colour) {
   auto l = std::make_shared<ui::Label>();
@@ -19,72 +25,169 @@ std::shared_ptr<ui::Label> label(double size, const ui::Color& colour) {
   return l;
 }
 
+std::shared_ptr<ui::Label> tagLabel() {
+  auto l = label(11, rgb(148, 148, 148));
+  l->setTextAlignment(ui::TextAlignment::Center);
+  return l;
+}
+
 // The date part of "2015-03-01 12:00:00".
 std::string dateOf(const std::string& createTime) { return createTime.substr(0, createTime.find(' ')); }
+
+// A fitted size part, with the padding when the text takes any room.
+double padded(double fitted, double padding) { return fitted > 0 ? std::ceil(fitted) + padding : 0; }
 
 }  // namespace
 
 MyAnswerTableViewCell::MyAnswerTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : BaseTableViewCell(style, std::move(reuseIdentifier)) {
+  const double s = ui::Screen::size().width;
   setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-  setBackgroundColor(kBackground);
-  contentView()->setBackgroundColor(kBackground);
-  card_ = std::make_shared<ui::View>();
-  card_->setBackgroundColor(ui::Color::white());
-  contentView()->addSubview(card_);
+  setBackgroundColor(rgb(247, 247, 247));
+  contentView()->setBackgroundColor(rgb(247, 247, 247));
 
-  headView_ = std::make_shared<ui::ImageView>(ui::Rect{10, 8, 26, 26});
-  headView_->setCornerRadius(13);
-  headView_->setClipsToBounds(true);
-  nicknameLabel_ = label(13, ui::Color::hex(0x666666));
-  dateLabel_ = label(12, kTextGrey);
-  dateLabel_->setTextAlignment(ui::TextAlignment::Right);
-  coverView_ = std::make_shared<ui::ImageView>(ui::Rect{10, 42, 60, 78});
-  coverView_->setContentMode(ui::ContentMode::ScaleAspectFill);
-  coverView_->setClipsToBounds(true);
-  nameLabel_ = label(15, kTitle);
-  nameLabel_->setNumberOfLines(2);
-  collectLabel_ = label(12, kRed);
-  collectLabel_->setText(kCollectedText);
-  collectLabel_->setHidden(true);
-  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{headView_, nicknameLabel_, dateLabel_,
-                                                                         coverView_, nameLabel_, collectLabel_}) {
-    card_->addSubview(v);
+  bgView_ = std::make_shared<ui::View>(ui::Rect{0, 0, s, kCardHeight});
+  bgView_->setBackgroundColor(ui::Color::white());
+  contentView()->addSubview(bgView_);
+
+  headImageView_ = std::make_shared<ui::ImageView>(ui::Rect{11, 8, 20, 20});
+  headImageView_->setCornerRadius(10);
+  headImageView_->setClipsToBounds(true);
+  nicknameLabel_ = label(12, rgb(102, 102, 102));
+  nicknameLabel_->setFrame({38, 8, 150, 20});
+  timeLabel_ = label(12, rgb(211, 211, 211));
+  timeLabel_->setFrame({188, 8, s - 188 - 11, 20});
+  timeLabel_->setTextAlignment(ui::TextAlignment::Right);
+  bookView_ = std::make_shared<ui::View>(ui::Rect{10, kBookTop, s - 20, kBookHeight});
+  bookView_->setBackgroundColor(rgb(247, 247, 247));
+  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{headImageView_, nicknameLabel_, timeLabel_,
+                                                                         bookView_}) {
+    bgView_->addSubview(v);
   }
-}
 
-std::optional<std::string> MyAnswerTableViewCell::coverImageUrl(const ZoneSelfAnswer& answer,
-                                                                const TqnServerConfig& config) {
-  if (!answer.hasCoverPhotoThumb()) return std::nullopt;
-  const bool own = answer.hasAnswerType() && answer.getAnswerType() == 0;
-  return (own ? config.urlZoneAnswerCoverThumb() : config.urlBookPhotoThumb()) + answer.getCoverPhotoThumb();
+  coverImageView_ = std::make_shared<ui::ImageView>(ui::Rect{5, 5, 53, kBookHeight - 12});
+  coverImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
+  coverImageView_->setClipsToBounds(true);
+  titleLabel_ = label(14, rgb(51, 51, 51));
+  titleLabel_->setFrame({69, 7, (s - 20) - 69 - 7, 0});
+  titleLabel_->setNumberOfLines(2);
+  subjectLabel_ = tagLabel();
+  subjectLabel_->setCornerRadius(3);
+  subjectLabel_->setBorderWidth(ui::Screen::pixel());
+  gradeLabel_ = tagLabel();
+  volumesLabel_ = tagLabel();
+  downloadLabel_ = tagLabel();
+  downloadLabel_->setText(kDownloadText);
+  downloadLabel_->setHidden(true);
+  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
+           coverImageView_, titleLabel_, subjectLabel_, gradeLabel_, volumesLabel_, downloadLabel_}) {
+    bookView_->addSubview(v);
+  }
+
+  selectBtn_ = std::make_shared<ui::Button>();
+  const auto normal = ui::Image::named(kSelectImage);
+  selectBtn_->setImage(normal);
+  selectBtn_->setImage(ui::Image::named(kSelectedImage), ui::ControlState::Selected);
+  selectBtn_->setUserInteractionEnabled(false);
+  selectBtn_->setFrame({s - 10, 0, (normal ? normal->size().width : 22) + 20, kCardHeight});
+  bgView_->addSubview(selectBtn_);
 }
 
 void MyAnswerTableViewCell::setModel(std::shared_ptr<ZoneSelfAnswer> model) {
   model_ = std::move(model);
-  const ZoneSelfAnswer empty;
-  const ZoneSelfAnswer& a = model_ ? *model_ : empty;
-  nicknameLabel_->setText(a.hasNickname() ? a.getNickname() : "");
-  dateLabel_->setText(a.hasCreateTime() ? dateOf(a.getCreateTime()) : "");
-  nameLabel_->setText(a.hasBookName() ? a.getBookName() : "");
-  collectLabel_->setHidden(!(a.hasReprintFlag() && a.getReprintFlag()));
-
   const auto global = BaseViewController::globalData();
-  std::optional<std::string> head, cover;
+  if (!model_) {
+    ImageViewExtension::tqn_setImageWithUrl(*headImageView_, std::nullopt, "common_head_default");
+    ImageViewExtension::tqn_setImageWithUrl(*coverImageView_, std::nullopt, "common_book_white");
+    for (const auto& l : {nicknameLabel_, timeLabel_, titleLabel_, subjectLabel_, gradeLabel_, volumesLabel_}) {
+      l->setText("");
+    }
+    subjectLabel_->setTextColor(rgb(148, 148, 148));
+    subjectLabel_->setBorderColor(ui::Color::clear());
+    downloadLabel_->setHidden(true);
+    setNeedsLayout();
+    return;
+  }
+  ZoneSelfAnswer& a = *model_;
+  std::optional<std::string> head;
   if (global && a.hasHeadPortrait()) head = global->serverConfig().urlUserHead() + a.getHeadPortrait();
-  if (global) cover = coverImageUrl(a, global->serverConfig());
-  ImageViewExtension::tqn_setImageWithUrl(*headView_, head, "common_head_default");
-  ImageViewExtension::tqn_setImageWithUrl(*coverView_, cover, "common_book_default");
+  ImageViewExtension::tqn_setImageWithUrl(*headImageView_, head, "common_head_default");
+  nicknameLabel_->setText(a.hasNickname() ? a.getNickname() : "");
+  timeLabel_->setText(a.hasCreateTime() ? dateOf(a.getCreateTime()) : "");
+  ImageViewExtension::tqn_setImageWithUrl(*coverImageView_, ZoneSelfAnswerExtension::coverImageUrl(a),
+                                          "common_book_white");
+  titleLabel_->setText(a.hasBookName() ? a.getBookName() : "");
+
+  const std::int64_t subject = a.hasSubjectId() ? a.getSubjectId() : 0;
+  subjectLabel_->setText(global && a.hasSubjectId() ? global->getSubjectWithId(subject) : "");
+  const ui::Color colour = a.hasSubjectId() ? TqnGlobalData::getColorWithSubjectId(subject) : ui::Color::clear();
+  subjectLabel_->setTextColor(colour);
+  subjectLabel_->setBorderColor(colour);
+  gradeLabel_->setText(global && a.hasGradeId() ? global->getGradeWithId(a.getGradeId()) : "");
+  volumesLabel_->setText(global && a.hasVolumesId() ? global->getVolumesWithId(a.getVolumesId()) : "");
+  const bool downloaded = ZoneSelfAnswerExtension::fromType(a) == ZoneSelfAnswerExtension::kFromMyAnswers &&
+                          ZoneSelfAnswerExtension::hasDownload(a);
+  downloadLabel_->setHidden(!downloaded);
   setNeedsLayout();
 }
 
 void MyAnswerTableViewCell::layoutSubviews() {
   BaseTableViewCell::layoutSubviews();
-  const double w = bounds().width();
-  const double h = bounds().height();
-  card_->setFrame({0, 0, w, h - 5});
-  nicknameLabel_->setFrame({44, 8, w - 150, 26});
-  dateLabel_->setFrame({w - 110, 8, 100, 26});
-  nameLabel_->setFrame({80, 44, w - 90, 40});
-  collectLabel_->setFrame({80, 98, w - 90, 18});
+  contentView()->setFrame(contentFrame());
+  bgView_->setFrame({0, 0, bounds().width(), kCardHeight});
+
+  // The title keeps its place and width; its height fits its text.
+  ui::Rect title = titleLabel_->frame();
+  const ui::Size fitted = titleLabel_->sizeThatFits({title.width(), 1e6});
+  title.size.height = titleLabel_->text().empty() ? 0 : std::ceil(fitted.height);
+  titleLabel_->setFrame(title);
+
+  const double y = title.maxY() + 10;
+  auto fit = [](const ui::Label& l) { return l.text().empty() ? ui::Size{0, 0} : l.sizeThatFits({1e6, 1e6}); };
+  const ui::Size subject = fit(*subjectLabel_);
+  subjectLabel_->setFrame({title.x(), y, padded(subject.width, 20), padded(subject.height, 5)});
+  const ui::Size grade = fit(*gradeLabel_);
+  const double gradeX = subjectLabel_->frame().width() > 0 ? subjectLabel_->frame().maxX() + 15 : title.x();
+  gradeLabel_->setFrame({gradeX, y, padded(grade.width, 0), padded(grade.height, 5)});
+  const ui::Size volume = fit(*volumesLabel_);
+  const double volumeX = gradeLabel_->frame().width() > 0 ? gradeLabel_->frame().maxX() + 15 : gradeLabel_->frame().x();
+  volumesLabel_->setFrame({volumeX, y, padded(volume.width, 0), padded(volume.height, 5)});
+  if (!downloadLabel_->isHidden()) {
+    const ui::Size d = downloadLabel_->sizeThatFits({1e6, 1e6});
+    const double w = std::ceil(d.width), h = std::ceil(d.height);
+    downloadLabel_->setFrame(
+        {bookView_->frame().width() - w - 9, y + (subjectLabel_->frame().height() - h) / 2, w, h});
+  }
 }
+
+// The content, not the cell, slides: the table sets its cells' frames
+// whenever it lays them out, which would undo a moved cell.
+ui::Rect MyAnswerTableViewCell::contentFrame() const {
+  ui::Rect f = bounds();
+  f.origin.x = editing_ ? ui::Screen::size().width - f.width() : 0;
+  return f;
+}
+
+void MyAnswerTableViewCell::setEditing(bool editing, bool animated) {
+  if (!animated) {
+    setEditing(editing);
+    return;
+  }
+  ui::animate(0.3, [this, editing] { setEditing(editing); });
+}
+
+void MyAnswerTableViewCell::setEditing(bool editing) {
+  editing_ = editing;
+  // The mark shows the row's state as edit mode begins, also in a reused cell.
+  if (editing) selectBtn_->setSelected(selected_);
+  contentView()->setFrame(contentFrame());
+}
+
+void MyAnswerTableViewCell::setSelected(bool selected, bool) { setSelected(selected); }
+
+void MyAnswerTableViewCell::setSelected(bool selected) {
+  selected_ = selected;
+  if (editing_) selectBtn_->setSelected(selected);
+}
+
+void MyAnswerTableViewCell::setHighlighted(bool highlighted, bool) { setHighlighted(highlighted); }

@@ -6,20 +6,26 @@
 
 #include "app/base/BaseTableViewCell.h"
 #include "models/book/ZoneAnswers.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
-class TqnServerConfig;
-
-// The answer row of every search list: the uploader's head picture and
-// nickname, the date, the cover, the book's name and whether the user has
-// collected it. Fields the answer lacks show as empty. Main thread only.
+// The row of every list of answer sets (the user's answers and the search
+// lists): a white card with the uploader's round head picture, nickname and
+// date, and a grey book panel with the cover, the book's name (two lines at
+// most) and a row of tags: subject (framed in its colour), grade, volume and,
+// in the user's own list, "已下载" for an answer stored on the phone. In the
+// user's list the row is as wide as its table, wider than the screen: in edit
+// mode it slides left and brings its selection mark into view. Rows show no
+// highlight when touched. Main thread only.
 class MyAnswerTableViewCell : public BaseTableViewCell {
   UI_CLASS(MyAnswerTableViewCell, BaseTableViewCell)
 
  public:
   static constexpr double kCellHeight = 135;
-  static constexpr const char* kCollectedText = "已收藏";
+  static constexpr const char* kDownloadText = "已下载";
+  static constexpr const char* kSelectImage = "zone_editing_normal";
+  static constexpr const char* kSelectedImage = "zone_editing_selected";
 
   MyAnswerTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
 
@@ -27,24 +33,51 @@ class MyAnswerTableViewCell : public BaseTableViewCell {
   static std::string cellIdentifier() { return "MyAnswerTableViewCell"; }
 
   const std::shared_ptr<ZoneSelfAnswer>& model() const { return model_; }
+  // An answer fills the row; null clears it (placeholders, empty texts, no tags).
   void setModel(std::shared_ptr<ZoneSelfAnswer> model);
 
-  // The cover thumbnail's URL: none without "cover_photo_thumb"; the root
-  // follows the answer type (the user's own covers, else the book photos).
-  static std::optional<std::string> coverImageUrl(const ZoneSelfAnswer& answer, const TqnServerConfig& config);
+  // The table's edit decoration is not used: the content slides instead.
+  void setEditing(bool editing, bool animated) override;
+  void setEditing(bool editing);
+  void setSelected(bool selected, bool animated) override;
+  void setSelected(bool selected);
+  // Rows show no highlight.
+  void setHighlighted(bool highlighted, bool animated) override;
+  void setHighlighted(bool) {}
+  bool isEditing() const { return editing_; }
+  bool isSelected() const { return selected_; }
 
-  const std::shared_ptr<ui::Label>& nameLabel() const { return nameLabel_; }
-  const std::shared_ptr<ui::Label>& collectLabel() const { return collectLabel_; }
+  const std::shared_ptr<ui::View>& bgView() const { return bgView_; }
+  const std::shared_ptr<ui::ImageView>& headImageView() const { return headImageView_; }
+  const std::shared_ptr<ui::Label>& nicknameLabel() const { return nicknameLabel_; }
+  const std::shared_ptr<ui::Label>& timeLabel() const { return timeLabel_; }
+  const std::shared_ptr<ui::View>& bookView() const { return bookView_; }
+  const std::shared_ptr<ui::ImageView>& coverImageView() const { return coverImageView_; }
+  const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
+  const std::shared_ptr<ui::Label>& subjectLabel() const { return subjectLabel_; }
+  const std::shared_ptr<ui::Label>& gradeLabel() const { return gradeLabel_; }
+  const std::shared_ptr<ui::Label>& volumesLabel() const { return volumesLabel_; }
+  const std::shared_ptr<ui::Label>& downloadLabel() const { return downloadLabel_; }
+  const std::shared_ptr<ui::Button>& selectBtn() const { return selectBtn_; }
 
   void layoutSubviews() override;
 
  private:
+  ui::Rect contentFrame() const;
+
   std::shared_ptr<ZoneSelfAnswer> model_;
-  std::shared_ptr<ui::View> card_;
-  std::shared_ptr<ui::ImageView> headView_;
+  std::shared_ptr<ui::View> bgView_;
+  std::shared_ptr<ui::ImageView> headImageView_;
   std::shared_ptr<ui::Label> nicknameLabel_;
-  std::shared_ptr<ui::Label> dateLabel_;
-  std::shared_ptr<ui::ImageView> coverView_;
-  std::shared_ptr<ui::Label> nameLabel_;
-  std::shared_ptr<ui::Label> collectLabel_;
+  std::shared_ptr<ui::Label> timeLabel_;
+  std::shared_ptr<ui::View> bookView_;
+  std::shared_ptr<ui::ImageView> coverImageView_;
+  std::shared_ptr<ui::Label> titleLabel_;
+  std::shared_ptr<ui::Label> subjectLabel_;
+  std::shared_ptr<ui::Label> gradeLabel_;
+  std::shared_ptr<ui::Label> volumesLabel_;
+  std::shared_ptr<ui::Label> downloadLabel_;
+  std::shared_ptr<ui::Button> selectBtn_;
+  bool editing_ = false;
+  bool selected_ = false;
 };

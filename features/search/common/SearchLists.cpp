@@ -3,7 +3,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/TqnNotifications.h"
 #include "app/views/ProgressHUDExtension.h"
-#include "features/search/common/ZoneAnswerReading.h"
+#include "app/models/ZoneReadingContext.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/NavigationController.h"
 
@@ -31,7 +31,7 @@ bool applyCollectStatus(const fnd::Notification& notification, const AdvertBaseV
   const auto* answerValue = notification.value<std::shared_ptr<ZoneSelfAnswer>>(tqnnote::kCollectAnswer);
   if (!answerValue || !*answerValue) return false;
   const auto& notified = **answerValue;
-  if (ZoneAnswerReading::fromType(notified) == ownFromType) return true;
+  if (ZoneSelfAnswerExtension::fromType(notified) == ownFromType) return true;
   if (!notified.hasId()) return true;
   const auto* status = notification.value<bool>(tqnnote::kCollectStatus);
   for (const auto& row : rows) {

@@ -8,6 +8,10 @@
 #include "features/search/recommend/AnswerRecommendViewController.h"
 #include "features/search/results/SearchResultViewController.h"
 #include "features/search/scan/ScanSearchViewController.h"
+#include "features/search/series/SeriesResultViewController.h"
+#include "features/search/series/SeriesSearchViewController.h"
+#include "features/search/version/BookVersionSettingViewController.h"
+#include "features/search/version/MyBookVersionViewController.h"
 
 namespace {
 
@@ -50,7 +54,11 @@ void registerScreens() {
   ScreenRegistry::registerScreen<CodeResultViewController>();
   ScreenRegistry::registerScreen<HistoryViewController>();
   ScreenRegistry::registerScreen<AnswerRecommendViewController>();
-  for (const char* name : {kReaderScreen, kUploadCoverScreen, kSeriesSearchScreen}) {
+  ScreenRegistry::registerScreen<SeriesSearchViewController>();
+  ScreenRegistry::registerScreen<SeriesResultViewController>();
+  ScreenRegistry::registerScreen<MyBookVersionViewController>();
+  ScreenRegistry::registerScreen<BookVersionSettingViewController>();
+  for (const char* name : {kReaderScreen, kUploadCoverScreen}) {
     if (ScreenRegistry::isRegistered(name)) continue;
     ScreenRegistry::registerScreen(name, [name] { return std::make_shared<SearchPlaceholder>(name); });
   }

@@ -16,10 +16,10 @@ inline constexpr const char* kUploadCoverScreen = "UploadCoverViewController";
 inline constexpr const char* kSeriesSearchScreen = "SeriesSearchViewController";
 inline constexpr const char* kRecommendAnswersScreen = "AnswerRecommendViewController";
 
-// Puts the search screens into the screen registry, with placeholders for
-// the screens they open that are not built yet (the reader, the cover upload,
-// the series search), each unless a screen of that name is registered. Later
-// calls do nothing. Main thread.
+// Puts the search screens into the screen registry (the series lists and
+// the textbook editions among them), with placeholders for the screens they
+// open that are not built yet (the reader, the cover upload), each unless a
+// screen of that name is registered. Later calls do nothing. Main thread.
 void registerScreens();
 
 // A new screen of the class, with the answer to show, pushed animated on

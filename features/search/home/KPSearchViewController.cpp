@@ -6,7 +6,7 @@
 #include "features/search/common/MyAnswerTableViewCell.h"
 #include "features/search/common/SearchLists.h"
 #include "features/search/common/SearchScreens.h"
-#include "features/search/common/ZoneAnswerReading.h"
+#include "app/models/ZoneReadingContext.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -187,7 +187,7 @@ void KPSearchViewController::loginNotification(const fnd::Notification& notifica
 
 void KPSearchViewController::myAnswerCollectStatusChangedNotification(const fnd::Notification& notification) {
   const AdvertBaseViewController::Rows rows(dataSource_->begin(), dataSource_->end());
-  if (!SearchLists::applyCollectStatus(notification, rows, ZoneAnswerReading::kFromRecommendations)) {
+  if (!SearchLists::applyCollectStatus(notification, rows, ZoneSelfAnswerExtension::kFromSearchRecommend)) {
     loadNewData();
   }
 }
@@ -257,6 +257,6 @@ void KPSearchViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tab
   auto answer = answerAt(indexPath);
   auto navigation = navigationController();
   if (!answer || !navigation) return;
-  ZoneAnswerReading::setFromType(*answer, ZoneAnswerReading::kFromRecommendations);
+  ZoneSelfAnswerExtension::setFromType(*answer, ZoneSelfAnswerExtension::kFromSearchRecommend);
   SearchScreens::pushReader(*navigation, answer);
 }

@@ -6,7 +6,7 @@
 #include "features/search/common/SearchLists.h"
 #include "features/search/common/SearchScreens.h"
 #include "features/search/common/SearchTitleBar.h"
-#include "features/search/common/ZoneAnswerReading.h"
+#include "app/models/ZoneReadingContext.h"
 #include "features/search/results/SearchResultViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
@@ -170,7 +170,7 @@ void KeywordSearchViewController::searchBooksWithKeyword(const std::string& text
 }
 
 void KeywordSearchViewController::myAnswerCollectStatusChangedNotification(const fnd::Notification& notification) {
-  if (!SearchLists::applyCollectStatus(notification, dataSource(), ZoneAnswerReading::kFromHotAnswers)) {
+  if (!SearchLists::applyCollectStatus(notification, dataSource(), ZoneSelfAnswerExtension::kFromHotAnswers)) {
     loadNewData();
   }
 }
@@ -198,7 +198,7 @@ void KeywordSearchViewController::tableViewDidSelectRowAtIndexPath(ui::TableView
   auto answer = std::dynamic_pointer_cast<ZoneSelfAnswer>(rowAt(indexPath));
   auto navigation = navigationController();
   if (!answer || !navigation) return;
-  ZoneAnswerReading::setFromType(*answer, ZoneAnswerReading::kFromHotAnswers);
+  ZoneSelfAnswerExtension::setFromType(*answer, ZoneSelfAnswerExtension::kFromHotAnswers);
   SearchScreens::pushReader(*navigation, answer);
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/TqnNotifications.h"
-#include "features/search/common/ZoneAnswerReading.h"
+#include "app/models/ZoneReadingContext.h"
 #include "features/search/keyword/KeywordSearchViewController.h"
 #include "features/search/results/SearchResultViewController.h"
 #include "platform/ui/Keyboard.h"
@@ -58,7 +58,7 @@ TEST_F(KeywordSearchTest, ShowsTheHotAnswersAndOpensOneInTheReader) {
   EXPECT_TRUE(d_.topController()->isKindOf("ReaderViewController"));
   ASSERT_TRUE(reader->model());
   EXPECT_EQ(reader->model()->getId(), 2);
-  EXPECT_EQ(ZoneAnswerReading::fromType(*reader->model()), ZoneAnswerReading::kFromHotAnswers);
+  EXPECT_EQ(ZoneSelfAnswerExtension::fromType(*reader->model()), ZoneSelfAnswerExtension::kFromHotAnswers);
 }
 
 TEST_F(KeywordSearchTest, ALateReplyToAnOlderTextChangesNothing) {
@@ -266,7 +266,7 @@ TEST_F(KeywordSearchTest, CollectNotificationsKeepTheRowsInStep) {
   auto post = [&](std::int64_t id, bool collected, unsigned fromType) {
     auto answer = std::make_shared<ZoneSelfAnswer>();
     answer->setId(id);
-    ZoneAnswerReading::setFromType(*answer, fromType);
+    ZoneSelfAnswerExtension::setFromType(*answer, fromType);
     fnd::NotificationCenter::defaultCenter().post(
         tqnnote::kMyAnswerCollectStatusChanged, nullptr,
         {{tqnnote::kCollectStatus, collected}, {tqnnote::kCollectAnswer, answer}});
@@ -276,7 +276,7 @@ TEST_F(KeywordSearchTest, CollectNotificationsKeepTheRowsInStep) {
   EXPECT_FALSE(rowAnswer(1)->getReprintFlag());
   post(1, true, 0);  // a row without the field stays without it
   EXPECT_FALSE(rowAnswer(0)->hasReprintFlag());
-  post(2, true, ZoneAnswerReading::kFromHotAnswers);  // opened from this list: skipped
+  post(2, true, ZoneSelfAnswerExtension::kFromHotAnswers);  // opened from this list: skipped
   EXPECT_FALSE(rowAnswer(1)->getReprintFlag());
   EXPECT_EQ(requestsOf(110024).size(), 1u);
 

@@ -15,6 +15,7 @@
 #include "models/book/TextbookVersions.h"
 #include "models/community/AreasAndSchools.h"
 #include "platform/foundation/Settings.h"
+#include "platform/ui/TableView.h"
 #include "services/request/TqnSignedSender.h"
 #include "services/request/TqnSigning.h"
 #include "tests/app/ShellFixture.h"

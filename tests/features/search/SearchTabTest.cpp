@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/TqnNotifications.h"
-#include "features/search/common/ZoneAnswerReading.h"
+#include "app/models/ZoneReadingContext.h"
 #include "features/search/home/KPSearchViewController.h"
 #include "platform/ui/RefreshControl.h"
 #include "tests/features/search/SearchFixture.h"
@@ -81,7 +81,7 @@ TEST_F(SearchTabTest, ShowsTheEntriesTheNoticeAndTheRecommendations) {
   auto reader = std::dynamic_pointer_cast<AnswerReaderScreen>(d_.topController());
   ASSERT_TRUE(reader && reader->model());
   EXPECT_EQ(reader->model()->getId(), 2);
-  EXPECT_EQ(ZoneAnswerReading::fromType(*reader->model()), ZoneAnswerReading::kFromRecommendations);
+  EXPECT_EQ(ZoneSelfAnswerExtension::fromType(*reader->model()), ZoneSelfAnswerExtension::kFromSearchRecommend);
   EXPECT_EQ(analytics_->events().at(before), "3recommend_search_click");
 }
 
@@ -150,16 +150,16 @@ TEST_F(SearchTabTest, LoginLogoutPullDownAndCollectsAskAgainAndProfileUpdatesDoN
   auto post = [&](std::int64_t id, bool collected, unsigned fromType) {
     auto answer = std::make_shared<ZoneSelfAnswer>();
     answer->setId(id);
-    ZoneAnswerReading::setFromType(*answer, fromType);
+    ZoneSelfAnswerExtension::setFromType(*answer, fromType);
     fnd::NotificationCenter::defaultCenter().post(
         tqnnote::kMyAnswerCollectStatusChanged, nullptr,
         {{tqnnote::kCollectStatus, collected}, {tqnnote::kCollectAnswer, answer}});
     d_.runUntilIdle();
   };
   auto row = [&](std::size_t i) { return screen->dataSource()->getAs<ZoneSelfAnswer>(i); };
-  post(2, false, ZoneAnswerReading::kFromRecommendations);
+  post(2, false, ZoneSelfAnswerExtension::kFromSearchRecommend);
   EXPECT_TRUE(row(1)->getReprintFlag());
-  post(2, false, ZoneAnswerReading::kFromHotAnswers);
+  post(2, false, ZoneSelfAnswerExtension::kFromHotAnswers);
   EXPECT_FALSE(row(1)->getReprintFlag());
   post(99, true, 0);  // not in the list: nothing
   EXPECT_EQ(requestsOf(110022).size(), 4u);

@@ -119,7 +119,7 @@ TEST_F(GlobalData, ConfigurationReplyFillsTheReferenceLists) {
   EXPECT_EQ(data->paperHalfGradeList->size(), 1u);
   EXPECT_EQ(data->cdnKey(), "cdnkey12345");
   EXPECT_EQ(data->picLaterTime(), 70);
-  EXPECT_TRUE(data->hiddenTranslate);
+  EXPECT_FALSE(data->hiddenTranslate);  // position 6: translation shown
   EXPECT_EQ(data->maxTranslateNum(), 300);
   EXPECT_TRUE(data->answerRegisterRecommend);
   EXPECT_FALSE(data->answerUpgradeRecommend);

@@ -1,0 +1,151 @@
+#include "tests/peer/ZoneStandIn.h"
+
+#include <algorithm>
+
+namespace peer {
+
+using nlohmann::json;
+
+json zoneConfigurationResults(const ZoneConfiguration& c) {
+  const json grades = json::array({{{"id", 3}, {"name", "三年级"}, {"type", 0}, {"num", 3}},
+                                   {{"id", 8}, {"name", "八年级"}, {"type", 1}, {"num", 8}},
+                                   {{"id", 11}, {"name", "高二"}, {"type", 2}, {"num", 11}},
+                                   {{"id", 31}, {"name", "初一(五四制)"}, {"type", 3}, {"num", 6}}});
+  const json subjects = json::array({{{"id", 1}, {"name", "语文"}}, {{"id", 2}, {"name", "数学"}},
+                                     {{"id", 3}, {"name", "英语"}}, {{"id", 6}, {"name", "物理"}}});
+  const json volumes = json::array({{{"id", 1}, {"name", "上册"}, {"type", 1}}, {{"id", 2}, {"name", "下册"}, {"type", 1}}});
+  const json editions = json::array({{{"id", "12"}, {"name", "人教版"}}, {{"id", "15"}, {"name", "北师大版"}}});
+  json results = json::array({grades, subjects, volumes, editions, c.imageKey, c.picLaterTime, c.translationShown,
+                              c.maxTranslateNum});
+  if (c.withPapers) {
+    results.push_back(json::array({{{"id", 4}, {"paper_type", "期中"}}}));
+    results.push_back(json::array({{{"id", 5}, {"name", "八年级上学期"}, {"type", 1}}}));
+    results.push_back(json::array({{{"id", 6}, {"year", "2026"}}}));
+    results.push_back(json::array({{{"id", 9}, {"name", "八年级下学期"}, {"type", 2}}}));
+    if (c.withRecommend) {
+      results.push_back(c.registerRecommend);
+      results.push_back(c.upgradeRecommend);
+    }
+  }
+  return results;
+}
+
+json zoneBannersJson() {
+  json list = json::array();
+  const std::vector<std::pair<int, std::string>> banners = {
+      {1, "暑假作业大放送"}, {2, "学霸的一天"}, {3, "新学期活动"}, {4, "学习习惯调查"}, {5, "即将上线"}};
+  for (const auto& [type, name] : banners) {
+    json banner = {{"id", 700 + type},
+                   {"name", name},
+                   {"type", type},
+                   {"banner_small_pixels", "banner_" + std::to_string(type) + ".png"},
+                   {"inpage_large_pixels", "inpage_" + std::to_string(type) + ".png"}};
+    if (type == 2) banner["target_url"] = "8801";
+    if (type == 3) banner["target_url"] = "https://example.org/activity";
+    list.push_back(std::move(banner));
+  }
+  return list;
+}
+
+json relaxArticleJson(std::int64_t id) {
+  return {{"id", id}, {"title", "学霸的一天"}, {"photo_thumbnail", "relax_thumb.png"}, {"type", 1}};
+}
+
+json zoneAnswerJson(std::int64_t id, std::int64_t userId, int flag, int pages) {
+  static const char* subjects[] = {"数学", "语文", "英语", "物理"};
+  const int subject = static_cast<int>(id % 4);
+  json answer = {{"id", id},
+                 {"user_id", flag == 0 ? userId : 7},
+                 {"nickname", flag == 0 ? "小明" : "学霸小林"},
+                 {"book_name", std::string(subjects[subject]) + " 八年级 上册 第" + std::to_string(id) + "册"},
+                 {"create_time", "2026-09-01 08:30:00"},
+                 {"subject_id", subject == 0 ? 2 : subject == 1 ? 1 : subject == 2 ? 3 : 6},
+                 {"grade_id", 8},
+                 {"volumes_id", 1},
+                 {"answer_type", flag == 0 ? 0 : 1},
+                 {"flag", flag},
+                 {"cover_photo_thumb", "cover_" + std::to_string(id % 6) + ".png"}};
+  if (pages > 0) {
+    json list = json::array();
+    for (int p = 0; p < pages; ++p) list.push_back({{"answer_img", std::to_string(id) + "_" + std::to_string(p) + ".png"}});
+    answer["subAnswerPathList"] = std::move(list);
+  }
+  return answer;
+}
+
+ZoneAnswerLibrary::ZoneAnswerLibrary(std::int64_t userId, int own, int collected) : userId_(userId) {
+  std::int64_t id = 5000;
+  for (int i = 0; i < own; ++i, ++id) answers_.push_back(zoneAnswerJson(id, userId, 0, i % 2 == 0 ? 3 : 0));
+  for (int i = 0; i < collected; ++i, ++id) answers_.push_back(zoneAnswerJson(id, userId, 1, 0));
+}
+
+namespace {
+
+std::int64_t integerAt(const AppRequest& r, std::size_t position, std::int64_t fallback) {
+  const json& args = r.reqJson["args"];
+  if (!args.is_array() || position >= args.size()) return fallback;
+  const json& v = args[position].is_object() && args[position].contains("value") ? args[position]["value"]
+                                                                                  : args[position];
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  if (v.is_string()) {
+    try {
+      return std::stoll(v.get<std::string>());
+    } catch (...) {
+      return fallback;
+    }
+  }
+  return fallback;
+}
+
+}  // namespace
+
+AppReply ZoneAnswerLibrary::page(const AppRequest& r) const {
+  std::lock_guard lock(mutex_);
+  if (failNext_) {
+    failNext_ = false;
+    return AppReply::failure(-1, "网络不给力");
+  }
+  if (integerAt(r, 0, 0) != userId_) return AppReply::success(json::array({json::array(), 0}));
+  const std::int64_t number = integerAt(r, 1, 0), size = integerAt(r, 2, 20);
+  json list = json::array();
+  for (std::int64_t i = number * size; i < (number + 1) * size && i < static_cast<std::int64_t>(answers_.size()); ++i) {
+    list.push_back(answers_[static_cast<std::size_t>(i)]);
+  }
+  return AppReply::success(json::array({list, static_cast<std::int64_t>(answers_.size())}));
+}
+
+void ZoneAnswerLibrary::failNextPage() {
+  std::lock_guard lock(mutex_);
+  failNext_ = true;
+}
+
+AppReply ZoneAnswerLibrary::remove(const AppRequest& r) {
+  const json& args = r.reqJson["args"];
+  if (!args.is_array() || args.empty()) return AppReply::failure(-1, "请求参数有误");
+  json list = args[0].is_object() && args[0].contains("value") ? args[0]["value"] : args[0];
+  if (list.is_string()) list = json::parse(list.get<std::string>(), nullptr, false);
+  if (!list.is_array()) return AppReply::failure(-1, "请求参数有误");
+  std::lock_guard lock(mutex_);
+  for (const json& item : list) {
+    if (!item.is_object() || item.value("user_id", std::int64_t{0}) != userId_) continue;
+    const std::int64_t id = item.value("id", std::int64_t{0});
+    answers_.erase(std::remove_if(answers_.begin(), answers_.end(),
+                                  [id](const json& a) { return a.value("id", std::int64_t{0}) == id; }),
+                   answers_.end());
+  }
+  return AppReply::success();
+}
+
+std::vector<std::int64_t> ZoneAnswerLibrary::ids() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::int64_t> out;
+  for (const json& a : answers_) out.push_back(a.value("id", std::int64_t{0}));
+  return out;
+}
+
+std::size_t ZoneAnswerLibrary::size() const {
+  std::lock_guard lock(mutex_);
+  return answers_.size();
+}
+
+}  // namespace peer

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/peer/AppServer.h"
+
+// The zone's side of the application's servers, made in the project: the
+// start-up configuration (action 110018), the home banners (101599), a relax
+// article (101627), the new-term recommendation (110044) and a user's answer
+// library with its paging (110011) and deletion (110016). Tests and the demo
+// server share it.
+namespace peer {
+
+struct ZoneConfiguration {
+  bool withPapers = true;      // positions 8 to 11
+  bool withRecommend = true;   // positions 12 and 13
+  bool translationShown = true;
+  bool registerRecommend = false;
+  bool upgradeRecommend = false;
+  std::string imageKey = "zone-stand-in-image-key";
+  std::int64_t picLaterTime = 70;
+  std::int64_t maxTranslateNum = 300;
+};
+
+// The configuration's results: grades of types 0 to 3, subjects, volumes,
+// editions, the key, the delay, the switch and the limit, then (as asked)
+// the paper lists and the two recommendation switches.
+nlohmann::json zoneConfigurationResults(const ZoneConfiguration& configuration = {});
+
+// Five home banners, one of each type 1 to 5, in that order; their pictures
+// are "banner_<type>.png" under the banner folders. Type 2 names the article
+// 8801; type 3 the page "https://example.org/activity".
+nlohmann::json zoneBannersJson();
+
+// The article of a relax banner.
+nlohmann::json relaxArticleJson(std::int64_t id);
+
+// An answer of the library: flag 0 an own upload (with pages when `pages`),
+// 1 a collected one.
+nlohmann::json zoneAnswerJson(std::int64_t id, std::int64_t userId, int flag, int pages);
+
+// One user's answers, newest first, as the server keeps them. Any thread.
+class ZoneAnswerLibrary {
+ public:
+  // `own` uploads (every other one without pages) and `collected` answers.
+  ZoneAnswerLibrary(std::int64_t userId, int own, int collected);
+
+  // 110011 [user id, page, page size] -> [the page, the total].
+  AppReply page(const AppRequest& request) const;
+  // 110016 [answers with id, user_id, flag, answer_type] -> success; each
+  // named answer of that user leaves the library.
+  AppReply remove(const AppRequest& request);
+  // A failure of the next page request (a network that drops it).
+  void failNextPage();
+
+  std::vector<std::int64_t> ids() const;
+  std::size_t size() const;
+
+ private:
+  std::int64_t userId_;
+  mutable std::mutex mutex_;
+  std::vector<nlohmann::json> answers_;
+  mutable bool failNext_ = false;
+};
+
+}  // namespace peer
