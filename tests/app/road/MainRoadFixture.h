@@ -34,6 +34,7 @@
 #include "features/search/results/SearchConditionView.h"
 #include "features/search/results/SearchResultViewController.h"
 #include "features/search/scan/ScanSearchViewController.h"
+#include "features/zone/ZoneScreens.h"
 #include "models/community/AreasAndSchools.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/Camera.h"
@@ -114,6 +115,7 @@ class MainRoadFixture : public LaunchFixture {
   MainRoadFixture() : images_(server_.http(), kImageKey) {
     ReaderViewController::registerScreen();
     SearchScreens::registerScreens();
+    ZoneScreens::registerScreens();
     auto& settings = fnd::Settings::shared();
     keep(TqnServerConfig::kImageServerSetting, images_.rootUrl());
     keep(TqnServerConfig::kImageFallbackKeySetting, kImageKey);
@@ -323,8 +325,11 @@ class MainRoadFixture : public LaunchFixture {
   std::size_t reminders() const { return d_.findAll(byClass<RVX_HandleRemindView>()).size(); }
   std::size_t prompts() const { return d_.findAll(byClass<MarkView>()).size(); }
   std::size_t splashes() const {
+    // Every advert service made so far: the screens make their own too.
     std::size_t n = 0;
-    for (const auto& call : adverts()->calls()) n += call == "showScreenAdvert 11";
+    for (const auto& manager : adverts_) {
+      for (const auto& call : manager->calls()) n += call == "showScreenAdvert 11";
+    }
     return n;
   }
 
