@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "tests/peer/AppServer.h"
@@ -68,6 +69,7 @@ struct ImageServer::State {
   bool recording = true;
   std::size_t count = 0;
   std::vector<Served> served;
+  std::set<std::string> dropNext;
 
   explicit State(std::string signingKey) : key(std::move(signingKey)) {}
 
@@ -81,8 +83,9 @@ struct ImageServer::State {
     // The signature covers the path as sent (percent-encoded); the picture is found by its name.
     const std::string rawPath =
         request.rawPath.compare(0, root.size(), root) == 0 ? request.rawPath.substr(root.size()) : path;
-    const Reply reply = answer(path, rawPath, request.query);
+    Reply reply = answer(path, rawPath, request.query);
     std::lock_guard lock(mutex);
+    if (reply.status == 200 && dropNext.erase(path)) reply.dropAfter = reply.body.size() / 2;
     ++count;
     if (recording) served.push_back({path, request.query, reply.status});
     return reply;
@@ -133,6 +136,11 @@ void ImageServer::addImage(const std::string& path, std::string bytes, std::stri
 void ImageServer::setSource(Source source) {
   std::lock_guard lock(mState->mutex);
   mState->source = std::move(source);
+}
+
+void ImageServer::dropNextDownload(const std::string& path) {
+  std::lock_guard lock(mState->mutex);
+  mState->dropNext.insert(path);
 }
 
 void ImageServer::setClock(Millis millis) {

@@ -55,6 +55,9 @@ class ImageServer {
   // A picture at `path` under the root ("/zone/answer/1.png").
   void addImage(const std::string& path, std::string bytes, std::string contentType = "image/png");
   void setSource(Source source);
+  // The next download of the picture at `path` sends part of it and drops
+  // the connection; later ones are whole.
+  void dropNextDownload(const std::string& path);
   // The server's clock for the validity check; the system clock unless set.
   void setClock(Millis millis);
   void setValidity(std::int64_t millis);

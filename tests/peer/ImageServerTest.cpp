@@ -66,4 +66,17 @@ TEST_F(ImageServerTest, AQueryBeforeTheSignatureIsSignedWithThePath) {
   EXPECT_EQ(net::HttpClient::get(app_.timeUrl()).status, 200);
 }
 
+TEST_F(ImageServerTest, ADroppedDownloadFailsPartWayAndTheNextIsWhole) {
+  const std::string path = "/zone/answer/big.png";
+  images_.addImage(path, std::string(4000, 'x'));
+  images_.dropNextDownload(path);
+  const std::string signedUrl = url(path + "?auth_key=" + peer::ImageServer::authKey(path, kNow, kKey));
+  const auto cut = net::HttpClient::get(signedUrl);
+  EXPECT_TRUE(cut.failed());
+  EXPECT_LT(cut.body.size(), 4000u);
+  const auto whole = net::HttpClient::get(signedUrl);
+  EXPECT_FALSE(whole.failed()) << whole.errorText;
+  EXPECT_EQ(whole.body.size(), 4000u);
+}
+
 }  // namespace

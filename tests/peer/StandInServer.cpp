@@ -179,9 +179,21 @@ RecordedRequest record(const httplib::Request& req) {
 
 void answer(const Reply& reply, httplib::Response& res) {
   res.status = reply.status;
+  for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+  if (reply.dropAfter) {
+    // The provider's false after the part ends the connection short of the announced length.
+    const std::size_t sent = std::min(*reply.dropAfter, reply.body.size());
+    res.set_content_provider(
+        reply.body.size(), reply.contentType,
+        [body = reply.body, sent](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          if (offset >= sent) return false;
+          sink.write(body.data() + offset, std::min(length, sent - offset));
+          return true;
+        });
+    return;
+  }
   res.body = reply.body;
   if (!reply.contentType.empty()) res.set_header("Content-Type", reply.contentType);
-  for (const auto& [name, value] : reply.headers) res.set_header(name, value);
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ struct Reply {
   std::string body;
   std::string contentType = kText;  // empty: no Content-Type header
   NameValues headers;
+  // Set: the whole body's length is announced, this many bytes of it are
+  // sent and the connection is dropped (a network that fails mid-download).
+  std::optional<std::size_t> dropAfter;
 };
 
 class StandInServer {

@@ -414,7 +414,9 @@ void RVX_ReaderView::navigationViewDidClickBackBtn(RVX_NavigationView&) {
 
 void RVX_ReaderView::navigationViewDidClickSettingBtn(RVX_NavigationView&) {
   auto panel = settingView_.lock();
-  if (panel && panel->frame().maxY() != navigationView_->frame().maxY()) {
+  // A hidden panel is not shown wherever it was left: the bars may have
+  // moved since it was put away (hidden, shown again, turned).
+  if (panel && !panel->isHidden() && panel->frame().maxY() != navigationView_->frame().maxY()) {
     dismissSettingView();
   } else {
     showSettingView();

@@ -62,9 +62,44 @@ inline std::string modules(const std::string& code) {
   return m + "101";
 }
 
-// Writes a PNG of the code, 3 pixels a module, and returns its path.
-inline std::filesystem::path writePicture(const std::filesystem::path& path, const std::string& code) {
-  const std::string bars = modules(code);
+// The modules of a Code 128 symbol of digits: code set C takes them in
+// pairs, an odd last digit goes in code set B; then the check symbol.
+inline std::string code128Modules(const std::string& digits) {
+  // Bar and space widths of the symbol values 0 to 105, then the stop pattern.
+  static const char* const kWidths[] = {
+      "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213",
+      "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132",
+      "221231", "213212", "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211",
+      "212123", "212321", "232121", "111323", "131123", "131321", "112313", "132113", "132311", "211313",
+      "231113", "231311", "112133", "112331", "132131", "113123", "113321", "133121", "313121", "211331",
+      "231131", "213113", "213311", "213131", "311123", "311321", "331121", "312113", "312311", "332111",
+      "314111", "221411", "431111", "111224", "111422", "121124", "121421", "141122", "141221", "112214",
+      "112412", "122114", "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111",
+      "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
+      "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311", "113141",
+      "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
+  constexpr int kStartC = 105, kCodeB = 100, kStop = 106;
+  std::vector<int> values{kStartC};
+  std::size_t i = 0;
+  for (; i + 1 < digits.size(); i += 2) values.push_back((digits[i] - '0') * 10 + (digits[i + 1] - '0'));
+  if (i < digits.size()) {
+    values.push_back(kCodeB);
+    values.push_back(digits[i] - ' ');
+  }
+  int sum = values[0];
+  for (std::size_t k = 1; k < values.size(); ++k) sum += static_cast<int>(k) * values[k];
+  values.push_back(sum % 103);
+  values.push_back(kStop);
+  std::string m;
+  for (const int value : values) {
+    bool bar = true;
+    for (const char* w = kWidths[value]; *w; ++w, bar = !bar) m.append(static_cast<std::size_t>(*w - '0'), bar ? '1' : '0');
+  }
+  return m;
+}
+
+// Writes a PNG of the modules, 3 pixels a module, and returns its path.
+inline std::filesystem::path writeModules(const std::filesystem::path& path, const std::string& bars) {
   constexpr int kModule = 3;
   constexpr int kQuiet = 12 * kModule;
   const int width = static_cast<int>(bars.size()) * kModule + 2 * kQuiet;
@@ -85,6 +120,16 @@ inline std::filesystem::path writePicture(const std::filesystem::path& path, con
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   return path;
+}
+
+// A picture of an EAN code.
+inline std::filesystem::path writePicture(const std::filesystem::path& path, const std::string& code) {
+  return writeModules(path, modules(code));
+}
+
+// A picture of a Code 128 symbol of digits, for numbers no EAN check digit fits.
+inline std::filesystem::path writeCode128Picture(const std::filesystem::path& path, const std::string& digits) {
+  return writeModules(path, code128Modules(digits));
 }
 
 }  // namespace barcode

@@ -147,6 +147,34 @@ TEST_F(ReaderTest, TapZonesFlipOrToggleTheBars) {
   EXPECT_FALSE(view->menuShown());
 }
 
+// The panel put away while the bars were hidden, the bars shown again (or
+// the reader turned): the next "设置" opens it at once.
+TEST_F(ReaderTest, SettingsOpenAtTheFirstTapWhereverTheBarsMovedSince) {
+  auto screen = openReader(answer(3));
+  auto view = reader(screen);
+  for (const bool turn : {false, true}) {
+    SCOPED_TRACE(turn);
+    view->showSettingView();
+    d_.advance(1s);
+    if (turn) {
+      view->setttingView(*view->settingView(), RVX_SettingView::kLandscape, {});
+    } else {
+      view->hideMenu();
+      view->dismissSettingView();
+    }
+    d_.advance(1s);
+    view->showMenu();
+    d_.advance(1s);
+    ASSERT_TRUE(view->settingViewIfMade()->isHidden());
+    view->navigationViewDidClickSettingBtn(*view->navigationView());
+    d_.advance(1s);
+    EXPECT_FALSE(view->settingViewIfMade()->isHidden());
+    EXPECT_GT(view->settingViewIfMade()->frame().y(), view->navigationView()->frame().maxY());
+    view->dismissSettingView();
+    d_.advance(1s);
+  }
+}
+
 TEST_F(ReaderTest, LandscapeFlipsStopAtTheEndsAndTheTopThirdFlipsBack) {
   appData_->setReaderLandscape(true);
   auto screen = openReader(answer(3));
