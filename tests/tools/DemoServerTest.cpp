@@ -319,7 +319,7 @@ TEST_F(DemoServerWithServices, TheListsTheSearchScreensReadComeInTheirShapes) {
   const auto inSeries = answers(await([&](auto& m, auto l) { m.searchAnswer(ofSeries, TqnReqManager::kSearch, l); }));
   EXPECT_EQ(static_cast<int>(inSeries->size()), first->getBookNum());
 
-  // Unread messages: none; an action the server has no row for: success with no results.
+  // Unread messages: none; the zone tab's banners come.
   const Outcome unread = await([&](auto& m, auto l) { m.getUnreadMessage(user->getId(), TqnReqManager::kHttp, l); });
   ASSERT_EQ(unread.code, 1);
   const auto messages = unread.args->getModel(0, std::make_shared<TqnMessageList>());
@@ -327,7 +327,7 @@ TEST_F(DemoServerWithServices, TheListsTheSearchScreensReadComeInTheirShapes) {
   EXPECT_EQ(messages->size(), 0u);
   const Outcome banner = await([&](auto& m, auto l) { m.getHomeBannerListWithName(TqnReqManager::kHttp, l); });
   EXPECT_EQ(banner.code, 1);
-  EXPECT_FALSE(banner.args && banner.args->has(0));
+  EXPECT_TRUE(banner.args && banner.args->has(0));  // the zone tab's banners
 }
 
 // ---- the protocol by hand, for the server's own state ----

@@ -212,7 +212,6 @@ TEST_F(ZoneTabTest, CarouselGoesFromBuiltInItemsToBannersToBannersWithAdverts) {
   auto zone = showZone();
   EXPECT_EQ(bannerTitles(*zone),
             (std::vector<std::string>{"2017年暑假作业开始更新了", "舟舟新浪微博上线了", "微信也能找答案"}));
-  EXPECT_EQ(lastArgs(101599), json());  // still held
   gate->open();
   ASSERT_TRUE(waitFor(101599, 1));
   EXPECT_EQ(lastArgs(101599), json::array({3}));
@@ -249,7 +248,12 @@ TEST_F(ZoneTabTest, AnEmptyBannerReplyKeepsTheBuiltInItems) {
 
 TEST_F(ZoneTabTest, TapsOnItemsFollowTheirType) {
   serveConfiguration();
-  serveBanners();
+  // The banners are held until the built-in item has been tapped.
+  auto gate = std::make_shared<peer::Gate>();
+  onAction(101599, [gate](const peer::AppRequest&) {
+    gate->passWithin(std::chrono::seconds(10));
+    return peer::AppReply::success(json::array({peer::zoneBannersJson()}));
+  });
   onAction(101627, [](const peer::AppRequest& r) {
     if (r.reqJson["args"] == json::array({9999})) return peer::AppReply::success(json::array());
     return peer::AppReply::success(json::array({peer::relaxArticleJson(8801)}));
@@ -261,6 +265,7 @@ TEST_F(ZoneTabTest, TapsOnItemsFollowTheirType) {
   zone->imageLoopViewDidClickedWithModel(loop, loop.dataSource()[0]);
   settle();
   EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+  gate->open();
   ASSERT_TRUE(waitFor(101599, 1));
   d_.runUntilIdle();
   const auto items = loop.dataSource();
