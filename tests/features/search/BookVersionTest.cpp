@@ -302,9 +302,9 @@ TEST_F(BookVersionTest, AFailedSaveKeepsTheScreenAndTheChoice) {
 // The screen goes while its choice is saved: the subject is still marked.
 TEST_F(BookVersionTest, TheScreenGoingWhileSavingStillMarksTheSubject) {
   signInPupil();
-  peer::Gate held;
-  onAction(110036, [&held](const peer::AppRequest&) {
-    EXPECT_TRUE(held.passWithin(std::chrono::seconds(10)));
+  auto held = std::make_shared<peer::Gate>();  // the stand-in may still hold it after the test body
+  onAction(110036, [held](const peer::AppRequest&) {
+    EXPECT_TRUE(held->passWithin(std::chrono::seconds(10)));
     return peer::AppReply::success();
   });
   auto subject = MyBookVersionCellModel::modelWithImage("2.png", "数学");
@@ -319,7 +319,7 @@ TEST_F(BookVersionTest, TheScreenGoingWhileSavingStillMarksTheSubject) {
     navigation()->popToRootViewControllerAnimated(false);
   }
   settle();
-  held.open();
+  held->open();
   ASSERT_TRUE(waitFor(110036, 1));
   settle();
   EXPECT_TRUE(subject->seleted);

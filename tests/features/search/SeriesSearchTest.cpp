@@ -269,9 +269,9 @@ TEST_F(SeriesSearchTest, ResultsAskByNameAndSearchAgainInPlaceOnlyForANewText) {
 }
 
 TEST_F(SeriesSearchTest, ResultsWithoutAMatchShowThePictureAndNoHeaderButOnlyOnceAnswered) {
-  peer::Gate held;
-  onAction(101549, [&held](const peer::AppRequest&) {
-    EXPECT_TRUE(held.passWithin(std::chrono::seconds(10)));
+  auto held = std::make_shared<peer::Gate>();  // the stand-in may still hold it after the test body
+  onAction(101549, [held](const peer::AppRequest&) {
+    EXPECT_TRUE(held->passWithin(std::chrono::seconds(10)));
     return peer::AppReply::success(json::array({json::array()}));
   });
   auto screen = std::make_shared<SeriesResultViewController>();
@@ -281,7 +281,7 @@ TEST_F(SeriesSearchTest, ResultsWithoutAMatchShowThePictureAndNoHeaderButOnlyOnc
   settle();
   ASSERT_TRUE(d_.runUntil([&] { return requestsOf(101549).size() == 1; }));
   EXPECT_FALSE(screen->existingNoResultView());
-  held.open();
+  held->open();
   ASSERT_TRUE(waitFor(101549, 1));
   settle();
   ASSERT_TRUE(screen->existingNoResultView());
@@ -293,11 +293,11 @@ TEST_F(SeriesSearchTest, ResultsWithoutAMatchShowThePictureAndNoHeaderButOnlyOnc
 // The list goes while its page is on the way: the reply finds nobody, and a
 // pull-up during a page asks for nothing more.
 TEST_F(SeriesSearchTest, APullUpDuringAPageAsksNothingAndTheScreenGoingMidRequestIsSafe) {
-  peer::Gate held;
-  std::atomic<int> calls{0};
-  onAction(101571, [&](const peer::AppRequest&) {
-    if (calls.fetch_add(1) > 0) {
-      EXPECT_TRUE(held.passWithin(std::chrono::seconds(10)));
+  auto held = std::make_shared<peer::Gate>();  // the stand-in may still hold it after the test body
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  onAction(101571, [held, calls](const peer::AppRequest&) {
+    if (calls->fetch_add(1) > 0) {
+      EXPECT_TRUE(held->passWithin(std::chrono::seconds(10)));
     }
     return peer::AppReply::success(json::array({seriesPage(1, 20)}));
   });
@@ -310,7 +310,7 @@ TEST_F(SeriesSearchTest, APullUpDuringAPageAsksNothingAndTheScreenGoingMidReques
     navigation()->popViewControllerAnimated(false);
     settle();
   }
-  held.open();
+  held->open();
   ASSERT_TRUE(waitFor(101571, 2));
   settle();
   EXPECT_EQ(requestsOf(101571).size(), 2u);
