@@ -42,7 +42,9 @@ TEST(ViewAnimationThreadsTest, AViewLetGoOnAnotherThreadWhileTheMainThreadAnimat
     auto gone = std::make_shared<View>(Rect{0, 0, 10, 10});
     ui::animate(1, [&] {
       gone->setCenter({100, static_cast<double>(i)});
-      shown->setAlpha(i % 2 ? 0.5 : 1);
+      // Starts from 1, so the shown view runs from the first block on: the
+      // other one may be gone by the time the test looks.
+      shown->setAlpha(i % 2 ? 1 : 0.5);
     });
     {
       std::lock_guard lock(handedMutex);
