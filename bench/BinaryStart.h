@@ -16,9 +16,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/app/binary/BinaryProcess.h"
 
 extern char** environ;
 
@@ -26,22 +27,7 @@ namespace benchstart {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tqn-start-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using binarytest::TempFolder;
 
 struct Start {
   double toFirstFrame = 0;  // seconds

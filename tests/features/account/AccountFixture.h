@@ -22,6 +22,7 @@
 #include "services/request/TqnSignedSender.h"
 #include "services/request/TqnSigning.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/app/StandInRequests.h"
 #include "tests/peer/AccountStandIn.h"
 #include "tests/peer/AppServer.h"
 #include "tests/peer/ImageServer.h"
@@ -72,23 +73,10 @@ class AccountFixture : public AccountServers, public apptest::ShellFixture {
   AccountFixture() {
     fnd::AppFolders::setScratch(folder_.path() / "tmp", folder_.path() / "Upload");
     global_->setCdnKey(kImageKey);
-    TqnNetTime::setShared(netTime_);
-    TqnSignedSender::Environment env;
-    env.macCode = [] { return std::string(kUuid); };
-    env.netTime = netTime_;
-    TqnSignedSender::setEnvironment(env);
-    TqnSignedSender::install();
+    apptest::installSignedSending(netTime_, kUuid);
     auto manager = global_->reqManager();
     manager->add(TqnReqManager::kHttp, std::make_shared<QHttpPostRequester>(app.mainUrl()));
-    TqnReqManager::Environment requests;
-    requests.userIdText = [data = appData_] { return data->userId().value_or(""); };
-    requests.user = [weak = std::weak_ptr<TqnGlobalData>(global_)]() -> QModelPtr {
-      auto global = weak.lock();
-      return global ? global->user : nullptr;
-    };
-    requests.macCode = [] { return std::string(kUuid); };
-    requests.shortVersion = [] { return std::string("3.2"); };
-    requests.idfaCode = [] { return std::optional<std::string>(); };
+    auto requests = apptest::requestEnvironment(appData_, global_, kUuid);
     requests.uploadFolder = [] { return fnd::AppFolders::upload(); };
     requests.fetchHeadPhoto = TqnReqManager::httpHeadPhotoFetch([] { return fnd::AppFolders::upload(); });
     manager->setEnvironment(requests);
@@ -102,13 +90,7 @@ class AccountFixture : public AccountServers, public apptest::ShellFixture {
       images.addImage("/head_photo/" + name, bytes, "image/jpeg");
     });
     accounts_.install([this](std::int64_t protocol, peer::AppServer::Action action) {
-      app.addAction(protocol, [this, action = std::move(action)](const peer::AppRequest& request) {
-        actionsBegun_.fetch_add(1);
-        fnd::postToMain([] {});
-        auto reply = action(request);
-        actionsEnded_.fetch_add(1, std::memory_order_release);
-        return reply;
-      });
+      app.addAction(protocol, actions_.wrap(std::move(action)));
     });
     previousFeedback_ = TqnRequestFeedback::current();
     TqnRequestFeedback::install(std::make_shared<AppRequestFeedback>());
@@ -133,16 +115,12 @@ class AccountFixture : public AccountServers, public apptest::ShellFixture {
     database_->setMessageAddedHandler(nullptr);
     TqnRequestFeedback::install(previousFeedback_);
     AccountScreens::setEnvironment({});
-    QHttpPostRequester::replaceRequestContext({});
-    TqnSignedSender::setEnvironment({});
-    TqnNetTime::setShared(nullptr);
+    apptest::uninstallSignedSending();
     fnd::AppFolders::setScratch({}, {});
   }
 
   void awaitActions() {
-    EXPECT_TRUE(d_.runUntil([&] {
-      return tracker_.idle() && actionsEnded_.load(std::memory_order_acquire) == actionsBegun_.load();
-    }));
+    EXPECT_TRUE(d_.runUntil([&] { return tracker_.idle() && actions_.allEnded(); }));
     d_.runUntilIdle();
   }
 
@@ -152,13 +130,7 @@ class AccountFixture : public AccountServers, public apptest::ShellFixture {
     awaitActions();
     return done;
   }
-  std::vector<peer::AppRequest> requestsOf(std::int64_t protocol) const {
-    std::vector<peer::AppRequest> found;
-    for (auto& request : app.requests()) {
-      if (request.protocol == protocol) found.push_back(request);
-    }
-    return found;
-  }
+  std::vector<peer::AppRequest> requestsOf(std::int64_t protocol) const { return apptest::requestsOf(app, protocol); }
 
   // The login screen as the login gate presents it: over the drawer, the
   // root of a navigation controller of its own.
@@ -192,8 +164,7 @@ class AccountFixture : public AccountServers, public apptest::ShellFixture {
 
   std::shared_ptr<TqnRequestFeedback> previousFeedback_;
   svctest::RequestTracker tracker_;
-  std::atomic<std::size_t> actionsBegun_{0};
-  std::atomic<std::size_t> actionsEnded_{0};
+  apptest::CountedActions actions_;
   peer::AccountStandIn accounts_;
   std::optional<std::int64_t> province_;
   std::optional<std::int64_t> city_;

@@ -19,6 +19,7 @@
 #include "services/request/TqnSignedSender.h"
 #include "services/request/TqnSigning.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/app/StandInRequests.h"
 #include "tests/peer/AppServer.h"
 #include "tests/peer/Gate.h"
 #include "tests/services/ServiceFixture.h"
@@ -61,59 +62,28 @@ class SearchFixture : public apptest::ShellFixture {
     settings.set(tqnsign::kSigningKeySetting, kKey);
     auto clock = d_.queue().sharedClock();
     server_.setClock([clock] { return clock->wallMillis(); });
-    TqnNetTime::setShared(netTime_);
-    TqnSignedSender::Environment env;
-    env.macCode = [] { return std::string(kUuid); };
-    env.netTime = netTime_;
-    TqnSignedSender::setEnvironment(env);
-    TqnSignedSender::install();
+    apptest::installSignedSending(netTime_, kUuid);
 
     auto manager = global_->reqManager();
     manager->add(TqnReqManager::kHttp, std::make_shared<QHttpPostRequester>(server_.mainUrl()));
     manager->add(TqnReqManager::kSearch, std::make_shared<QHttpPostRequester>(server_.searchUrl()));
-    TqnReqManager::Environment requests;
-    requests.userIdText = [data = appData_] { return data->userId().value_or(""); };
-    // Weakly: the global state owns the manager.
-    requests.user = [weak = std::weak_ptr<TqnGlobalData>(global_)]() -> QModelPtr {
-      auto global = weak.lock();
-      return global ? global->user : nullptr;
-    };
-    requests.macCode = [] { return std::string(kUuid); };
-    requests.shortVersion = [] { return std::string("3.2"); };
-    requests.idfaCode = [] { return std::optional<std::string>(); };
-    manager->setEnvironment(requests);
+    manager->setEnvironment(apptest::requestEnvironment(appData_, global_, kUuid));
     SearchScreens::registerScreens();
   }
 
   ~SearchFixture() override {
     awaitActions();
-    QHttpPostRequester::replaceRequestContext({});
-    TqnSignedSender::setEnvironment({});
-    TqnNetTime::setShared(nullptr);
+    apptest::uninstallSignedSending();
   }
 
-  // The stand-in's action for the number. Each request that reaches it
-  // also wakes the main queue, so a test waiting there for the request
-  // (one the action holds back, say) sees it arrive at once.
+  // The stand-in's action for the number, counted (apptest::CountedActions).
   void onAction(std::int64_t protocol, peer::AppServer::Action action) {
-    server_.addAction(protocol, [this, action = std::move(action)](const peer::AppRequest& request) {
-      actionsBegun_.fetch_add(1);
-      fnd::postToMain([] {});
-      auto reply = action(request);
-      actionsEnded_.fetch_add(1, std::memory_order_release);
-      return reply;
-    });
+    server_.addAction(protocol, actions_.wrap(std::move(action)));
   }
 
-  // Every request has ended at its listener and every action has returned.
-  // The actions touch the test's data; this is where the main thread learns
-  // that they are done with it, before a fixture or a test lets it go (the
-  // reply's way back through the socket is not seen by ThreadSanitizer).
-  void awaitActions() {
-    EXPECT_TRUE(d_.runUntil([&] {
-      return tracker_.idle() && actionsEnded_.load(std::memory_order_acquire) == actionsBegun_.load();
-    }));
-  }
+  // Every request has ended at its listener and every action has returned,
+  // before a fixture or a test lets go of what the actions touch.
+  void awaitActions() { EXPECT_TRUE(d_.runUntil([&] { return tracker_.idle() && actions_.allEnded(); })); }
 
   // Signed in at the application and at the stand-in.
   std::shared_ptr<TqnUser> signInPupil() {
@@ -131,11 +101,7 @@ class SearchFixture : public apptest::ShellFixture {
     return done;
   }
   std::vector<peer::AppRequest> requestsOf(std::int64_t protocol) const {
-    std::vector<peer::AppRequest> found;
-    for (auto& request : server_.requests()) {
-      if (request.protocol == protocol) found.push_back(request);
-    }
-    return found;
+    return apptest::requestsOf(server_, protocol);
   }
   // The arguments of the last request of the action, as sent.
   json lastArgs(std::int64_t protocol) const {
@@ -199,8 +165,7 @@ class SearchFixture : public apptest::ShellFixture {
   }
 
   svctest::RequestTracker tracker_;
-  std::atomic<std::size_t> actionsBegun_{0};
-  std::atomic<std::size_t> actionsEnded_{0};
+  apptest::CountedActions actions_;
   peer::AppServer server_;
 };
 

@@ -200,6 +200,60 @@ TEST(RequestConcurrency, TheCallerMayLetGoOfEverythingWhileRequestsRunAndWait) {
   }
 }
 
+// A pool's last holders let go while every worker is busy on its kept
+// connection: the pool goes with its last request, on one of its own
+// workers, and a pool made after it serves as the first did. Three rounds,
+// so a worker left behind by one round meets the next.
+TEST(RequestPool, APoolLetGoWhileBusyGoesWithItsLastRequestAndTheNextOneServes) {
+  constexpr int kWorkers = 4;
+  constexpr int kRequests = 12;
+  // Each round's gate is shared with the server's threads, which may still hold it as the round ends.
+  auto gate = std::make_shared<std::shared_ptr<peer::Gate>>();
+  std::mutex mutex;
+  std::condition_variable changed;
+  int arrived = 0;
+  peer::StandInServer server;  // goes first: its threads touch what stands above
+  server.setHandler("/req", [gate, &mutex, &changed, &arrived](const peer::RecordedRequest& request) {
+    std::shared_ptr<peer::Gate> held;
+    {
+      std::lock_guard lock(mutex);
+      held = *gate;
+      ++arrived;
+      changed.notify_all();
+    }
+    held->pass();
+    return echoProtocol(request);
+  });
+  for (int round = 0; round < 3; ++round) {
+    auto open = std::make_shared<peer::Gate>();
+    {
+      std::lock_guard lock(mutex);
+      *gate = open;
+      arrived = 0;
+    }
+    std::vector<std::shared_ptr<Recorder>> each;
+    {
+      QReqManager manager;
+      manager.add("io", std::make_shared<QHttpPostRequester>(server.baseUrl() + "/req", net::RequestOptions{},
+                                                             std::make_shared<QRequestPool>(kWorkers)));
+      for (int i = 0; i < kRequests; ++i) {
+        each.push_back(std::make_shared<Recorder>());
+        manager.requestWithIOName("io", 2000 + i, nullptr, nullptr, reqtest::recordingListener(each.back()));
+      }
+      std::unique_lock lock(mutex);
+      ASSERT_TRUE(changed.wait_for(lock, reqtest::kWait, [&] { return arrived == kWorkers; })) << round;
+    }
+    open->open();
+    for (int i = 0; i < kRequests; ++i) {
+      ASSERT_TRUE(each[static_cast<std::size_t>(i)]->waitForOutcomes(1)) << round << " " << i;
+      const auto outcomes = each[static_cast<std::size_t>(i)]->outcomes();
+      ASSERT_EQ(outcomes.size(), 1u) << round << " " << i;
+      EXPECT_TRUE(outcomes[0].succeeded) << round << " " << i;
+      EXPECT_EQ(outcomes[0].context->getIntArg(0), 2000 + i);
+    }
+  }
+}
+
 // A pool thread keeps its connection between requests; a POST whose kept
 // connection closed unanswered ends in the I/O failure, sent once.
 TEST(RequestPool, AWorkerReusesItsConnectionAndNeverSendsARequestTwice) {
