@@ -212,7 +212,8 @@ void SelectSchoolYardViewController::resetUi() {
   auto frame = std::make_shared<ui::ImageView>(ui::Image::named("school_yard_line"));
   frame->setFrame({10, top, W - 20, lastCaptionBottom + 20 - top});
   frame->setUserInteractionEnabled(false);
-  scroll->addSubview(frame);
+  // Our frame artwork is filled: it lies under the parts, not over them.
+  scroll->insertSubviewAbove(frame, header);
 
   auto upload = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{(W - 67) / 2, frame->frame().maxY() - 26.8, 67, 67});
   upload->setBackgroundImage(ui::Image::named("school_yard_upload"));

@@ -91,7 +91,6 @@ TEST_F(PhotoDetailTest, LikesAndWithdrawalsChangeListCountAndButtonTogether) {
     if (c.name != "list absent, withdraw") {
       EXPECT_EQ(schools_.likersOf(c.photoId), c.serverLikersAfter);
     }
-    if (c.name == "list present, like") apptest::saveScreenshot(d_, "school-photo-detail");
     navigation()->popToRootViewControllerAnimated(false);
     settle();
     schools_.install(app);

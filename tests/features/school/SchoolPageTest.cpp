@@ -58,7 +58,6 @@ TEST_F(SchoolPageTest, PartsLieTwoARowInTheFrameWithTheUploadButtonOnItsEdge) {
       EXPECT_EQ(upload->frame(), (ui::Rect{(320 - 67) / 2.0, frameBottom - 26.8, 67, 67}));
       EXPECT_DOUBLE_EQ(page->scrollContentView()->contentSize().height, upload->frame().maxY());
     }
-    apptest::saveScreenshot(d_, "school-page-" + std::to_string(c.parts) + "-parts");
     navigation()->popToRootViewControllerAnimated(false);
     settle();
   }
@@ -197,7 +196,6 @@ TEST_F(PartListTest, PagesAfterTheLastPhotoHeld) {
   EXPECT_EQ(requestsOf(120003).back().reqJson["args"][3], 5001);
   EXPECT_EQ(list->dataSource()->size(), 20u);
   EXPECT_EQ(list->collectionView()->refreshFooter()->state(), ui::RefreshComponent::State::NoMoreData);
-  apptest::saveScreenshot(d_, "school-part-list");
 
   // Back goes to the school page.
   ASSERT_TRUE(d_.tap(list->leftButton()));
