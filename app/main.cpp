@@ -22,6 +22,7 @@
 #include "features/account/common/AccountScreens.h"
 #include "features/search/common/SearchScreens.h"
 #include "features/search/reader/ReaderViewController.h"
+#include "features/school/SchoolScreens.h"
 #include "features/zone/ZoneScreens.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Bundle.h"
@@ -314,6 +315,8 @@ int main(int argc, char** argv) {
   ZoneScreens::registerScreens();
   // The account screens: login, registration, profile and head image.
   AccountScreens::registerScreens();
+  // The school choice chain and the school pages.
+  SchoolScreens::registerScreens();
   auto& application = ui::Application::shared();
   auto delegate = std::make_shared<AppDelegate>();
   application.setDelegate(delegate);

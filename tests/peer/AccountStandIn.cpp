@@ -132,6 +132,9 @@ json AccountStandIn::withAreaNames(json user) const {
   const auto grade = numberOf(&user, "grade_id").value_or(0);
   user["province"] = {{"id", province}, {"name", name(provinces, province, "省份")}};
   if (city) user["city"] = {{"id", city}, {"name", name(cities, city, "城市")}};
+  // A city without counties has none to name.
+  const auto county = numberOf(&user, "county_id").value_or(0);
+  if (county > 0) user["county"] = {{"id", county}, {"name", "区县" + std::to_string(county)}};
   if (school) user["school"] = {{"id", school}, {"name", "第" + std::to_string(school) + "中学"}};
   if (grade) user["grade"] = {{"id", grade}, {"name", std::to_string(grade) + "年级"}};
   return user;
@@ -225,7 +228,7 @@ std::optional<json> changeUser(Accounts& accounts, std::int64_t id, Change chang
 
 }  // namespace
 
-// [user with the profile fields to keep] -> nothing.
+// [user with the profile fields to keep] -> [the saved user with its area, school and grade].
 AppReply AccountStandIn::updateInfo(const AppRequest& request) {
   const json* sent = record(request, 0);
   const auto id = numberOf(sent, "id");
@@ -237,7 +240,7 @@ AppReply AccountStandIn::updateInfo(const AppRequest& request) {
     }
   });
   if (!changed) return AppReply::failure(kCodeBadRequest, "用户不存在");
-  return AppReply::success();
+  return AppReply::success(json::array({withAreaNames(*changed)}));
 }
 
 // [user {id, real_name}] -> nothing.

@@ -642,3 +642,42 @@ TEST(DemoServer, ANewPupilRegistersLogsInAndChangesOnlyTheirOwnProfile) {
 }
 
 }  // namespace
+
+// The school choice from province to a school's campus photos, as the
+// screens walk it.
+TEST(DemoServer, SchoolsComeFromProvinceToCampusPhotos) {
+  demo::DemoServer server(config({}));
+  ASSERT_EQ(post(server, "device-a", 110001, {{{"account", kAccount}, {"password", kPassword}}})["code"], 1);
+  const nlohmann::json provinces = post(server, "device-a", 101314, nlohmann::json::array())["args"][0];
+  ASSERT_GE(provinces.size(), 2u);
+  EXPECT_EQ(provinces.back()["name"], "港澳台");
+  const nlohmann::json cities = post(server, "device-a", 101315, {{{"id", 19}}})["args"][0];
+  ASSERT_EQ(cities.size(), 2u);
+  EXPECT_EQ(cities[0]["type"], 0);
+  EXPECT_EQ(cities[1]["type"], 1);
+  const nlohmann::json counties = post(server, "device-a", 101316, {cities[0]})["args"][0];
+  ASSERT_FALSE(counties.empty());
+  const nlohmann::json query = {{"province", "广东省"}, {"city", "广州市"}, {"dist", counties[0]["name"]}, {"type", 1}};
+  const nlohmann::json schools = post(server, "device-a", 101568, {query, 0, 20})["args"][0];
+  ASSERT_EQ(schools.size(), 3u);
+  // Without counties the province stands for the city.
+  const nlohmann::json shenzhen = {{"province", "广东省"}, {"city", "广东省"}, {"dist", "深圳市"}, {"type", 3}};
+  EXPECT_EQ(post(server, "device-a", 101568, {shenzhen, 0, 20})["args"][0].size(), 3u);
+
+  const nlohmann::json page = post(server, "device-a", 120001, {{{"id", schools[0]["id"]}}})["args"];
+  EXPECT_EQ(page[0]["school_name"], schools[0]["school_name"]);
+  ASSERT_EQ(page[1].size(), 4u);
+  const nlohmann::json part = {{"school_id", schools[0]["id"]}, {"campus_id", 1}};
+  const nlohmann::json photos = post(server, "device-a", 120003, {part, 0, 20, -1})["args"][0];
+  ASSERT_EQ(photos.size(), 5u);
+  const std::int64_t photo = photos[0]["id"];
+  EXPECT_EQ(post(server, "device-a", 120005,
+                 {{{"school_info_id", photo}, {"user_id", demo::kDemoUserId}, {"type", 1}}})["code"],
+            1);
+  const nlohmann::json detail = post(server, "device-a", 120004, {photo, demo::kDemoUserId})["args"];
+  EXPECT_EQ(detail[1], true);
+  EXPECT_EQ(detail[0]["praiseUserList"][0]["id"], demo::kDemoUserId);
+  // Nobody else's like is given on this device.
+  EXPECT_EQ(post(server, "device-a", 120005, {{{"school_info_id", photo}, {"user_id", 77}, {"type", 1}}})["code"],
+            peer::AppIdentity::kCodeForbidden);
+}

@@ -387,6 +387,18 @@ AppReply chooseTextbook(Context& c, const AppRequest& r) {
   return AppReply::success();
 }
 
+// ---- the school choice and the school pages ----
+AppReply provinces(Context& c, const AppRequest& r) { return c.schools->provinces(r); }
+AppReply cities(Context& c, const AppRequest& r) { return c.schools->cities(r); }
+AppReply counties(Context& c, const AppRequest& r) { return c.schools->counties(r); }
+AppReply schoolSearch(Context& c, const AppRequest& r) { return c.schools->schools(r); }
+AppReply schoolPage(Context& c, const AppRequest& r) { return c.schools->school(r); }
+AppReply campusUpload(Context& c, const AppRequest& r) { return c.schools->upload(r); }
+AppReply campusPhotos(Context& c, const AppRequest& r) { return c.schools->photos(r); }
+AppReply campusPhotoDetail(Context& c, const AppRequest& r) { return c.schools->detail(r); }
+AppReply campusPraise(Context& c, const AppRequest& r) { return c.schools->praise(r); }
+AppReply campusReport(Context& c, const AppRequest& r) { return c.schools->report(r); }
+
 }  // namespace
 
 const std::vector<Action>& actions() {
@@ -427,6 +439,17 @@ const std::vector<Action>& actions() {
       {110038, "textbook subjects", textbookSubjects},
       {110045, "textbook editions", textbookEditions},
       {110036, "choose a textbook", chooseTextbook},
+      // ---- the school choice and the school pages ----
+      {101314, "provinces", provinces},
+      {101315, "cities of a province", cities},
+      {101316, "counties of a city", counties},
+      {101568, "school search", schoolSearch},
+      {120001, "a school's page", schoolPage},
+      {120002, "campus photo upload", campusUpload},
+      {120003, "a part's campus photos", campusPhotos},
+      {120004, "a campus photo's likers", campusPhotoDetail},
+      {120005, "like a campus photo", campusPraise},
+      {120006, "report a campus photo", campusReport},
   };
   return table;
 }

@@ -7,6 +7,7 @@
 
 #include "tests/peer/AccountStandIn.h"
 #include "tests/peer/AppServer.h"
+#include "tests/peer/SchoolStandIn.h"
 #include "tools/demo-server/DemoCatalogue.h"
 #include "tools/demo-server/DemoState.h"
 
@@ -32,6 +33,8 @@ struct Context {
   State& state;
   // The accounts (the demo account and those registered in this run).
   peer::AccountStandIn* accounts = nullptr;
+  // The provinces, cities, schools and campus photos.
+  peer::SchoolStandIn* schools = nullptr;
 };
 
 // The demo account's user as the server keeps it (no password).

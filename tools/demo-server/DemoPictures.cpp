@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <tuple>
 
 namespace demo {
 
@@ -291,6 +292,15 @@ struct Pictures::Painter {
     return sheet.png();
   }
 
+  // A campus picture: a part's cover or icon, a photo or its thumbnail, with a label.
+  std::string campus(const std::string& label, std::int64_t seed, int w, int h) {
+    Sheet sheet(fonts, w, h);
+    sheet.fill(0, 0, w, h, subjectColour(seed % 10 + 1));
+    sheet.circle(w * 0.75, h * 0.3, w * 0.35, kWhite, 0.18);
+    sheet.text(label, w / 2.0, h / 2.0 - h / 10.0, {h / 6.0, kWhite, true, -1, Sheet::Align::Centre});
+    return sheet.png();
+  }
+
   std::string logo(const Subject& subject) {
     Sheet sheet(fonts, 96, 96);
     sheet.roundedRect(0, 0, 96, 96, 20, subjectColour(subject.id));
@@ -371,6 +381,31 @@ std::optional<std::string> Pictures::draw(const std::string& path) {
     const auto textbook = id ? mCatalogue.textbook(*id) : std::nullopt;
     if (!textbook) return std::nullopt;
     return mPainter->textbook(mCatalogue, *textbook);
+  }
+  {
+    static const char* parts[] = {"校门", "教室", "操场", "食堂"};
+    const auto number = [&](std::string_view rest, std::string_view prefix) -> std::optional<std::int64_t> {
+      if (rest.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+      return pngId(rest.substr(prefix.size()));
+    };
+    if (const auto rest = under("/school/campus_cover/")) {
+      const auto id = number(*rest, "cover_");
+      if (!id || *id < 1 || *id > 4) return std::nullopt;
+      return mPainter->campus(parts[*id - 1], *id, 300, 300);
+    }
+    if (const auto rest = under("/school/campus_icon/")) {
+      const auto id = number(*rest, "icon_");
+      if (!id || *id < 1 || *id > 4) return std::nullopt;
+      return mPainter->campus(parts[*id - 1], *id + 4, 100, 100);
+    }
+    for (const auto& [root, prefix, w, h] : {std::tuple{"/school/school_campus/", "p", 640, 800},
+                                             std::tuple{"/school/school_campus_thumb/", "t", 275, 387}}) {
+      if (const auto rest = under(root)) {
+        const auto id = number(*rest, prefix);
+        if (!id) return std::nullopt;
+        return mPainter->campus("校园 " + std::to_string(*id % 100), *id, w, h);
+      }
+    }
   }
   if (const auto rest = under("/subject/logo/")) {
     const auto id = pngId(*rest);

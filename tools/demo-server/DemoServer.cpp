@@ -28,7 +28,8 @@ DemoServer::DemoServer(Config config)
       mState(mConfig.dataFolder.empty() ? std::filesystem::path() : mConfig.dataFolder / "server"),
       mPictures(mCatalogue),
       mAccounts(20001),
-      mContext{mConfig, mCatalogue, mState, &mAccounts},
+      mSchools(demoSchoolData()),
+      mContext{mConfig, mCatalogue, mState, &mAccounts, &mSchools},
       mApp(mConfig.signingKey, listening(mConfig)),
       mImages(mApp.http(), mConfig.imageKey) {
   mAccounts.addAccount(demoUser(mContext), mConfig.password);
@@ -36,6 +37,11 @@ DemoServer::DemoServer(Config config)
   // Head images uploaded in this run are served from the head photo folder.
   mAccounts.setHeadPhotoStore([this](const std::string& name, const std::string& bytes) {
     mImages.addImage("/head_photo/" + name, bytes, "image/jpeg");
+  });
+  // Campus photos uploaded in this run are served as they came.
+  mSchools.setPhotoStore([this](const std::string& name, const std::string& bytes) {
+    mImages.addImage("/school/school_campus/" + name, bytes, "image/jpeg");
+    mImages.addImage("/school/school_campus_thumb/" + name, bytes, "image/jpeg");
   });
   // A server that runs for hours keeps no record of what it was asked.
   mApp.setRecording(false);

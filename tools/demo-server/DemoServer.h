@@ -7,6 +7,7 @@
 #include "tools/demo-server/DemoActions.h"
 #include "tools/demo-server/DemoCatalogue.h"
 #include "tools/demo-server/DemoPictures.h"
+#include "tools/demo-server/DemoSchools.h"
 #include "tools/demo-server/DemoState.h"
 
 // The demo server: the stand-ins of the application's servers (the request
@@ -42,6 +43,7 @@ class DemoServer {
   State mState;
   Pictures mPictures;
   peer::AccountStandIn mAccounts;
+  peer::SchoolStandIn mSchools;
   Context mContext;
   peer::AppServer mApp;
   peer::ImageServer mImages;  // on the port of mApp; gives its route back first
