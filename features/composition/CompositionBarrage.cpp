@@ -36,7 +36,8 @@ int draw(int n) {
 
 // ---- timing ----
 
-std::shared_ptr<CommentBarrageAttributeModel> CommentBarrageAttributeModel::barrageAttributeModelWithCommentModel(
+std::shared_ptr<CommentBarrageAttributeModel>
+CommentBarrageAttributeModel::barrageAttributeModelWithCommentModel(
     const std::shared_ptr<TqnArticleSkillComment>& comment) {
   auto model = std::make_shared<CommentBarrageAttributeModel>();
   model->setModel(comment);
@@ -65,7 +66,8 @@ double CompositionBarrageQueue::startBehind(const CommentBarrageAttributeModel& 
   return std::max(latest.nextDelay(), catchUp);
 }
 
-std::shared_ptr<TqnArticleSkillComment> CompositionBarrageQueue::getMinDelayModel(const CommentBarrageAttributeModel& next) {
+std::shared_ptr<TqnArticleSkillComment> CompositionBarrageQueue::getMinDelayModel(
+    const CommentBarrageAttributeModel& next) {
   if (queue_.empty()) return nullptr;
   std::size_t best = 0;
   double bestStart = 0;
@@ -145,7 +147,8 @@ ui::Size BarrageWalkImageTextSprite::size() const {
 ui::Point BarrageWalkImageTextSprite::originInBounds(const ui::Rect& bounds,
                                                      const std::vector<std::shared_ptr<ui::BarrageSprite>>&) {
   const int n = std::max(2, trackNumber());
-  const double row = comment_ ? static_cast<double>(TqnArticleSkillCommentExtension::barrageModel(comment_)->row()) : 0;
+  const double row =
+      comment_ ? static_cast<double>(TqnArticleSkillCommentExtension::barrageModel(comment_)->row()) : 0;
   const double y = row * ((bounds.height() - 5 - 30.0 * n) / (n - 1) + 30) + 5;
   setStartPoint({bounds.maxX(), y});
   setEndPoint({bounds.minX() - size().width, y});
@@ -160,10 +163,12 @@ std::shared_ptr<ui::View> BarrageWalkImageTextSprite::bindingView() {
   auto head = std::make_shared<ui::ImageView>(ui::Rect{0, -5, 30, 30});
   head->setCornerRadius(15);
   head->setClipsToBounds(true);
-  CompositionStyle::setHeadImage(*head, comment_ && comment_->hasHeadPortrait() ? std::optional(comment_->getHeadPortrait())
-                                                                                : std::nullopt);
+  CompositionStyle::setHeadImage(*head, comment_ && comment_->hasHeadPortrait()
+                                            ? std::optional(comment_->getHeadPortrait())
+                                            : std::nullopt);
   container->addSubview(head);
-  auto label = std::make_shared<ui::Label>(ui::Rect{30, 0, s.width - CommentBarrageAttributeModel::kItemExtra, kHeight});
+  auto label = std::make_shared<ui::Label>(
+      ui::Rect{30, 0, s.width - CommentBarrageAttributeModel::kItemExtra, kHeight});
   label->setTextColor(ui::Color::white());
   label->setFont(ui::Font::systemFont(13));
   label->setText(comment_ && comment_->hasContent() ? comment_->getContent() : std::string());
@@ -173,12 +178,13 @@ std::shared_ptr<ui::View> BarrageWalkImageTextSprite::bindingView() {
   // The renderer holds the sprite for as long as the view flies.
   std::weak_ptr<BarrageWalkImageTextSprite> weak = weak_from_this();
   std::weak_ptr<ui::View> weakView = container;
-  container->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, weakView](ui::GestureRecognizer& r) {
-    if (r.state() != ui::GestureRecognizer::State::Recognized) return;
-    auto self = weak.lock();
-    auto view = weakView.lock();
-    if (self && view) self->handleTap(r.locationInView(view));
-  }));
+  container->addGestureRecognizer(
+      std::make_shared<ui::TapGestureRecognizer>([weak, weakView](ui::GestureRecognizer& r) {
+        if (r.state() != ui::GestureRecognizer::State::Recognized) return;
+        auto self = weak.lock();
+        auto view = weakView.lock();
+        if (self && view) self->handleTap(r.locationInView(view));
+      }));
   return container;
 }
 
@@ -193,7 +199,8 @@ void BarrageWalkImageTextSprite::handleTap(ui::Point location) {
   auto canvas = view->superview();
   auto holder = canvas ? canvas->superview() : nullptr;
   if (!BaseViewController::hasStoredUser()) {
-    auto screen = std::dynamic_pointer_cast<BaseViewController>(canvas ? ViewExtension::viewController(*canvas) : nullptr);
+    auto screen = std::dynamic_pointer_cast<BaseViewController>(
+        canvas ? ViewExtension::viewController(*canvas) : nullptr);
     if (screen) screen->needLogin();
     return;
   }
@@ -202,8 +209,9 @@ void BarrageWalkImageTextSprite::handleTap(ui::Point location) {
       kPraiseNotification, fnd::NotificationObject(this), {{kCommentModelKey, std::any(comment_)}}));
   if (holder) {
     const ui::Point at = view->convertPoint(location, holder);
-    auto heart = std::make_shared<LWHeartFlyView>(
-        ui::Rect{at.x - LWHeartFlyView::kSize / 2, at.y - LWHeartFlyView::kSize / 2, LWHeartFlyView::kSize, LWHeartFlyView::kSize});
+    auto heart = std::make_shared<LWHeartFlyView>(ui::Rect{at.x - LWHeartFlyView::kSize / 2,
+                                                           at.y - LWHeartFlyView::kSize / 2,
+                                                           LWHeartFlyView::kSize, LWHeartFlyView::kSize});
     heart->setBackgroundColor(ui::Color::clear());
     holder->addSubview(heart);
     heart->animateInView(holder);
@@ -237,7 +245,9 @@ void LWHeartFlyView::animateInView(const std::shared_ptr<ui::View>&) {
   // Up along the curve to 80 points above the corner it started from.
   setCenter({x, y});
   ui::animate(1.2, 0, ui::AnimationOptions::CurveEaseInOut, [this, x, y] { setCenter({x, y - 80}); }, {});
-  ui::animate(1.2, [this] { setAlpha(0); }, [weak](bool) {
-    if (auto self = weak.lock()) self->removeFromSuperview();
-  });
+  ui::animate(
+      1.2, [this] { setAlpha(0); },
+      [weak](bool) {
+        if (auto self = weak.lock()) self->removeFromSuperview();
+      });
 }

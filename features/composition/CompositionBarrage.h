@@ -54,14 +54,15 @@ class CompositionBarrageQueue {
   static constexpr const char* kSpriteName = "BarrageWalkImageTextSprite";
 
   // The earliest start of `next` behind `latest` on latest's track.
-  static double startBehind(const CommentBarrageAttributeModel& latest, const CommentBarrageAttributeModel& next);
+  static double startBehind(const CommentBarrageAttributeModel& latest,
+                            const CommentBarrageAttributeModel& next);
 
   // The sprite descriptions of the list, in order.
-  std::vector<ui::BarrageDescriptor> load(const std::vector<std::shared_ptr<TqnArticleSkillComment>>& comments);
+  std::vector<ui::BarrageDescriptor> load(
+      const std::vector<std::shared_ptr<TqnArticleSkillComment>>& comments);
   // One comment at its index in the list.
-  ui::BarrageDescriptor walkImageTextSpriteDescriptorAWithDirection(int direction,
-                                                                    const std::shared_ptr<TqnArticleSkillComment>& comment,
-                                                                    std::size_t index);
+  ui::BarrageDescriptor walkImageTextSpriteDescriptorAWithDirection(
+      int direction, const std::shared_ptr<TqnArticleSkillComment>& comment, std::size_t index);
   // The queue entry (the latest item of a track) `next` follows; it leaves the queue.
   std::shared_ptr<TqnArticleSkillComment> getMinDelayModel(const CommentBarrageAttributeModel& next);
   const std::vector<std::shared_ptr<TqnArticleSkillComment>>& entries() const { return queue_; }
@@ -85,7 +86,8 @@ class BarrageWalkImageTextSprite : public ui::BarrageWalkTextSprite,
   void configure(const ui::BarrageDescriptor& descriptor) override;
   std::shared_ptr<ui::View> bindingView() override;
   ui::Size size() const override;
-  ui::Point originInBounds(const ui::Rect& bounds, const std::vector<std::shared_ptr<ui::BarrageSprite>>& sprites) override;
+  ui::Point originInBounds(const ui::Rect& bounds,
+                           const std::vector<std::shared_ptr<ui::BarrageSprite>>& sprites) override;
 
   bool isSelected() const { return selected_; }
   void setSelected(bool selected);

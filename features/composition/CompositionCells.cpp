@@ -32,11 +32,12 @@ CompositionCell::CompositionCell(ui::TableViewCellStyle style, std::string reuse
   subTitleLabel_ = label({15, 38, w - 30, 15}, 11, ui::Color::rgb(238 / 255.0, 69 / 255.0, 69 / 255.0));
   descLabel_ = label({15, 58, w - 30, 38}, 13, ui::Color::gray(128 / 255.0));
   descLabel_->setNumberOfLines(2);
-  auto line = std::make_shared<ui::View>(ui::Rect{15, kCellHeight - 1 / ui::Screen::scale(), w - 30,
-                                                  1 / ui::Screen::scale()});
+  auto line = std::make_shared<ui::View>(
+      ui::Rect{15, kCellHeight - 1 / ui::Screen::scale(), w - 30, 1 / ui::Screen::scale()});
   line->setBackgroundColor(ui::Color::gray(229 / 255.0));
-  for (const auto& v : {std::static_pointer_cast<ui::View>(titleLabel_), std::static_pointer_cast<ui::View>(subTitleLabel_),
-                        std::static_pointer_cast<ui::View>(descLabel_), line}) {
+  for (const auto& v :
+       {std::static_pointer_cast<ui::View>(titleLabel_), std::static_pointer_cast<ui::View>(subTitleLabel_),
+        std::static_pointer_cast<ui::View>(descLabel_), line}) {
     contentView()->addSubview(v);
   }
 }
@@ -62,7 +63,8 @@ void CompositionCell::setModel(QModelPtr model) {
     if (article->hasTitle()) article->setTitle(title);
     titleLabel_->setText(title);
     descLabel_->setText(plainText(article->hasContent() ? article->getContent() : std::string()));
-    const std::string tags = chineseTags(TQN_NUMBER(*article, Grade), TQN_NUMBER(*article, Type), TQN_NUMBER(*article, WordNum));
+    const std::string tags =
+        chineseTags(TQN_NUMBER(*article, Grade), TQN_NUMBER(*article, Type), TQN_NUMBER(*article, WordNum));
     article->setTags(tags);
     subTitleLabel_->setText(tags);
     return;

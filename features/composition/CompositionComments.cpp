@@ -18,7 +18,8 @@ namespace {
 constexpr double kFooterHeight = 30;
 
 double textHeight(const std::string& text, double width) {
-  return StringMeasure::autoLine(text, ui::Font::systemFont(12), {width, std::numeric_limits<float>::max()}).height;
+  return StringMeasure::autoLine(text, ui::Font::systemFont(12), {width, std::numeric_limits<float>::max()})
+      .height;
 }
 
 double nicknameLineHeight() { return ui::Font::systemFont(11).lineHeight(); }
@@ -49,7 +50,8 @@ std::shared_ptr<ui::Label> makeText() {
 
 // ---- frames ----
 
-std::shared_ptr<CompositionCommentFrameModel> CompositionCommentFrameModel::frameModelWithModel(const QModelPtr& model) {
+std::shared_ptr<CompositionCommentFrameModel> CompositionCommentFrameModel::frameModelWithModel(
+    const QModelPtr& model) {
   auto frame = std::make_shared<CompositionCommentFrameModel>();
   frame->setModel(model);
   return frame;
@@ -103,9 +105,12 @@ void CompositionCommentFrameModel::resetSectionType() {
 
 double CompositionCommentFrameModel::footerHeight() const {
   switch (sectionType_) {
-    case kNoReplies: return std::numeric_limits<double>::min();
-    case kFew: return 1;
-    default: return kFooterHeight;
+    case kNoReplies:
+      return std::numeric_limits<double>::min();
+    case kFew:
+      return 1;
+    default:
+      return kFooterHeight;
   }
 }
 
@@ -122,17 +127,20 @@ int CompositionCommentFrameModel::rowNumber() const {
 
 namespace TqnArticleSkillCommentExtension {
 
-const std::shared_ptr<CompositionCommentFrameModel>& frameModel(const std::shared_ptr<TqnArticleSkillComment>& comment) {
+const std::shared_ptr<CompositionCommentFrameModel>& frameModel(
+    const std::shared_ptr<TqnArticleSkillComment>& comment) {
   auto& state = comment->extension<TqnCompositionCommentState>();
   if (!state.frameModel) state.frameModel = CompositionCommentFrameModel::frameModelWithModel(comment);
   return state.frameModel;
 }
 
-void setFrameModel(TqnArticleSkillComment& comment, std::shared_ptr<CompositionCommentFrameModel> frameModel) {
+void setFrameModel(TqnArticleSkillComment& comment,
+                   std::shared_ptr<CompositionCommentFrameModel> frameModel) {
   comment.extension<TqnCompositionCommentState>().frameModel = std::move(frameModel);
 }
 
-const std::shared_ptr<CompositionCommentFrameModel>& frameModel(const std::shared_ptr<TqnArticleSkillCommentReply>& reply) {
+const std::shared_ptr<CompositionCommentFrameModel>& frameModel(
+    const std::shared_ptr<TqnArticleSkillCommentReply>& reply) {
   auto& state = reply->extension<TqnCompositionCommentState>();
   if (!state.frameModel) state.frameModel = CompositionCommentFrameModel::frameModelWithModel(reply);
   return state.frameModel;
@@ -142,9 +150,11 @@ void resetFrameModelSectionType(const std::shared_ptr<TqnArticleSkillComment>& c
   frameModel(comment)->resetSectionType();
 }
 
-const std::shared_ptr<CommentBarrageAttributeModel>& barrageModel(const std::shared_ptr<TqnArticleSkillComment>& comment) {
+const std::shared_ptr<CommentBarrageAttributeModel>& barrageModel(
+    const std::shared_ptr<TqnArticleSkillComment>& comment) {
   auto& state = comment->extension<TqnCompositionCommentState>();
-  if (!state.barrageModel) state.barrageModel = CommentBarrageAttributeModel::barrageAttributeModelWithCommentModel(comment);
+  if (!state.barrageModel)
+    state.barrageModel = CommentBarrageAttributeModel::barrageAttributeModelWithCommentModel(comment);
   return state.barrageModel;
 }
 
@@ -165,7 +175,8 @@ std::int64_t loadedReplies(const TqnArticleSkillComment& comment) {
 
 std::int64_t replyTotal(const TqnArticleSkillComment& comment) { return TQN_NUMBER(comment, ReplyTotal); }
 
-std::shared_ptr<TqnArticleSkillCommentReply> replyAt(const TqnArticleSkillComment& comment, std::int64_t index) {
+std::shared_ptr<TqnArticleSkillCommentReply> replyAt(const TqnArticleSkillComment& comment,
+                                                     std::int64_t index) {
   if (index < 0 || index >= loadedReplies(comment)) return nullptr;
   return comment.getSubCommentReplyList()->item(static_cast<std::size_t>(index));
 }
@@ -201,8 +212,10 @@ CompositionCommentSectionHeader::CompositionCommentSectionHeader()
   commentLabel_ = makeText();
   line_ = std::make_shared<ui::View>();
   line_->setBackgroundColor(grey(233));
-  for (const auto& v : {std::static_pointer_cast<ui::View>(headerImageView_), std::static_pointer_cast<ui::View>(nicknameLabel_),
-                        std::static_pointer_cast<ui::View>(zanBtn_), std::static_pointer_cast<ui::View>(commentLabel_), line_}) {
+  for (const auto& v :
+       {std::static_pointer_cast<ui::View>(headerImageView_),
+        std::static_pointer_cast<ui::View>(nicknameLabel_), std::static_pointer_cast<ui::View>(zanBtn_),
+        std::static_pointer_cast<ui::View>(commentLabel_), line_}) {
     contentView()->addSubview(v);
   }
 }
@@ -220,8 +233,8 @@ void CompositionCommentSectionHeader::didMoveToSuperview() {
 void CompositionCommentSectionHeader::setModel(std::shared_ptr<TqnArticleSkillComment> model) {
   model_ = std::move(model);
   if (!model_) return;
-  CompositionStyle::setHeadImage(*headerImageView_, model_->hasHeadPortrait() ? std::optional(model_->getHeadPortrait())
-                                                                              : std::nullopt);
+  CompositionStyle::setHeadImage(
+      *headerImageView_, model_->hasHeadPortrait() ? std::optional(model_->getHeadPortrait()) : std::nullopt);
   setZanBtnData();
   nicknameLabel_->setText(model_->hasNickname() ? model_->getNickname() : std::string());
   commentLabel_->setText(model_->hasContent() ? model_->getContent() : std::string());
@@ -294,7 +307,8 @@ CompositionCommentSectionFooter::CompositionCommentSectionFooter()
 
 void CompositionCommentSectionFooter::setfooterBtnSelected(bool selected) {
   footerBtn_->setSelected(selected);
-  footerBtn_->imageView()->setTransform(selected ? ui::AffineTransform::rotation(M_PI) : ui::AffineTransform::identity());
+  footerBtn_->imageView()->setTransform(selected ? ui::AffineTransform::rotation(M_PI)
+                                                 : ui::AffineTransform::identity());
 }
 
 void CompositionCommentSectionFooter::setModel(std::shared_ptr<TqnArticleSkillComment> model) {
@@ -367,8 +381,8 @@ CompositionCommentCell::CompositionCommentCell(ui::TableViewCellStyle style, std
 void CompositionCommentCell::setModel(std::shared_ptr<TqnArticleSkillCommentReply> model) {
   model_ = std::move(model);
   if (!model_) return;
-  CompositionStyle::setHeadImage(*headerImageView_, model_->hasHeadPortrait() ? std::optional(model_->getHeadPortrait())
-                                                                              : std::nullopt);
+  CompositionStyle::setHeadImage(
+      *headerImageView_, model_->hasHeadPortrait() ? std::optional(model_->getHeadPortrait()) : std::nullopt);
   nicknameLabel_->setText(model_->hasNickname() ? model_->getNickname() : std::string());
   ui::TextAttributes base;
   base.font = ui::Font::systemFont(12);

@@ -70,11 +70,14 @@ struct TqnCompositionCommentState {
 
 namespace TqnArticleSkillCommentExtension {
 
-const std::shared_ptr<CompositionCommentFrameModel>& frameModel(const std::shared_ptr<TqnArticleSkillComment>& comment);
+const std::shared_ptr<CompositionCommentFrameModel>& frameModel(
+    const std::shared_ptr<TqnArticleSkillComment>& comment);
 void setFrameModel(TqnArticleSkillComment& comment, std::shared_ptr<CompositionCommentFrameModel> frameModel);
-const std::shared_ptr<CompositionCommentFrameModel>& frameModel(const std::shared_ptr<TqnArticleSkillCommentReply>& reply);
+const std::shared_ptr<CompositionCommentFrameModel>& frameModel(
+    const std::shared_ptr<TqnArticleSkillCommentReply>& reply);
 void resetFrameModelSectionType(const std::shared_ptr<TqnArticleSkillComment>& comment);
-const std::shared_ptr<CommentBarrageAttributeModel>& barrageModel(const std::shared_ptr<TqnArticleSkillComment>& comment);
+const std::shared_ptr<CommentBarrageAttributeModel>& barrageModel(
+    const std::shared_ptr<TqnArticleSkillComment>& comment);
 void setBarrageModel(TqnArticleSkillComment& comment, std::shared_ptr<CommentBarrageAttributeModel> model);
 // The content, or "回复%@: %@" with the replied user's name for a reply to a reply.
 std::string showContent(const TqnArticleSkillCommentReply& reply);
@@ -82,7 +85,8 @@ std::string showContent(const TqnArticleSkillCommentReply& reply);
 // The loaded replies (0 without a list) and the total.
 std::int64_t loadedReplies(const TqnArticleSkillComment& comment);
 std::int64_t replyTotal(const TqnArticleSkillComment& comment);
-std::shared_ptr<TqnArticleSkillCommentReply> replyAt(const TqnArticleSkillComment& comment, std::int64_t index);
+std::shared_ptr<TqnArticleSkillCommentReply> replyAt(const TqnArticleSkillComment& comment,
+                                                     std::int64_t index);
 
 }  // namespace TqnArticleSkillCommentExtension
 
@@ -92,7 +96,9 @@ class CompositionCommentSectionFooter;
 class CompositionCommentSectionHeaderDelegate {
  public:
   virtual ~CompositionCommentSectionHeaderDelegate() = default;
-  virtual void compositionCommentSectionHeaderDidSelect(CompositionCommentSectionHeader& header) { (void)header; }
+  virtual void compositionCommentSectionHeaderDidSelect(CompositionCommentSectionHeader& header) {
+    (void)header;
+  }
   virtual void compositionCommentSectionHeaderDidClickZanButton(CompositionCommentSectionHeader& header,
                                                                 std::function<void()> completion) {
     (void)header;

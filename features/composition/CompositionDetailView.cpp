@@ -33,8 +33,8 @@ void applyAction(std::int64_t& praise, std::int64_t& tread, std::int64_t& own, i
 
 }  // namespace
 
-CompositionDetailView::CompositionDetailView(double width,
-                                             const std::shared_ptr<CompositionDetailViewController>& viewController)
+CompositionDetailView::CompositionDetailView(
+    double width, const std::shared_ptr<CompositionDetailViewController>& viewController)
     : ui::View(ui::Rect{0, 0, width, 0}), viewController_(viewController) {
   setBackgroundColor(ui::Color::white());
   titleLabel_ = std::make_shared<ui::Label>();
@@ -63,17 +63,18 @@ CompositionDetailView::CompositionDetailView(double width,
   zanBtn_->setTag(kZanTag);
   caiBtn_ = createZanCaiBtnWithTitle(kCaiTitle, "feedback_detail_cai_n", "feedback_detail_cai_s");
   caiBtn_->setTag(kCaiTag);
-  for (const auto& v : {std::static_pointer_cast<ui::View>(titleLabel_), std::static_pointer_cast<ui::View>(subtitleLabel_),
-                        std::static_pointer_cast<ui::View>(contentLabel_), std::static_pointer_cast<ui::View>(fromBtn_),
-                        std::static_pointer_cast<ui::View>(zanBtn_), std::static_pointer_cast<ui::View>(caiBtn_)}) {
+  for (const auto& v :
+       {std::static_pointer_cast<ui::View>(titleLabel_), std::static_pointer_cast<ui::View>(subtitleLabel_),
+        std::static_pointer_cast<ui::View>(contentLabel_), std::static_pointer_cast<ui::View>(fromBtn_),
+        std::static_pointer_cast<ui::View>(zanBtn_), std::static_pointer_cast<ui::View>(caiBtn_)}) {
     addSubview(v);
   }
   setDataSource();
 }
 
 std::shared_ptr<ui::Button> CompositionDetailView::createZanCaiBtnWithTitle(const std::string& title,
-                                                                           const std::string& imageN,
-                                                                           const std::string& imageS) {
+                                                                            const std::string& imageN,
+                                                                            const std::string& imageS) {
   auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
   button->titleLabel()->setFont(ui::Font::systemFont(12));
   button->setTitle(title);
@@ -112,7 +113,8 @@ void CompositionDetailView::setDataSource() {
   ui::HtmlText::Style style;
   style.font = ui::Font::systemFont(15);
   style.color = rgb(38, 38, 38);
-  contentLabel_->setAttributedText(ui::HtmlText::attributedString(kContentPrefix + content.value_or(""), style));
+  contentLabel_->setAttributedText(
+      ui::HtmlText::attributedString(kContentPrefix + content.value_or(""), style));
   updateFrame();
 }
 
@@ -121,7 +123,8 @@ void CompositionDetailView::updateFrame() {
   const double s = ui::Screen::size().width;
   const ui::Size fitTitle = titleLabel_->sizeThatFits({s - 22, FLT_MAX});
   titleLabel_->setFrame({11, 31, s - 22, fitTitle.height});
-  subtitleLabel_->setFrame({11, titleLabel_->frame().maxY() + 12, w - 22, subtitleLabel_->font().lineHeight()});
+  subtitleLabel_->setFrame(
+      {11, titleLabel_->frame().maxY() + 12, w - 22, subtitleLabel_->font().lineHeight()});
   auto screen = viewController();
   const unsigned type = screen ? screen->type() : 0;
   const bool showSubtitle = type == 0 || type == 3;
@@ -175,21 +178,24 @@ void CompositionDetailView::showState(std::int64_t praise, std::int64_t tread, s
 void CompositionDetailView::setArticleZanModel(std::shared_ptr<TqnArticleAction> model) {
   articleZanModel_ = std::move(model);
   if (articleZanModel_) {
-    showState(TQN_NUMBER(*articleZanModel_, PraiseCount), TQN_NUMBER(*articleZanModel_, TrampleCount), TQN_NUMBER(*articleZanModel_, Type));
+    showState(TQN_NUMBER(*articleZanModel_, PraiseCount), TQN_NUMBER(*articleZanModel_, TrampleCount),
+              TQN_NUMBER(*articleZanModel_, Type));
   }
 }
 
 void CompositionDetailView::setSkillZanModel(std::shared_ptr<TqnArticleSkillAction> model) {
   skillZanModel_ = std::move(model);
   if (skillZanModel_) {
-    showState(TQN_NUMBER(*skillZanModel_, PraiseCount), TQN_NUMBER(*skillZanModel_, TrampleCount), TQN_NUMBER(*skillZanModel_, Type));
+    showState(TQN_NUMBER(*skillZanModel_, PraiseCount), TQN_NUMBER(*skillZanModel_, TrampleCount),
+              TQN_NUMBER(*skillZanModel_, Type));
   }
 }
 
 void CompositionDetailView::setEnglishZanModel(std::shared_ptr<TqnArticleEnglishAction> model) {
   englishZanModel_ = std::move(model);
   if (englishZanModel_) {
-    showState(TQN_NUMBER(*englishZanModel_, PraiseNum), TQN_NUMBER(*englishZanModel_, TrampleNum), TQN_NUMBER(*englishZanModel_, Type));
+    showState(TQN_NUMBER(*englishZanModel_, PraiseNum), TQN_NUMBER(*englishZanModel_, TrampleNum),
+              TQN_NUMBER(*englishZanModel_, Type));
   }
 }
 
@@ -222,7 +228,8 @@ std::int64_t idOf(const QModelPtr& model) {
 }
 
 template <class Send, class Done>
-void sendAction(const std::shared_ptr<CompositionDetailViewController>& screen, QModelPtr action, Send send, Done done) {
+void sendAction(const std::shared_ptr<CompositionDetailViewController>& screen, QModelPtr action, Send send,
+                Done done) {
   const auto global = BaseViewController::globalData();
   if (!global || !global->reqManager()) return;
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
@@ -241,12 +248,15 @@ void CompositionDetailView::articleZanOrCaiRequestWithSender(int tag) {
   std::weak_ptr<ui::View> weak = weak_from_this();
   sendAction(
       screen, action,
-      [](TqnReqManager& m, QModelPtr a, TqnReqManager::Listener l) { m.setArticlesStatusWithAction(a, TqnReqManager::kHttp, l); },
+      [](TqnReqManager& m, QModelPtr a, TqnReqManager::Listener l) {
+        m.setArticlesStatusWithAction(a, TqnReqManager::kHttp, l);
+      },
       [weak, tag] {
         auto self = std::static_pointer_cast<CompositionDetailView>(weak.lock());
         if (!self || !self->articleZanModel_) return;
         auto& m = *self->articleZanModel_;
-        std::int64_t praise = TQN_NUMBER(m, PraiseCount), tread = TQN_NUMBER(m, TrampleCount), own = TQN_NUMBER(m, Type);
+        std::int64_t praise = TQN_NUMBER(m, PraiseCount), tread = TQN_NUMBER(m, TrampleCount),
+                     own = TQN_NUMBER(m, Type);
         applyAction(praise, tread, own, tag);
         m.setPraiseCount(praise);
         m.setTrampleCount(tread);
@@ -265,12 +275,15 @@ void CompositionDetailView::skillZanOrCaiRequestWithSender(int tag) {
   std::weak_ptr<ui::View> weak = weak_from_this();
   sendAction(
       screen, action,
-      [](TqnReqManager& m, QModelPtr a, TqnReqManager::Listener l) { m.setSkillStatusWithAction(a, TqnReqManager::kHttp, l); },
+      [](TqnReqManager& m, QModelPtr a, TqnReqManager::Listener l) {
+        m.setSkillStatusWithAction(a, TqnReqManager::kHttp, l);
+      },
       [weak, tag] {
         auto self = std::static_pointer_cast<CompositionDetailView>(weak.lock());
         if (!self || !self->skillZanModel_) return;
         auto& m = *self->skillZanModel_;
-        std::int64_t praise = TQN_NUMBER(m, PraiseCount), tread = TQN_NUMBER(m, TrampleCount), own = TQN_NUMBER(m, Type);
+        std::int64_t praise = TQN_NUMBER(m, PraiseCount), tread = TQN_NUMBER(m, TrampleCount),
+                     own = TQN_NUMBER(m, Type);
         applyAction(praise, tread, own, tag);
         m.setPraiseCount(praise);
         m.setTrampleCount(tread);
@@ -289,12 +302,15 @@ void CompositionDetailView::articleEnglishZanOrCaiRequestWithSender(int tag) {
   std::weak_ptr<ui::View> weak = weak_from_this();
   sendAction(
       screen, action,
-      [](TqnReqManager& m, QModelPtr a, TqnReqManager::Listener l) { m.setArticlesEnglishAction(a, TqnReqManager::kHttp, l); },
+      [](TqnReqManager& m, QModelPtr a, TqnReqManager::Listener l) {
+        m.setArticlesEnglishAction(a, TqnReqManager::kHttp, l);
+      },
       [weak, tag] {
         auto self = std::static_pointer_cast<CompositionDetailView>(weak.lock());
         if (!self || !self->englishZanModel_) return;
         auto& m = *self->englishZanModel_;
-        std::int64_t praise = TQN_NUMBER(m, PraiseNum), tread = TQN_NUMBER(m, TrampleNum), own = TQN_NUMBER(m, Type);
+        std::int64_t praise = TQN_NUMBER(m, PraiseNum), tread = TQN_NUMBER(m, TrampleNum),
+                     own = TQN_NUMBER(m, Type);
         applyAction(praise, tread, own, tag);
         m.setPraiseNum(praise);
         m.setTrampleNum(tread);

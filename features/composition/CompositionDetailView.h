@@ -57,7 +57,7 @@ class CompositionDetailView : public ui::View {
 
  private:
   std::shared_ptr<ui::Button> createZanCaiBtnWithTitle(const std::string& title, const std::string& imageN,
-                                                        const std::string& imageS);
+                                                       const std::string& imageS);
   void articleZanOrCaiRequestWithSender(int tag);
   void skillZanOrCaiRequestWithSender(int tag);
   void articleEnglishZanOrCaiRequestWithSender(int tag);

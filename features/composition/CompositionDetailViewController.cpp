@@ -4,6 +4,7 @@
 #include "app/models/ZoneReadingContext.h"
 #include "app/views/ProgressHUDExtension.h"
 #include "features/composition/CompositionStyle.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "services/request/TqnReqManager.h"
@@ -55,6 +56,16 @@ CompositionDetailViewController::~CompositionDetailViewController() {
   if (barrageObserver_) center.removeObserver(barrageObserver_);
 }
 
+void CompositionDetailViewController::openRow(ui::ViewController& from, const AQListModel& list, int row,
+                                              unsigned type) {
+  auto navigation = from.navigationController();
+  if (!navigation || row < 0 || static_cast<std::size_t>(row) >= list.size()) return;
+  auto detail = std::make_shared<CompositionDetailViewController>();
+  detail->setModel(list.get(static_cast<std::size_t>(row)));
+  detail->setType(type);
+  navigation->pushViewController(detail, true);
+}
+
 void CompositionDetailViewController::setModel(QModelPtr model) {
   model_ = std::move(model);
   englishModel_ = std::dynamic_pointer_cast<TqnArticleEnglish>(model_);
@@ -97,9 +108,11 @@ void CompositionDetailViewController::viewDidLoad() {
     button->setTitle(std::string(kCommentTitle));
     button->titleLabel()->setFont(ui::Font::systemFont(14));
     button->setTitleColor(ui::Color::white());
-    button->addTarget([weak](ui::Control&) {
-      if (auto s = lockSelf(weak)) s->commentBtnClick();
-    }, ui::ControlEvent::TouchUpInside);
+    button->addTarget(
+        [weak](ui::Control&) {
+          if (auto s = lockSelf(weak)) s->commentBtnClick();
+        },
+        ui::ControlEvent::TouchUpInside);
     view()->addSubview(button);
     commentBtn_ = button;
   } else {
@@ -115,9 +128,11 @@ void CompositionDetailViewController::viewDidLoad() {
     initWithRightButtonWithImage(nullptr, std::string(kBarrageOn));
     rightButton()->setTitle(std::string(kBarrageOff), ui::ControlState::Selected);
     rightButton()->setSelected(!barrageSetting());
-    rightButton()->addTarget([weak](ui::Control&) {
-      if (auto s = lockSelf(weak)) s->rightBtnClick();
-    }, ui::ControlEvent::TouchUpInside);
+    rightButton()->addTarget(
+        [weak](ui::Control&) {
+          if (auto s = lockSelf(weak)) s->rightBtnClick();
+        },
+        ui::ControlEvent::TouchUpInside);
     barrageObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         BarrageWalkImageTextSprite::kPraiseNotification, [weak](const fnd::Notification& n) {
           if (auto s = lockSelf(weak)) s->barrageNotification(n);
@@ -156,11 +171,12 @@ void CompositionDetailViewController::articleEnglishZanCaiNumberRequest() {
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   manager->getArticlesEnglishAction(
       action, TqnReqManager::kHttp,
-      TqnWaitingDialogTaskListener::listenerWithController(shared_from_this(), [weak](const std::shared_ptr<QReqResultContext>& r) {
-        auto s = lockSelf(weak);
-        if (!s || !r->hasArg(0)) return;
-        s->headerView_->setZanModel(r->getModelArg(0, std::make_shared<TqnArticleEnglishAction>()));
-      }));
+      TqnWaitingDialogTaskListener::listenerWithController(
+          shared_from_this(), [weak](const std::shared_ptr<QReqResultContext>& r) {
+            auto s = lockSelf(weak);
+            if (!s || !r->hasArg(0)) return;
+            s->headerView_->setZanModel(r->getModelArg(0, std::make_shared<TqnArticleEnglishAction>()));
+          }));
 }
 
 std::vector<std::shared_ptr<TqnArticleSkillComment>> CompositionDetailViewController::commentsOf(
@@ -195,21 +211,23 @@ void CompositionDetailViewController::articleZanCaiNumberAndCommentListRequest()
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   manager->getArticlesDetailInfoWithAction(
       action, TqnReqManager::kHttp,
-      TqnWaitingDialogTaskListener::listenerWithController(shared_from_this(), [weak](const std::shared_ptr<QReqResultContext>& r) {
-        auto s = lockSelf(weak);
-        if (!s) return;
-        if (r->hasArg(0)) {
-          auto state = r->getModelArg(0, std::make_shared<TqnArticleAction>());
-          // The user's own praise or tread, only for a signed-in user.
-          if (state) state->setType(hasStoredUser() && r->hasArg(1) ? r->getLongArg(1) : 0);
-          s->headerView_->setZanModel(state);
-        }
-        auto list = r->hasArg(2) ? r->getModelArg(2, std::make_shared<TqnArticleSkillCommentList>()) : nullptr;
-        s->dataSource_ = list ? list : std::make_shared<TqnArticleSkillCommentList>();
-        s->setTotalNumberLabelWithNumber(r->hasArg(3) ? r->getLongArg(3) : 0);
-        s->reloadComments(true, s->dataSource_->size());
-        s->requestPage_ = 1;
-      }));
+      TqnWaitingDialogTaskListener::listenerWithController(
+          shared_from_this(), [weak](const std::shared_ptr<QReqResultContext>& r) {
+            auto s = lockSelf(weak);
+            if (!s) return;
+            if (r->hasArg(0)) {
+              auto state = r->getModelArg(0, std::make_shared<TqnArticleAction>());
+              // The user's own praise or tread, only for a signed-in user.
+              if (state) state->setType(hasStoredUser() && r->hasArg(1) ? r->getLongArg(1) : 0);
+              s->headerView_->setZanModel(state);
+            }
+            auto list =
+                r->hasArg(2) ? r->getModelArg(2, std::make_shared<TqnArticleSkillCommentList>()) : nullptr;
+            s->dataSource_ = list ? list : std::make_shared<TqnArticleSkillCommentList>();
+            s->setTotalNumberLabelWithNumber(r->hasArg(3) ? r->getLongArg(3) : 0);
+            s->reloadComments(true, s->dataSource_->size());
+            s->requestPage_ = 1;
+          }));
 }
 
 void CompositionDetailViewController::skillZanCaiNumberAndCommentListRequest() {
@@ -218,17 +236,20 @@ void CompositionDetailViewController::skillZanCaiNumberAndCommentListRequest() {
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   manager->getSkillDetailInfoWithArticleId(
       articleId(), TqnReqManager::kHttp,
-      TqnWaitingDialogTaskListener::listenerWithController(shared_from_this(), [weak](const std::shared_ptr<QReqResultContext>& r) {
-        auto s = lockSelf(weak);
-        if (!s) return;
-        if (r->hasArg(0)) s->headerView_->setZanModel(r->getModelArg(0, std::make_shared<TqnArticleSkillAction>()));
-        auto list = r->hasArg(1) ? r->getModelArg(1, std::make_shared<TqnArticleSkillCommentList>()) : nullptr;
-        s->dataSource_ = list ? list : std::make_shared<TqnArticleSkillCommentList>();
-        s->setTotalNumberLabelWithNumber(r->hasArg(2) ? r->getLongArg(2) : 0);
-        s->startBarrage();
-        s->reloadComments(true, s->dataSource_->size());
-        s->requestPage_ = 1;
-      }));
+      TqnWaitingDialogTaskListener::listenerWithController(
+          shared_from_this(), [weak](const std::shared_ptr<QReqResultContext>& r) {
+            auto s = lockSelf(weak);
+            if (!s) return;
+            if (r->hasArg(0))
+              s->headerView_->setZanModel(r->getModelArg(0, std::make_shared<TqnArticleSkillAction>()));
+            auto list =
+                r->hasArg(1) ? r->getModelArg(1, std::make_shared<TqnArticleSkillCommentList>()) : nullptr;
+            s->dataSource_ = list ? list : std::make_shared<TqnArticleSkillCommentList>();
+            s->setTotalNumberLabelWithNumber(r->hasArg(2) ? r->getLongArg(2) : 0);
+            s->startBarrage();
+            s->reloadComments(true, s->dataSource_->size());
+            s->requestPage_ = 1;
+          }));
 }
 
 void CompositionDetailViewController::loadMoreCommentListRequest() {
@@ -239,7 +260,8 @@ void CompositionDetailViewController::loadMoreCommentListRequest() {
       shared_from_this(), [weak](const std::shared_ptr<QReqResultContext>& r) {
         auto s = lockSelf(weak);
         if (!s) return;
-        auto list = r->hasArg(0) ? r->getModelArg(0, std::make_shared<TqnArticleSkillCommentList>()) : nullptr;
+        auto list =
+            r->hasArg(0) ? r->getModelArg(0, std::make_shared<TqnArticleSkillCommentList>()) : nullptr;
         const auto page = s->commentsOf(list);
         for (const auto& c : page) s->dataSource_->add(c);
         if (s->renderer_) s->loadBarrageWithCommentList(page);
@@ -247,13 +269,15 @@ void CompositionDetailViewController::loadMoreCommentListRequest() {
         ++s->requestPage_;
       });
   // A failed page is asked for again by the next pull-up.
-  listener->setFailedCallback([weak](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
-    auto s = lockSelf(weak);
-    if (!s) return;
-    if (auto table = s->tableView(); table && table->refreshFooter()) table->refreshFooter()->endRefreshing();
-  });
-  manager->getCompositionCommentListWithArticleId(articleId(), requestPage_, kCommentPageSize, TqnReqManager::kHttp,
-                                                  listener);
+  listener->setFailedCallback(
+      [weak](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
+        auto s = lockSelf(weak);
+        if (!s) return;
+        if (auto table = s->tableView(); table && table->refreshFooter())
+          table->refreshFooter()->endRefreshing();
+      });
+  manager->getCompositionCommentListWithArticleId(articleId(), requestPage_, kCommentPageSize,
+                                                  TqnReqManager::kHttp, listener);
 }
 
 // ---- count bar ----
@@ -321,26 +345,28 @@ void CompositionDetailViewController::commentToCompositionWithContent(const std:
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   manager->commentToComposition(
       comment, TqnReqManager::kHttp,
-      TqnWaitingDialogTaskListener::listenerWithController(shared_from_this(), [weak](const std::shared_ptr<QReqResultContext>& r) {
-        auto s = lockSelf(weak);
-        if (!s || !r->hasArg(0)) return;
-        auto made = r->getModelArg(0, std::make_shared<TqnArticleSkillComment>());
-        if (!made) return;
-        made->setPraiseFlag(0);
-        made->setReplyTotal(0);
-        if (const auto global = globalData(); global && global->user) {
-          if (global->user->hasNickname()) made->setNickname(global->user->getNickname());
-          if (global->user->hasHeadPortrait()) made->setHeadPortrait(global->user->getHeadPortrait());
-        }
-        s->dataSource_->add(made);
-        if (auto table = s->tableView()) table->reloadData();
-        s->setTotalNumberLabelWithNumber(static_cast<std::int64_t>(s->dataSource_->size()));
-        s->commentWidget()->resignFirstResponder();
-        s->commentWidget()->clearTextField();
-      }));
+      TqnWaitingDialogTaskListener::listenerWithController(
+          shared_from_this(), [weak](const std::shared_ptr<QReqResultContext>& r) {
+            auto s = lockSelf(weak);
+            if (!s || !r->hasArg(0)) return;
+            auto made = r->getModelArg(0, std::make_shared<TqnArticleSkillComment>());
+            if (!made) return;
+            made->setPraiseFlag(0);
+            made->setReplyTotal(0);
+            if (const auto global = globalData(); global && global->user) {
+              if (global->user->hasNickname()) made->setNickname(global->user->getNickname());
+              if (global->user->hasHeadPortrait()) made->setHeadPortrait(global->user->getHeadPortrait());
+            }
+            s->dataSource_->add(made);
+            if (auto table = s->tableView()) table->reloadData();
+            s->setTotalNumberLabelWithNumber(static_cast<std::int64_t>(s->dataSource_->size()));
+            s->commentWidget()->resignFirstResponder();
+            s->commentWidget()->clearTextField();
+          }));
 }
 
-std::shared_ptr<TqnArticleSkillComment> CompositionDetailViewController::commentAt(std::int64_t section) const {
+std::shared_ptr<TqnArticleSkillComment> CompositionDetailViewController::commentAt(
+    std::int64_t section) const {
   if (section < 0 || section >= static_cast<std::int64_t>(dataSource_->size())) return nullptr;
   return dataSource_->item(static_cast<std::size_t>(section));
 }
@@ -348,7 +374,8 @@ std::shared_ptr<TqnArticleSkillComment> CompositionDetailViewController::comment
 std::shared_ptr<TqnArticleSkillCommentReply> CompositionDetailViewController::targetReply() const {
   auto comment = targetComment_.lock();
   auto reply = targetReply_.lock();
-  if (!comment || !reply || !comment->hasSubCommentReplyList() || !comment->getSubCommentReplyList()) return nullptr;
+  if (!comment || !reply || !comment->hasSubCommentReplyList() || !comment->getSubCommentReplyList())
+    return nullptr;
   for (const auto& item : *comment->getSubCommentReplyList()) {
     if (item == reply) return reply;
   }
@@ -378,7 +405,8 @@ void CompositionDetailViewController::commentToCommentWithContent(const std::str
   manager->commentToCompositionComment(
       reply, TqnReqManager::kHttp,
       TqnWaitingDialogTaskListener::listenerWithController(
-          shared_from_this(), [weak, weakComment, toReply, targetName](const std::shared_ptr<QReqResultContext>& r) {
+          shared_from_this(),
+          [weak, weakComment, toReply, targetName](const std::shared_ptr<QReqResultContext>& r) {
             auto s = lockSelf(weak);
             auto c = weakComment.lock();
             if (!s || !c || !r->hasArg(0)) return;
@@ -401,7 +429,8 @@ void CompositionDetailViewController::commentToCommentWithContent(const std::str
           }));
 }
 
-void CompositionDetailViewController::commentWidgetKeyBoardWillShow(const ui::Rect& endFrame, double duration) {
+void CompositionDetailViewController::commentWidgetKeyBoardWillShow(const ui::Rect& endFrame,
+                                                                    double duration) {
   if (!renderer_) return;
   const double k = endFrame.height() + RVX_CommentWidget::commentViewHeight();
   renderer_->setMarginAnimationDuration(duration);
@@ -417,8 +446,9 @@ void CompositionDetailViewController::commentWidgetKeyBoardWillHideDuration(doub
 // ---- menu and report ----
 
 void CompositionDetailViewController::showMenuActionSheet() {
-  auto sheet = std::make_shared<TqnActionSheet>(std::nullopt, std::dynamic_pointer_cast<TqnActionSheetDelegate>(shared_from_this()),
-                                                std::string("取消"), std::vector<std::string>{"回复评论", "举报评论"});
+  auto sheet = std::make_shared<TqnActionSheet>(
+      std::nullopt, std::dynamic_pointer_cast<TqnActionSheetDelegate>(shared_from_this()),
+      std::string("取消"), std::vector<std::string>{"回复评论", "举报评论"});
   sheet->setTag(kMenuTag);
   sheet->showInView(view());
 }
@@ -430,8 +460,8 @@ void CompositionDetailViewController::actionSheet(TqnActionSheet& sheet, long in
       commentWidgetMade()->becomeFirstResponder();
     } else if (index == 1) {
       auto report = std::make_shared<TqnActionSheet>(
-          std::nullopt, std::dynamic_pointer_cast<TqnActionSheetDelegate>(shared_from_this()), std::string("取消"),
-          reportReasons());
+          std::nullopt, std::dynamic_pointer_cast<TqnActionSheetDelegate>(shared_from_this()),
+          std::string("取消"), reportReasons());
       report->setTag(kReportTag);
       report->showInView(view());
     }
@@ -456,16 +486,17 @@ void CompositionDetailViewController::reportRequestWithReportInfo(const std::str
     id = TQN_NUMBER(*reply, Id);
     flag = 1;
   }
-  manager->reportCommentWithId(
-      id, reason, flag, TqnReqManager::kHttp,
-      TqnWaitingDialogTaskListener::listenerWithController(shared_from_this(), [](const std::shared_ptr<QReqResultContext>&) {
-        ProgressHUDExtension::showOnlyText(kReportDone);
-      }));
+  manager->reportCommentWithId(id, reason, flag, TqnReqManager::kHttp,
+                               TqnWaitingDialogTaskListener::listenerWithController(
+                                   shared_from_this(), [](const std::shared_ptr<QReqResultContext>&) {
+                                     ProgressHUDExtension::showOnlyText(kReportDone);
+                                   }));
 }
 
 // ---- comment rows ----
 
-void CompositionDetailViewController::compositionCommentSectionHeaderDidSelect(CompositionCommentSectionHeader& header) {
+void CompositionDetailViewController::compositionCommentSectionHeaderDidSelect(
+    CompositionCommentSectionHeader& header) {
   commentType_ = 1;
   currentIndexPath_ = ui::IndexPath::forRow(0, header.section());
   targetComment_ = header.model();
@@ -489,8 +520,8 @@ void CompositionDetailViewController::compositionCommentSectionHeaderDidClickZan
           shared_from_this(), [completion](const std::shared_ptr<QReqResultContext>&) { completion(); }));
 }
 
-void CompositionDetailViewController::compositionCommentSectionFooterDidClick(CompositionCommentSectionFooter& footer,
-                                                                              std::function<void()> completion) {
+void CompositionDetailViewController::compositionCommentSectionFooterDidClick(
+    CompositionCommentSectionFooter& footer, std::function<void()> completion) {
   auto manager = requests();
   auto comment = footer.model();
   if (!manager || !comment) return;
@@ -520,12 +551,13 @@ int CompositionDetailViewController::tableViewNumberOfRowsInSection(ui::TableVie
 std::shared_ptr<ui::TableViewCell> CompositionDetailViewController::tableViewCellForRowAtIndexPath(
     ui::TableView& tableView, const ui::IndexPath& indexPath) {
   auto cell = BaseTableViewCell::dequeueReusableCellWithTableView<CompositionCommentCell>(tableView);
-  if (auto comment = commentAt(indexPath.section)) cell->setModel(TqnArticleSkillCommentExtension::replyAt(*comment, indexPath.row));
+  if (auto comment = commentAt(indexPath.section))
+    cell->setModel(TqnArticleSkillCommentExtension::replyAt(*comment, indexPath.row));
   return cell;
 }
 
-std::shared_ptr<ui::View> CompositionDetailViewController::tableViewViewForHeaderInSection(ui::TableView& tableView,
-                                                                                            int section) {
+std::shared_ptr<ui::View> CompositionDetailViewController::tableViewViewForHeaderInSection(
+    ui::TableView& tableView, int section) {
   auto header = CompositionCommentSectionHeader::dequeueReusableHeaderFooterViewWithTableView(tableView);
   header->setSection(section);
   header->setDelegate(std::dynamic_pointer_cast<CompositionCommentSectionHeaderDelegate>(shared_from_this()));
@@ -533,8 +565,8 @@ std::shared_ptr<ui::View> CompositionDetailViewController::tableViewViewForHeade
   return header;
 }
 
-std::shared_ptr<ui::View> CompositionDetailViewController::tableViewViewForFooterInSection(ui::TableView& tableView,
-                                                                                            int section) {
+std::shared_ptr<ui::View> CompositionDetailViewController::tableViewViewForFooterInSection(
+    ui::TableView& tableView, int section) {
   auto footer = CompositionCommentSectionFooter::dequeueReusableHeaderFooterViewWithTableView(tableView);
   footer->setSection(section);
   footer->setDelegate(std::dynamic_pointer_cast<CompositionCommentSectionFooterDelegate>(shared_from_this()));
@@ -542,19 +574,21 @@ std::shared_ptr<ui::View> CompositionDetailViewController::tableViewViewForFoote
   return footer;
 }
 
-std::optional<double> CompositionDetailViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                        const ui::IndexPath& indexPath) {
+std::optional<double> CompositionDetailViewController::tableViewHeightForRowAtIndexPath(
+    ui::TableView&, const ui::IndexPath& indexPath) {
   auto comment = commentAt(indexPath.section);
   auto reply = comment ? TqnArticleSkillCommentExtension::replyAt(*comment, indexPath.row) : nullptr;
   return reply ? TqnArticleSkillCommentExtension::frameModel(reply)->cellHeight() : 0;
 }
 
-std::optional<double> CompositionDetailViewController::tableViewHeightForHeaderInSection(ui::TableView&, int section) {
+std::optional<double> CompositionDetailViewController::tableViewHeightForHeaderInSection(ui::TableView&,
+                                                                                         int section) {
   auto comment = commentAt(section);
   return comment ? TqnArticleSkillCommentExtension::frameModel(comment)->headerHeight() : 0;
 }
 
-std::optional<double> CompositionDetailViewController::tableViewHeightForFooterInSection(ui::TableView&, int section) {
+std::optional<double> CompositionDetailViewController::tableViewHeightForFooterInSection(ui::TableView&,
+                                                                                         int section) {
   auto comment = commentAt(section);
   return comment ? TqnArticleSkillCommentExtension::frameModel(comment)->footerHeight() : 0;
 }
@@ -621,7 +655,8 @@ void CompositionDetailViewController::loadBarrageWithCommentList(
 }
 
 void CompositionDetailViewController::barrageNotification(const fnd::Notification& notification) {
-  const auto* comment = notification.value<std::shared_ptr<TqnArticleSkillComment>>(BarrageWalkImageTextSprite::kCommentModelKey);
+  const auto* comment = notification.value<std::shared_ptr<TqnArticleSkillComment>>(
+      BarrageWalkImageTextSprite::kCommentModelKey);
   if (!comment || !*comment || !hasStoredUser()) return;
   barrageCommentZanRequestWithCommentModel(*comment);
 }
@@ -637,25 +672,27 @@ void CompositionDetailViewController::barrageCommentZanRequestWithCommentModel(
   action->setArticleSkillId(TQN_NUMBER(*comment, Id));
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   std::weak_ptr<TqnArticleSkillComment> weakComment = comment;
-  manager->setSkillStatusWithAction(
-      action, TqnReqManager::kHttp,
-      TqnTaskListener::listener(
-          [weak, weakComment](const std::shared_ptr<QReqResultContext>&) {
-            auto s = lockSelf(weak);
-            auto c = weakComment.lock();
-            if (!s || !c) return;
-            c->setPraiseFlag(1);
-            c->setPraiseNum(TQN_NUMBER(*c, PraiseNum) + 1);
-            if (auto table = s->tableView()) table->reloadData();
-          },
-          [weak, weakComment](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
-            // Silent, but the item on screen no longer claims a praise the server has not taken.
-            auto s = lockSelf(weak);
-            auto c = weakComment.lock();
-            if (!s || !c || !s->renderer_) return;
-            for (const auto& sprite : s->renderer_->sprites()) {
-              auto item = std::dynamic_pointer_cast<BarrageWalkImageTextSprite>(sprite);
-              if (item && item->comment() == c) item->setSelected(false);
-            }
-          }));
+  manager->setSkillStatusWithAction(action, TqnReqManager::kHttp,
+                                    TqnTaskListener::listener(
+                                        [weak, weakComment](const std::shared_ptr<QReqResultContext>&) {
+                                          auto s = lockSelf(weak);
+                                          auto c = weakComment.lock();
+                                          if (!s || !c) return;
+                                          c->setPraiseFlag(1);
+                                          c->setPraiseNum(TQN_NUMBER(*c, PraiseNum) + 1);
+                                          if (auto table = s->tableView()) table->reloadData();
+                                        },
+                                        [weak, weakComment](std::int64_t, const std::optional<std::string>&,
+                                                            const std::shared_ptr<QReqResultContext>&) {
+                                          // Silent, but the item on screen no longer claims a praise the
+                                          // server has not taken.
+                                          auto s = lockSelf(weak);
+                                          auto c = weakComment.lock();
+                                          if (!s || !c || !s->renderer_) return;
+                                          for (const auto& sprite : s->renderer_->sprites()) {
+                                            auto item =
+                                                std::dynamic_pointer_cast<BarrageWalkImageTextSprite>(sprite);
+                                            if (item && item->comment() == c) item->setSelected(false);
+                                          }
+                                        }));
 }

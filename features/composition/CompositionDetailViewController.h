@@ -12,6 +12,7 @@
 #include "features/composition/CompositionBarrage.h"
 #include "features/composition/CompositionComments.h"
 #include "features/composition/CompositionDetailView.h"
+#include "framework/model/AQListModel.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/BarrageRenderer.h"
 #include "platform/ui/ScrollView.h"
@@ -57,6 +58,10 @@ class CompositionDetailViewController : public EditViewController,
   CompositionDetailViewController();
   ~CompositionDetailViewController() override;
 
+  // What a list row opens: the record at a position of the list, as a kind,
+  // pushed on the list's stack (nothing for a position past the end).
+  static void openRow(ui::ViewController& from, const AQListModel& list, int row, unsigned type);
+
   // A TqnArticle, TqnArticleSkill or TqnArticleEnglish.
   void setModel(QModelPtr model);
   const QModelPtr& model() const { return model_; }
@@ -100,7 +105,8 @@ class CompositionDetailViewController : public EditViewController,
                                                                     const ui::IndexPath& indexPath) override;
   std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView& tableView, int section) override;
   std::shared_ptr<ui::View> tableViewViewForFooterInSection(ui::TableView& tableView, int section) override;
-  std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+  std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
+                                                         const ui::IndexPath& indexPath) override;
   std::optional<double> tableViewHeightForHeaderInSection(ui::TableView& tableView, int section) override;
   std::optional<double> tableViewHeightForFooterInSection(ui::TableView& tableView, int section) override;
   void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
@@ -133,7 +139,8 @@ class CompositionDetailViewController : public EditViewController,
   const CompositionBarrageQueue& barrageQueue() const { return barrageQueue_; }
 
  private:
-  std::vector<std::shared_ptr<TqnArticleSkillComment>> commentsOf(const std::shared_ptr<TqnArticleSkillCommentList>& list) const;
+  std::vector<std::shared_ptr<TqnArticleSkillComment>> commentsOf(
+      const std::shared_ptr<TqnArticleSkillCommentList>& list) const;
   std::shared_ptr<TqnArticleSkillComment> commentAt(std::int64_t section) const;
   // The reply the menu acts on for `commentType` 2, checked against its comment.
   std::shared_ptr<TqnArticleSkillCommentReply> targetReply() const;

@@ -63,15 +63,18 @@ void CompositionResultController::createUi() {
   navImageView()->addSubview(searchField_);
 
   initWithRightButtonWithImage(nullptr, std::string("搜索"));
-  rightButton()->addTarget([weak](ui::Control&) {
-    if (auto s = lockSelf(weak)) s->rightSearch();
-  }, ui::ControlEvent::TouchUpInside);
+  rightButton()->addTarget(
+      [weak](ui::Control&) {
+        if (auto s = lockSelf(weak)) s->rightSearch();
+      },
+      ui::ControlEvent::TouchUpInside);
 
   auto bar = std::make_shared<ui::View>(ui::Rect{0, 64, width, 40});
   bar->setBackgroundColor(ui::Color::white());
   const std::vector<std::pair<std::string, int>> filters =
-      englishSearch_ ? std::vector<std::pair<std::string, int>>{{"全部年级", 6}, {"全部词数", 7}}
-                     : std::vector<std::pair<std::string, int>>{{"全部年级", 3}, {"全部体裁", 4}, {"全部字数", 5}};
+      englishSearch_
+          ? std::vector<std::pair<std::string, int>>{{"全部年级", 6}, {"全部词数", 7}}
+          : std::vector<std::pair<std::string, int>>{{"全部年级", 3}, {"全部体裁", 4}, {"全部字数", 5}};
   const double u = view()->bounds().width() / static_cast<double>(filters.size());
   const double n = 15 * width / 320;
   const double x = englishSearch_ ? n + u / 2 : u - n;
@@ -88,11 +91,13 @@ void CompositionResultController::createUi() {
     button->setTitleEdgeInsets({0, 8, 0, n + 8});
     button->setTag(filters[i].second);
     std::weak_ptr<RVX_Button> weakButton = button;
-    button->addTarget([weak, weakButton](ui::Control&) {
-      auto s = lockSelf(weak);
-      auto b = weakButton.lock();
-      if (s && b) s->searchConditionAction(b);
-    }, ui::ControlEvent::TouchUpInside);
+    button->addTarget(
+        [weak, weakButton](ui::Control&) {
+          auto s = lockSelf(weak);
+          auto b = weakButton.lock();
+          if (s && b) s->searchConditionAction(b);
+        },
+        ui::ControlEvent::TouchUpInside);
     bar->addSubview(button);
     filterButtons_.push_back(button);
   }
@@ -199,10 +204,12 @@ void CompositionResultController::requsetList() {
   auto& manager = *global->reqManager();
   if (englishSearch_) {
     requestArticleEnglish()->setTitle(searchField_->text());
-    manager.getArticlesEnglish(requestArticleEnglish(), 0, std::nullopt, page_, kPageSize, TqnReqManager::kSearch, listener);
+    manager.getArticlesEnglish(requestArticleEnglish(), 0, std::nullopt, page_, kPageSize,
+                               TqnReqManager::kSearch, listener);
   } else {
     requestArticle()->setTitle(searchField_->text());
-    manager.getHotArticlesWordListWtihArticle(requestArticle(), page_, kPageSize, TqnReqManager::kSearch, listener);
+    manager.getHotArticlesWordListWtihArticle(requestArticle(), page_, kPageSize, TqnReqManager::kSearch,
+                                              listener);
   }
 }
 
@@ -257,12 +264,23 @@ void CompositionResultController::pulldownViewDidClidked(TqnPulldownView& view, 
   std::string shown = title;
   if (shown == view.allTitle()) shown = ArticlesManager::getAllTitle(view.sourceType());
   switch (view.sourceType()) {
-    case 3: requestArticle()->setGrade(modelId); break;
-    case 4: requestArticle()->setType(modelId); break;
-    case 5: requestArticle()->setWordNum(modelId); break;
-    case 6: requestArticleEnglish()->setStage(modelId); break;
-    case 7: requestArticleEnglish()->setWordNum(modelId); break;
-    default: break;
+    case 3:
+      requestArticle()->setGrade(modelId);
+      break;
+    case 4:
+      requestArticle()->setType(modelId);
+      break;
+    case 5:
+      requestArticle()->setWordNum(modelId);
+      break;
+    case 6:
+      requestArticleEnglish()->setStage(modelId);
+      break;
+    case 7:
+      requestArticleEnglish()->setWordNum(modelId);
+      break;
+    default:
+      break;
   }
   if (selectedBtn_) selectedBtn_->setTitle(shown);
   loadNewData();
@@ -282,10 +300,8 @@ std::shared_ptr<ui::TableViewCell> CompositionResultController::tableViewCellFor
 void CompositionResultController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
                                                                    const ui::IndexPath& indexPath) {
   tableView.deselectRow(indexPath, true);
-  if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= dataSource_->size()) return;
-  auto detail = std::make_shared<CompositionDetailViewController>();
-  detail->setModel(dataSource_->get(static_cast<std::size_t>(indexPath.row)));
-  detail->setType(englishSearch_ ? CompositionDetailViewController::kEnglishComposition
-                                 : CompositionDetailViewController::kChineseComposition);
-  if (auto navigation = navigationController()) navigation->pushViewController(detail, true);
+  CompositionDetailViewController::openRow(*this, *dataSource_, indexPath.row,
+                                           englishSearch_
+                                               ? CompositionDetailViewController::kEnglishComposition
+                                               : CompositionDetailViewController::kChineseComposition);
 }

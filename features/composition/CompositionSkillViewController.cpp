@@ -20,7 +20,8 @@ std::shared_ptr<T> lockAs(const std::weak_ptr<ui::ViewController>& weak) {
 
 }  // namespace
 
-std::shared_ptr<MaterialParamsModel> MaterialParamsModel::materialWithTag(std::optional<std::string> tag, std::int64_t type,
+std::shared_ptr<MaterialParamsModel> MaterialParamsModel::materialWithTag(std::optional<std::string> tag,
+                                                                          std::int64_t type,
                                                                           std::string title) {
   return std::make_shared<MaterialParamsModel>(std::move(tag), type, std::move(title));
 }
@@ -29,10 +30,10 @@ std::shared_ptr<MaterialParamsModel> MaterialParamsModel::materialWithTag(std::o
 
 const std::vector<CompositionMaterialViewController::Entry>& CompositionMaterialViewController::datas() {
   static const std::vector<Entry> entries = {
-      {"好词好句", "comp_hchj", 1, std::nullopt},     {"优美段落", "comp_ymdl", 2, std::nullopt},
-      {"名言警句", "comp_myjj", 3, std::nullopt},     {"名人故事", "comp_mrgs", 4, std::nullopt},
-      {"小学考场素材", "comp_xxkcsc", 5, "小学"},     {"初中考场素材", "comp_czkcsc", 5, "初中"},
-      {"高中考场素材", "comp_gzkcsc", 5, "高中"},     {"时事论据", "comp_sslj", 6, std::nullopt},
+      {"好词好句", "comp_hchj", 1, std::nullopt}, {"优美段落", "comp_ymdl", 2, std::nullopt},
+      {"名言警句", "comp_myjj", 3, std::nullopt}, {"名人故事", "comp_mrgs", 4, std::nullopt},
+      {"小学考场素材", "comp_xxkcsc", 5, "小学"}, {"初中考场素材", "comp_czkcsc", 5, "初中"},
+      {"高中考场素材", "comp_gzkcsc", 5, "高中"}, {"时事论据", "comp_sslj", 6, std::nullopt},
       {"历史故事", "comp_lsgs", 7, std::nullopt},
   };
   return entries;
@@ -69,9 +70,11 @@ void CompositionMaterialViewController::setupBtns() {
     button->setTag(static_cast<int>(100 + i));
     button->setImageEdgeInsets({a, 0, h - 40 - a, 0});
     button->setTitleEdgeInsets({h - 20 - a, 0, a, 0});
-    button->addTarget([weak](ui::Control& sender) {
-      if (auto s = lockAs<CompositionMaterialViewController>(weak)) s->btnAction(sender.tag());
-    }, ui::ControlEvent::TouchUpInside);
+    button->addTarget(
+        [weak](ui::Control& sender) {
+          if (auto s = lockAs<CompositionMaterialViewController>(weak)) s->btnAction(sender.tag());
+        },
+        ui::ControlEvent::TouchUpInside);
     view()->addSubview(button);
     buttons_.push_back(button);
   }
@@ -79,7 +82,8 @@ void CompositionMaterialViewController::setupBtns() {
   const double pixel = ui::Screen::pixel();
   if (entries.size() > 5) {
     for (std::size_t r = 1; r < rows; ++r) {
-      view()->addSubview(createLineWithFrame({15, 64 + h * static_cast<double>(r) - pixel, width - 30, pixel}));
+      view()->addSubview(
+          createLineWithFrame({15, 64 + h * static_cast<double>(r) - pixel, width - 30, pixel}));
     }
   }
   const double length = h * static_cast<double>(rows) - 30;
@@ -110,18 +114,27 @@ void CompositionSkillViewController::createUi() {
   const ui::Size screen = ui::Screen::size();
   std::string title;
   switch (type_) {
-    case 1: title = "写作技巧"; break;
-    case 4: title = "万能句子"; break;
-    case 5: title = "写作模版"; break;
-    default: break;
+    case 1:
+      title = "写作技巧";
+      break;
+    case 4:
+      title = "万能句子";
+      break;
+    case 5:
+      title = "写作模版";
+      break;
+    default:
+      break;
   }
   setTitle(materialModel_ ? materialModel_->title : title);
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   initWithRightButtonWithImage(ui::Image::named("comp_exchange"), std::string("换一批"));
   rightButton()->titleLabel()->setFont(ui::Font::systemFont(13));
-  rightButton()->addTarget([weak](ui::Control&) {
-    if (auto s = lockAs<CompositionSkillViewController>(weak)) s->changDatas();
-  }, ui::ControlEvent::TouchUpInside);
+  rightButton()->addTarget(
+      [weak](ui::Control&) {
+        if (auto s = lockAs<CompositionSkillViewController>(weak)) s->changDatas();
+      },
+      ui::ControlEvent::TouchUpInside);
   rightButton()->setHidden(type_ == 4 || type_ == 5);
 
   tableView_ = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64});
@@ -142,7 +155,8 @@ int CompositionSkillViewController::tableViewNumberOfRowsInSection(ui::TableView
   return static_cast<int>(dataSource_->size());
 }
 
-std::shared_ptr<ui::View> CompositionSkillViewController::tableViewViewForHeaderInSection(ui::TableView&, int) {
+std::shared_ptr<ui::View> CompositionSkillViewController::tableViewViewForHeaderInSection(ui::TableView&,
+                                                                                          int) {
   return std::make_shared<ui::View>();
 }
 
@@ -154,16 +168,14 @@ std::shared_ptr<ui::TableViewCell> CompositionSkillViewController::tableViewCell
 }
 
 void CompositionSkillViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
-                                                                       const ui::IndexPath& indexPath) {
+                                                                      const ui::IndexPath& indexPath) {
   tableView.deselectRow(indexPath, true);
-  if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= dataSource_->size()) return;
-  auto detail = std::make_shared<CompositionDetailViewController>();
-  detail->setModel(dataSource_->get(static_cast<std::size_t>(indexPath.row)));
-  detail->setType(type_);
-  if (auto navigation = navigationController()) navigation->pushViewController(detail, true);
+  CompositionDetailViewController::openRow(*this, *dataSource_, indexPath.row, type_);
 }
 
-int CompositionSkillViewController::flag() const { return rightButton() && rightButton()->isSelected() ? 1 : 0; }
+int CompositionSkillViewController::flag() const {
+  return rightButton() && rightButton()->isSelected() ? 1 : 0;
+}
 
 void CompositionSkillViewController::changDatas() {
   rightButton()->setSelected(true);
@@ -219,7 +231,8 @@ void CompositionSkillViewController::send(
         std::vector<QModelPtr> items;
         if (r->hasArg(0)) {
           if (english) {
-            if (auto list = r->getModelArg(0, std::make_shared<TqnArticleEnglishList>())) items.assign(list->begin(), list->end());
+            if (auto list = r->getModelArg(0, std::make_shared<TqnArticleEnglishList>()))
+              items.assign(list->begin(), list->end());
           } else if (auto list = r->getModelArg(0, std::make_shared<TqnArticleSkillList>())) {
             items.assign(list->begin(), list->end());
           }
@@ -242,13 +255,18 @@ void CompositionSkillViewController::requestChineseDatas() {
   const int f = flag();
   if (materialModel_) {
     const auto material = materialModel_;
-    send([page, f, material](TqnReqManager& m, std::shared_ptr<IQReqTaskListener> l) {
-      m.getArticleMaterialWithNum(kPageSize, page, f, material->type, material->tag, TqnReqManager::kHttp, l);
-    }, false);
+    send(
+        [page, f, material](TqnReqManager& m, std::shared_ptr<IQReqTaskListener> l) {
+          m.getArticleMaterialWithNum(kPageSize, page, f, material->type, material->tag, TqnReqManager::kHttp,
+                                      l);
+        },
+        false);
   } else {
-    send([page, f](TqnReqManager& m, std::shared_ptr<IQReqTaskListener> l) {
-      m.getArticleSkillWithNum(kPageSize, page, f, TqnReqManager::kHttp, l);
-    }, false);
+    send(
+        [page, f](TqnReqManager& m, std::shared_ptr<IQReqTaskListener> l) {
+          m.getArticleSkillWithNum(kPageSize, page, f, TqnReqManager::kHttp, l);
+        },
+        false);
   }
 }
 
@@ -257,9 +275,11 @@ void CompositionSkillViewController::requestEnglishDatas() {
   const int f = flag();
   auto criteria = requestArticleEnglish();
   const auto ref = reference();
-  send([page, f, criteria, ref](TqnReqManager& m, std::shared_ptr<IQReqTaskListener> l) {
-    m.getArticlesEnglish(criteria, f, ref, page, kPageSize, TqnReqManager::kSearch, l);
-  }, true);
+  send(
+      [page, f, criteria, ref](TqnReqManager& m, std::shared_ptr<IQReqTaskListener> l) {
+        m.getArticlesEnglish(criteria, f, ref, page, kPageSize, TqnReqManager::kSearch, l);
+      },
+      true);
 }
 
 void CompositionSkillViewController::requestListSuccess(const std::vector<QModelPtr>& items) {

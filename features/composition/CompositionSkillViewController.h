@@ -16,8 +16,8 @@
 // The material category the menu hands to the list.
 class MaterialParamsModel {
  public:
-  static std::shared_ptr<MaterialParamsModel> materialWithTag(std::optional<std::string> tag, std::int64_t type,
-                                                              std::string title);
+  static std::shared_ptr<MaterialParamsModel> materialWithTag(std::optional<std::string> tag,
+                                                              std::int64_t type, std::string title);
   MaterialParamsModel(std::optional<std::string> tagWord, std::int64_t category, std::string name)
       : tag(std::move(tagWord)), type(category), title(std::move(name)) {}
 

@@ -60,16 +60,20 @@ void CompositionViewController::createUI() {
   if (linLabel()) linLabel()->removeFromSuperview();
 
   initWithLeftButtonWithImage(ui::Image::named("navigation_back_white"), std::nullopt);
-  leftButton()->addTarget([weak](ui::Control&) {
-    if (auto s = lockSelf(weak)) s->leftButtonDidClicked();
-  }, ui::ControlEvent::TouchUpInside);
+  leftButton()->addTarget(
+      [weak](ui::Control&) {
+        if (auto s = lockSelf(weak)) s->leftButtonDidClicked();
+      },
+      ui::ControlEvent::TouchUpInside);
   initWithRightButtonWithImage(nullptr, std::string("英语作文"));
   rightButton()->setTitle(std::string("汉语作文"), ui::ControlState::Selected);
   rightButton()->setTitleColor(ui::Color::white());
   rightButton()->setTitleColor(ui::Color::white(), ui::ControlState::Selected);
-  rightButton()->addTarget([weak](ui::Control&) {
-    if (auto s = lockSelf(weak)) s->changeLanguageAction();
-  }, ui::ControlEvent::TouchUpInside);
+  rightButton()->addTarget(
+      [weak](ui::Control&) {
+        if (auto s = lockSelf(weak)) s->changeLanguageAction();
+      },
+      ui::ControlEvent::TouchUpInside);
 
   searchField_ = std::make_shared<ui::TextField>(ui::Rect{23, 110, width - 46, 40});
   searchField_->setBackgroundColor(ui::Color::white());
@@ -86,9 +90,11 @@ void CompositionViewController::createUI() {
   auto icon = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{0, 0, 40, 40});
   icon->setImage(ui::Image::named("comp_search_icon"));
   icon->setImageEdgeInsets({0, -15, 0, 0});
-  icon->addTarget([weak](ui::Control&) {
-    if (auto s = lockSelf(weak)) s->searchBtnDidClicked();
-  }, ui::ControlEvent::TouchUpInside);
+  icon->addTarget(
+      [weak](ui::Control&) {
+        if (auto s = lockSelf(weak)) s->searchBtnDidClicked();
+      },
+      ui::ControlEvent::TouchUpInside);
   searchField_->setRightView(icon);
   searchField_->setRightViewMode(ui::TextFieldViewMode::Always);
   searchIcon_ = icon;
@@ -102,15 +108,18 @@ void CompositionViewController::createUI() {
     button->setImage(ui::Image::named(selected), ui::ControlState::Selected);
     button->setBackgroundColor(ui::Color::white());
     button->setAdjustsImageWhenHighlighted(false);
-    button->addTarget([weak, skill](ui::Control&) {
-      if (auto s = lockSelf(weak)) s->skillOrMaterialBtnDidClicked(skill);
-    }, ui::ControlEvent::TouchUpInside);
+    button->addTarget(
+        [weak, skill](ui::Control&) {
+          if (auto s = lockSelf(weak)) s->skillOrMaterialBtnDidClicked(skill);
+        },
+        ui::ControlEvent::TouchUpInside);
     header->addSubview(button);
     return button;
   };
   auto skill = makeButton("comp_skill", "comp_skill_english", true, 0);
   const double pixel = ui::Screen::pixel();
-  auto divider = std::make_shared<ui::View>(ui::Rect{skill->frame().maxX() - pixel, skill->frame().y() + 17.5, pixel, 40});
+  auto divider = std::make_shared<ui::View>(
+      ui::Rect{skill->frame().maxX() - pixel, skill->frame().y() + 17.5, pixel, 40});
   divider->setBackgroundColor(grey(229));
   header->addSubview(divider);
   auto material = makeButton("comp_sucai", "comp_sucai_english", false, divider->frame().maxX());
@@ -213,7 +222,8 @@ void CompositionViewController::scrollViewDidScroll(ui::ScrollView& scrollView) 
   field.origin.y = std::max(150 - 0.31 * e, 56.0) - h;
   searchField_->setFrame(field);
   const double scale = std::max(1 + 0.005 * e, 0.8);
-  if (const auto& icon = searchField_->rightView()) icon->setTransform(ui::AffineTransform::scaling(scale, scale));
+  if (const auto& icon = searchField_->rightView())
+    icon->setTransform(ui::AffineTransform::scaling(scale, scale));
   searchField_->setFont(ui::Font::systemFont(15 + 0.01 * e));
 }
 
@@ -260,10 +270,8 @@ std::shared_ptr<ui::TableViewCell> CompositionViewController::tableViewCellForRo
 void CompositionViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
                                                                  const ui::IndexPath& indexPath) {
   tableView.deselectRow(indexPath, true);
-  if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= dataSource_->size()) return;
-  auto detail = std::make_shared<CompositionDetailViewController>();
-  detail->setModel(dataSource_->get(static_cast<std::size_t>(indexPath.row)));
-  detail->setType(isEnglish() ? CompositionDetailViewController::kEnglishComposition
-                              : CompositionDetailViewController::kChineseComposition);
-  if (auto navigation = navigationController()) navigation->pushViewController(detail, true);
+  CompositionDetailViewController::openRow(*this, *dataSource_, indexPath.row,
+                                           isEnglish()
+                                               ? CompositionDetailViewController::kEnglishComposition
+                                               : CompositionDetailViewController::kChineseComposition);
 }

@@ -30,16 +30,20 @@ const char* kBody =
     "<p>那一刻，我明白了什么是爱。</p>";
 
 const std::vector<std::string>& sayings() {
-  static const std::vector<std::string> list = {
-      "好", "写得真好", "这个技巧很实用，下次作文试试", "收藏了",
-      "开头用景物描写烘托气氛，结尾点题，结构清楚，学到了很多", "赞！", "老师上课也讲过这个方法",
-      "比喻句用得很妙"};
+  static const std::vector<std::string> list = {"好",
+                                                "写得真好",
+                                                "这个技巧很实用，下次作文试试",
+                                                "收藏了",
+                                                "开头用景物描写烘托气氛，结尾点题，结构清楚，学到了很多",
+                                                "赞！",
+                                                "老师上课也讲过这个方法",
+                                                "比喻句用得很妙"};
   return list;
 }
 
 json chineseList(int first, int count) {
-  static const std::vector<std::string> titles = {"难忘的一件事", "我的妈妈", "秋天的校园", "一次旅行",
-                                                  "我的梦想", "家乡的变化", "读《西游记》有感"};
+  static const std::vector<std::string> titles = {"难忘的一件事", "我的妈妈",   "秋天的校园",      "一次旅行",
+                                                  "我的梦想",     "家乡的变化", "读《西游记》有感"};
   json list = json::array();
   for (int i = 0; i < count; ++i) {
     const int n = first + i;
@@ -55,8 +59,8 @@ json englishList(int first, int count, int type) {
   json list = json::array();
   for (int i = 0; i < count; ++i) {
     const int n = first + i;
-    list.push_back(englishJson(3000 + 100 * type + n, titles[static_cast<std::size_t>(n) % titles.size()], type,
-                               n % 3 + 1, 60 + 10 * (n % 12)));
+    list.push_back(englishJson(3000 + 100 * type + n, titles[static_cast<std::size_t>(n) % titles.size()],
+                               type, n % 3 + 1, 60 + 10 * (n % 12)));
   }
   return list;
 }
@@ -74,21 +78,28 @@ json englishJson(std::int64_t id, const std::string& title, int type, int stage,
           {"type", type},
           {"stage", stage},
           {"word_num", wordNum},
-          {"content", "<p>I have a good friend. Her name is Lily.</p><p>We go to school together &amp; play after class.</p>"}};
+          {"content",
+           "<p>I have a good friend. Her name is Lily.</p><p>We go to school together &amp; play after "
+           "class.</p>"}};
 }
 
 json skillJson(std::int64_t id, const std::string& title) {
   return {{"id", id},
           {"title", title},
           {"type", 1},
-          {"content", "<p>写景作文要抓住<font color=\"#EE4545\">景物特点</font>，按一定顺序来写。</p>"
-                      "<p>可以运用比喻、拟人等修辞手法&hellip;&hellip;</p>"}};
+          {"content",
+           "<p>写景作文要抓住<font color=\"#EE4545\">景物特点</font>，按一定顺序来写。</p>"
+           "<p>可以运用比喻、拟人等修辞手法&hellip;&hellip;</p>"}};
 }
 
-json replyJson(std::int64_t id, std::int64_t commentId, const std::string& nickname, const std::string& content,
-               std::int64_t parent, const std::string& parentName) {
-  json reply = {{"id", id},           {"comment_id", commentId}, {"user_id", 500 + id % 50},
-                {"nickname", nickname}, {"content", content},    {"reply_parent_id", parent},
+json replyJson(std::int64_t id, std::int64_t commentId, const std::string& nickname,
+               const std::string& content, std::int64_t parent, const std::string& parentName) {
+  json reply = {{"id", id},
+                {"comment_id", commentId},
+                {"user_id", 500 + id % 50},
+                {"nickname", nickname},
+                {"content", content},
+                {"reply_parent_id", parent},
                 {"time", "2016-03-01 10:00:00"}};
   if (parent != 0) {
     reply["reply_user_name"] = parentName;
@@ -97,8 +108,8 @@ json replyJson(std::int64_t id, std::int64_t commentId, const std::string& nickn
   return reply;
 }
 
-json commentJson(std::int64_t id, const std::string& nickname, const std::string& content, int praise, bool praised,
-                 int total, int replies) {
+json commentJson(std::int64_t id, const std::string& nickname, const std::string& content, int praise,
+                 bool praised, int total, int replies) {
   json list = json::array();
   for (int i = 0; i < replies; ++i) {
     const std::int64_t rid = id * 10 + i + 1;
@@ -125,7 +136,8 @@ json commentsJson(std::int64_t first, int count) {
   for (int i = 0; i < count; ++i) {
     const std::int64_t id = first + i;
     list.push_back(commentJson(id, names[static_cast<std::size_t>(i) % names.size()],
-                               sayings()[static_cast<std::size_t>(i) % sayings().size()], i % 4, false, 0, 0));
+                               sayings()[static_cast<std::size_t>(i) % sayings().size()], i % 4, false, 0,
+                               0));
   }
   return list;
 }
@@ -134,7 +146,8 @@ CompositionLibrary::CompositionLibrary() {
   // A skill's comments: some with replies (2 of 2, 2 of 5), some praised, of very different lengths.
   json skill = json::array();
   skill.push_back(commentJson(101, "小明", "这个技巧很实用，下次作文试试", 3, false, 0, 0));
-  skill.push_back(commentJson(102, "学霸小林", "开头用景物描写烘托气氛，结尾点题，结构清楚，学到了很多", 12, true, 2, 2));
+  skill.push_back(
+      commentJson(102, "学霸小林", "开头用景物描写烘托气氛，结尾点题，结构清楚，学到了很多", 12, true, 2, 2));
   skill.push_back(commentJson(103, "阿杰", "好", 0, false, 5, 2));
   skill.push_back(commentJson(104, "语文课代表", "老师上课也讲过这个方法", 1, false, 0, 0));
   skill.push_back(commentJson(105, "小雨", "比喻句用得很妙", 0, false, 0, 0));
@@ -193,8 +206,8 @@ AppReply CompositionLibrary::english(const AppRequest& request) const {
 }
 
 AppReply CompositionLibrary::skills(const AppRequest& request) const {
-  static const std::vector<std::string> titles = {"写景作文的四个顺序", "如何写好开头", "细节描写的方法", "结尾点题三法",
-                                                  "巧用修辞"};
+  static const std::vector<std::string> titles = {"写景作文的四个顺序", "如何写好开头", "细节描写的方法",
+                                                  "结尾点题三法", "巧用修辞"};
   const auto page = integer(at(request, 0));
   json list = json::array();
   if (page == 0) {
@@ -219,7 +232,8 @@ AppReply CompositionLibrary::articleDetail(const AppRequest& request) const {
   for (std::size_t i = 0; i < all.size() && i < 200; ++i) first.push_back(all[i]);
   json state = {{"article_id", id}, {"praise_count", 8}, {"trample_count", 1}};
   const std::int64_t user = member(at(request, 0), "user_id");
-  return AppReply::success(json::array({state, user > 0 ? 1 : 0, first, static_cast<std::int64_t>(all.size())}));
+  return AppReply::success(
+      json::array({state, user > 0 ? 1 : 0, first, static_cast<std::int64_t>(all.size())}));
 }
 
 AppReply CompositionLibrary::skillDetail(const AppRequest& request) const {
@@ -232,7 +246,10 @@ AppReply CompositionLibrary::skillDetail(const AppRequest& request) const {
 }
 
 AppReply CompositionLibrary::englishDetail(const AppRequest& request) const {
-  json state = {{"art_english_id", member(at(request, 0), "art_english_id")}, {"praise_num", 2}, {"trample_num", 0}, {"type", 0}};
+  json state = {{"art_english_id", member(at(request, 0), "art_english_id")},
+                {"praise_num", 2},
+                {"trample_num", 0},
+                {"type", 0}};
   return AppReply::success(json::array({state}));
 }
 
@@ -241,7 +258,8 @@ AppReply CompositionLibrary::moreComments(const AppRequest& request) const {
   const auto page = integer(at(request, 2));
   const auto size = integer(at(request, 3), 200);
   json list = json::array();
-  for (std::int64_t i = page * size; i < static_cast<std::int64_t>(all.size()) && i < (page + 1) * size; ++i) {
+  for (std::int64_t i = page * size; i < static_cast<std::int64_t>(all.size()) && i < (page + 1) * size;
+       ++i) {
     list.push_back(all[static_cast<std::size_t>(i)]);
   }
   return AppReply::success(json::array({list}));

@@ -25,11 +25,12 @@ nlohmann::json englishJson(std::int64_t id, const std::string& title, int type, 
 // A writing skill or material.
 nlohmann::json skillJson(std::int64_t id, const std::string& title);
 // A reply; `parent` is the reply it answers (0: the comment itself).
-nlohmann::json replyJson(std::int64_t id, std::int64_t commentId, const std::string& nickname, const std::string& content,
-                         std::int64_t parent = 0, const std::string& parentName = {});
+nlohmann::json replyJson(std::int64_t id, std::int64_t commentId, const std::string& nickname,
+                         const std::string& content, std::int64_t parent = 0,
+                         const std::string& parentName = {});
 // A comment with `replies` of `total` replies delivered.
-nlohmann::json commentJson(std::int64_t id, const std::string& nickname, const std::string& content, int praise,
-                           bool praised, int total, int replies);
+nlohmann::json commentJson(std::int64_t id, const std::string& nickname, const std::string& content,
+                           int praise, bool praised, int total, int replies);
 // `count` comments from `first`, of varying lengths.
 nlohmann::json commentsJson(std::int64_t first, int count);
 

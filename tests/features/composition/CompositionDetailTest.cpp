@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/TqnNotifications.h"
 #include "app/views/TqnActionSheet.h"
-#include "features/composition/CompositionStyle.h"
 #include "features/composition/CompositionDetailViewController.h"
+#include "features/composition/CompositionStyle.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TextMeasurer.h"
 #include "tests/features/composition/CompositionFixture.h"
+#include "tests/peer/Gate.h"
 
 namespace {
 
@@ -17,7 +20,9 @@ using Detail = CompositionDetailViewController;
 
 class CompositionDetail : public comptest::CompositionFixture {
  protected:
-  std::shared_ptr<TqnArticle> article() { return recordOf<TqnArticle>(peer::compositionJson(1000, "我的妈妈", 3, 3, 450)); }
+  std::shared_ptr<TqnArticle> article() {
+    return recordOf<TqnArticle>(peer::compositionJson(1000, "我的妈妈", 3, 3, 450));
+  }
   std::shared_ptr<TqnArticleSkill> skill(std::int64_t id = 2001) {
     return recordOf<TqnArticleSkill>(peer::skillJson(id, "写景作文的四个顺序"));
   }
@@ -25,7 +30,9 @@ class CompositionDetail : public comptest::CompositionFixture {
     return recordOf<TqnArticleEnglish>(peer::englishJson(3100 + type, "My Dream", type, 2, 80));
   }
   // The action sheet on top of the screen, if one shows.
-  std::shared_ptr<TqnActionSheet> sheet() { return d_.find<TqnActionSheet>(ui::testing::byClass<TqnActionSheet>()); }
+  std::shared_ptr<TqnActionSheet> sheet() {
+    return d_.find<TqnActionSheet>(ui::testing::byClass<TqnActionSheet>());
+  }
   std::vector<std::int64_t> protocols() const {
     std::vector<std::int64_t> sent;
     for (const auto& r : server_.requests()) sent.push_back(r.protocol);
@@ -68,7 +75,8 @@ TEST_F(CompositionDetail, ACompositionLoadsItsCommentsAndNoBarrage) {
 
 TEST_F(CompositionDetail, SignedOutTheStateSendsUserZeroAndIgnoresTheOwnAction) {
   onAction(101560, [](const peer::AppRequest&) {
-    return peer::AppReply::success(json::array({json{{"praise_count", 0}, {"trample_count", 0}}, 2, json::array(), 0}));
+    return peer::AppReply::success(
+        json::array({json{{"praise_count", 0}, {"trample_count", 0}}, 2, json::array(), 0}));
   });
   auto screen = openDetail(article(), Detail::kChineseComposition);
   ASSERT_TRUE(waitFor(101560, 1));
@@ -117,7 +125,9 @@ TEST_F(CompositionDetail, PraiseAfterTreadMovesBothCountsAndTheSelection) {
 TEST_F(CompositionDetail, SubtitleShowsForCompositionsOnly) {
   signInPupil();
   for (unsigned type : {0u, 1u, 2u, 3u, 4u, 5u}) {
-    QModelPtr model = type == 0 ? QModelPtr(article()) : type <= 2 ? QModelPtr(skill()) : QModelPtr(english(1));
+    QModelPtr model = type == 0   ? QModelPtr(article())
+                      : type <= 2 ? QModelPtr(skill())
+                                  : QModelPtr(english(1));
     auto screen = openDetail(model, type);
     EXPECT_EQ(screen->headerView()->subtitleLabel()->isHidden(), !(type == 0 || type == 3)) << type;
     if (type == 3) {
@@ -204,8 +214,8 @@ TEST_F(CompositionDetail, CommentsRepliesAndReports) {
   EXPECT_EQ(lastArgs(101586), json::array({first->getId(), "广告", 1}));
   EXPECT_TRUE(d_.isShown(byText("举报成功,我们会尽快处理")));
   d_.advance(std::chrono::milliseconds(1500));  // the message goes
-  screen->compositionCommentSectionHeaderDidSelect(*std::static_pointer_cast<CompositionCommentSectionHeader>(
-      table->headerViewForSection(1)));
+  screen->compositionCommentSectionHeaderDidSelect(
+      *std::static_pointer_cast<CompositionCommentSectionHeader>(table->headerViewForSection(1)));
   settle();
   ASSERT_TRUE(d_.tap(byText("举报评论")));
   settle();
@@ -242,12 +252,48 @@ TEST_F(CompositionDetail, CommentsRepliesAndReports) {
 TEST_F(CompositionDetail, CancelInTheMenuSignedOutStillAsksForTheLogin) {
   auto screen = openDetail(skill(), Detail::kSkill);
   ASSERT_TRUE(waitFor(101582, 1));
-  screen->compositionCommentSectionHeaderDidSelect(
-      *std::static_pointer_cast<CompositionCommentSectionHeader>(screen->tableView()->headerViewForSection(0)));
+  screen->compositionCommentSectionHeaderDidSelect(*std::static_pointer_cast<CompositionCommentSectionHeader>(
+      screen->tableView()->headerViewForSection(0)));
   settle();
   ASSERT_TRUE(d_.tap(byText("取消")));
   settle();
   EXPECT_TRUE(d_.presentedController());
+}
+
+TEST_F(CompositionDetail, ClosedWhileItsLoadIsOnItsWayOrItsBarrageFlies) {
+  signInPupil();
+  auto gate = std::make_shared<peer::Gate>();
+  auto library = library_;
+  onAction(101582, [gate, library](const peer::AppRequest& r) {
+    gate->passWithin(std::chrono::seconds(5));
+    return library->skillDetail(r);
+  });
+  std::weak_ptr<Detail> gone;
+  {
+    auto screen = openDetail(skill(), Detail::kSkill);
+    ASSERT_TRUE(d_.runUntil([&] { return requestsOf(101582).size() == 1; }));
+    gone = screen;
+    navigation()->popViewControllerAnimated(false);
+    settle();
+  }
+  gate->open();
+  ASSERT_TRUE(waitFor(101582, 1));
+  d_.advance(std::chrono::seconds(1));
+  EXPECT_TRUE(gone.expired());
+
+  // Released with comments in flight: the renderer stops with it.
+  onAction(101582, [library](const peer::AppRequest& r) { return library->skillDetail(r); });
+  {
+    auto screen = openDetail(skill(), Detail::kSkill);
+    ASSERT_TRUE(waitFor(101582, 2));
+    d_.advance(std::chrono::milliseconds(1200));
+    ASSERT_FALSE(screen->renderer()->sprites().empty());
+    gone = screen;
+    navigation()->popViewControllerAnimated(false);
+    settle();
+  }
+  d_.advance(std::chrono::seconds(6));
+  EXPECT_TRUE(gone.expired());
 }
 
 // The barrage on the virtual clock, one point of text a character.
@@ -299,6 +345,8 @@ TEST_F(CompositionBarrage, SkillsStartOnArrivalAndItemsNeverOverlapOnATrack) {
 
 TEST_F(CompositionBarrage, PraiseFromTheBarrageReachesTheServer) {
   signInPupil();
+  // The heart sways by the draws it is given: +1 and 0, so pi / 16.
+  auto previous = LWHeartFlyView::setRandomSource([](int) { return 0; });
   auto screen = openDetail(skill(), Detail::kSkill);
   ASSERT_TRUE(waitFor(101582, 1));
   d_.advance(std::chrono::milliseconds(1200));
@@ -322,7 +370,10 @@ TEST_F(CompositionBarrage, PraiseFromTheBarrageReachesTheServer) {
   EXPECT_EQ(sent["article_skill_id"], plain->comment()->getId());
   EXPECT_TRUE(plain->isSelected());
   EXPECT_EQ(plain->comment()->getPraiseFlag(), 1);
-  EXPECT_EQ(d_.findAll(ui::testing::byClass<LWHeartFlyView>()).size(), 1u);  // fading out
+  const auto hearts = d_.findAll(ui::testing::byClass<LWHeartFlyView>());
+  ASSERT_EQ(hearts.size(), 1u);  // fading out
+  EXPECT_DOUBLE_EQ(std::static_pointer_cast<LWHeartFlyView>(hearts[0])->angle(), M_PI / 16);
+  LWHeartFlyView::setRandomSource(previous);
   d_.advance(std::chrono::milliseconds(1300));
   EXPECT_TRUE(d_.findAll(ui::testing::byClass<LWHeartFlyView>()).empty());
 }

@@ -8,9 +8,9 @@
 #include "features/composition/CompositionDetailViewController.h"
 #include "features/composition/CompositionScreens.h"
 #include "framework/model/QJSONDeserializer.h"
+#include "platform/ui/Keyboard.h"
 #include "tests/features/search/SearchFixture.h"
 #include "tests/peer/CompositionStandIn.h"
-#include "platform/ui/Keyboard.h"
 
 namespace comptest {
 
@@ -37,7 +37,8 @@ class CompositionFixture : public searchtest::SearchFixture {
     d_.application().simulateBecomeActive();
     d_.application().setDelegate(delegate);
     for (auto& [protocol, action] : library_->actions()) {
-      onAction(protocol, [library = library_, action = action](const peer::AppRequest& r) { return action(r); });
+      onAction(protocol,
+               [library = library_, action = action](const peer::AppRequest& r) { return action(r); });
     }
   }
 

@@ -15,14 +15,15 @@ using ui::testing::byText;
 class CompositionLists : public comptest::CompositionFixture {
  protected:
   std::shared_ptr<CompositionResultController> search(const std::string& text, bool english) {
-    return pushScreen<CompositionResultController>("CompositionResultController", [&](CompositionResultController& s) {
-      s.setSearchString(text);
-      s.setEnglishSearch(english);
-    });
+    return pushScreen<CompositionResultController>("CompositionResultController",
+                                                   [&](CompositionResultController& s) {
+                                                     s.setSearchString(text);
+                                                     s.setEnglishSearch(english);
+                                                   });
   }
   std::shared_ptr<CompositionSkillViewController> skills(unsigned type) {
-    return pushScreen<CompositionSkillViewController>("CompositionSkillViewController",
-                                                      [&](CompositionSkillViewController& s) { s.setType(type); });
+    return pushScreen<CompositionSkillViewController>(
+        "CompositionSkillViewController", [&](CompositionSkillViewController& s) { s.setType(type); });
   }
   // A pull-up of the list's footer, as the finger lets go.
   void pullUpFooter(ui::TableView& table) {
@@ -34,7 +35,8 @@ class CompositionLists : public comptest::CompositionFixture {
 TEST_F(CompositionLists, ChineseSearchSendsItsCriteriaAndFilters) {
   auto screen = search("妈妈", false);
   ASSERT_TRUE(waitFor(101558, 1));
-  EXPECT_EQ(lastArgs(101558), json::array({json{{"title", "妈妈"}, {"grade", -1}, {"type", -1}, {"word_num", -1}}, 0, 20, -1}));
+  EXPECT_EQ(lastArgs(101558),
+            json::array({json{{"title", "妈妈"}, {"grade", -1}, {"type", -1}, {"word_num", -1}}, 0, 20, -1}));
   EXPECT_EQ(screen->dataSource()->size(), 20u);
   ASSERT_EQ(screen->filterButtons().size(), 3u);
 
@@ -98,7 +100,8 @@ TEST_F(CompositionLists, PagesOfTwentyUntilAShortPageAndTheEditedTextIsUsed) {
   EXPECT_EQ(screen->tableView()->refreshFooter()->state(), ui::RefreshComponent::State::NoMoreData);
 
   // An empty next page adds nothing and ends loading.
-  onAction(101558, [](const peer::AppRequest&) { return peer::AppReply::success(json::array({json::array()})); });
+  onAction(101558,
+           [](const peer::AppRequest&) { return peer::AppReply::success(json::array({json::array()})); });
   screen->loadMoreData();
   ASSERT_TRUE(waitFor(101558, 4));
   EXPECT_EQ(screen->dataSource()->size(), 45u);
@@ -117,7 +120,9 @@ TEST_F(CompositionLists, AFailedPageIsAskedForAgain) {
 TEST_F(CompositionLists, EnglishSearchAndTheSearchButton) {
   auto screen = search("dream", true);
   ASSERT_TRUE(waitFor(200004, 1));
-  EXPECT_EQ(lastArgs(200004), json::array({json{{"title", "dream"}, {"stage", -1}, {"word_num", -1}, {"type", 1}}, 0, 20, -1, 0}));
+  EXPECT_EQ(
+      lastArgs(200004),
+      json::array({json{{"title", "dream"}, {"stage", -1}, {"word_num", -1}, {"type", 1}}, 0, 20, -1, 0}));
   ASSERT_EQ(screen->filterButtons().size(), 2u);
   // Spaces are accepted; only an empty field is refused.
   screen->searchField()->setText("   ");
@@ -131,7 +136,8 @@ TEST_F(CompositionLists, EnglishSearchAndTheSearchButton) {
   EXPECT_TRUE(d_.isShown(byText("请输入搜索关键字")));
   EXPECT_EQ(requestsOf(200004).size(), 2u);
   // No result: the picture over the empty table.
-  onAction(200004, [](const peer::AppRequest&) { return peer::AppReply::success(json::array({json::array()})); });
+  onAction(200004,
+           [](const peer::AppRequest&) { return peer::AppReply::success(json::array({json::array()})); });
   screen->loadNewData();
   ASSERT_TRUE(waitFor(200004, 3));
   EXPECT_FALSE(screen->noResultViewIfMade()->isHidden());

@@ -22,9 +22,10 @@ TEST(CompositionTables, NamesAndAllTitles) {
     std::string name;
   };
   const Case cases[] = {
-      {4, -1, "全部体裁"}, {4, 0, "全部体裁"}, {4, 16, "申请书"},    {6, 2, "初中"},     {6, -1, "全部年级"},
-      {3, 8, "八年级"},    {3, 13, ""},        {5, 4, "801\uFF5E1000"}, {7, 2, "61~100"}, {7, 4, "151\uFF5E200"},
-      {2, 1, ""},          {8, -1, "全部"},    {3, -7, ""},
+      {4, -1, "全部体裁"}, {4, 0, "全部体裁"},     {4, 16, "申请书"}, {6, 2, "初中"},
+      {6, -1, "全部年级"}, {3, 8, "八年级"},       {3, 13, ""},       {5, 4, "801\uFF5E1000"},
+      {7, 2, "61~100"},    {7, 4, "151\uFF5E200"}, {2, 1, ""},        {8, -1, "全部"},
+      {3, -7, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ArticlesManager::getStringNameWithType(c.type, c.id), c.name) << c.type << "/" << c.id;
@@ -91,7 +92,8 @@ TEST_F(CompositionRows, SectionsFoldByTheirReplies) {
                         {5, 2, F::kFolded, 2, 30},
                         {5, 5, F::kFolded, 2, 30}};
   for (const auto& c : cases) {
-    auto comment = recordOf<TqnArticleSkillComment>(peer::commentJson(9, "小明", "好", 0, false, c.total, c.delivered));
+    auto comment =
+        recordOf<TqnArticleSkillComment>(peer::commentJson(9, "小明", "好", 0, false, c.total, c.delivered));
     const auto& frame = TqnArticleSkillCommentExtension::frameModel(comment);
     EXPECT_EQ(frame->sectionType(), c.type) << c.total;
     EXPECT_EQ(frame->rowNumber(), c.rows) << c.total;
@@ -107,7 +109,8 @@ TEST_F(CompositionRows, FooterOffersTheRestAndUnfoldsLoadedRepliesAtOnce) {
   auto comment = recordOf<TqnArticleSkillComment>(peer::commentJson(9, "小明", "好", 0, false, 5, 5));
   auto footer = CompositionCommentSectionFooter::dequeueReusableHeaderFooterViewWithTableView(*table);
   footer->setModel(comment);
-  EXPECT_EQ(footer->footerBtn()->titleForState(ui::ControlState::Normal), std::optional<std::string>("查看剩余3条评论"));
+  EXPECT_EQ(footer->footerBtn()->titleForState(ui::ControlState::Normal),
+            std::optional<std::string>("查看剩余3条评论"));
   footer->footerBtnClick();  // every reply is there: no request, unfolded
   const auto& frame = TqnArticleSkillCommentExtension::frameModel(comment);
   EXPECT_EQ(frame->sectionType(), CompositionCommentFrameModel::kUnfolded);
@@ -117,15 +120,18 @@ TEST_F(CompositionRows, FooterOffersTheRestAndUnfoldsLoadedRepliesAtOnce) {
 
   auto partial = recordOf<TqnArticleSkillComment>(peer::commentJson(10, "小明", "好", 0, false, 5, 2));
   footer->setModel(partial);
-  EXPECT_EQ(footer->footerBtn()->titleForState(ui::ControlState::Normal), std::optional<std::string>("查看剩余3条评论"));
+  EXPECT_EQ(footer->footerBtn()->titleForState(ui::ControlState::Normal),
+            std::optional<std::string>("查看剩余3条评论"));
 
   // A reply added to a comment of two: three of three, unfolded.
   auto two = recordOf<TqnArticleSkillComment>(peer::commentJson(11, "小明", "好", 0, false, 2, 2));
-  EXPECT_EQ(TqnArticleSkillCommentExtension::frameModel(two)->sectionType(), CompositionCommentFrameModel::kFew);
+  EXPECT_EQ(TqnArticleSkillCommentExtension::frameModel(two)->sectionType(),
+            CompositionCommentFrameModel::kFew);
   two->getSubCommentReplyList()->insert(0, std::make_shared<TqnArticleSkillCommentReply>());
   two->setReplyTotal(3);
   TqnArticleSkillCommentExtension::resetFrameModelSectionType(two);
-  EXPECT_EQ(TqnArticleSkillCommentExtension::frameModel(two)->sectionType(), CompositionCommentFrameModel::kUnfolded);
+  EXPECT_EQ(TqnArticleSkillCommentExtension::frameModel(two)->sectionType(),
+            CompositionCommentFrameModel::kUnfolded);
 }
 
 TEST_F(CompositionRows, ReplyToAReplyNamesTheRepliedUserInItsColour) {
@@ -148,7 +154,8 @@ TEST_F(CompositionRows, HeaderShowsPraiseAndAsksOnlyOnce) {
   EXPECT_EQ(header->zanBtn()->currentTitle(), "");
   struct Asker : CompositionCommentSectionHeaderDelegate {
     int asked = 0;
-    void compositionCommentSectionHeaderDidClickZanButton(CompositionCommentSectionHeader&, std::function<void()> done) override {
+    void compositionCommentSectionHeaderDidClickZanButton(CompositionCommentSectionHeader&,
+                                                          std::function<void()> done) override {
       ++asked;
       done();
     }
@@ -167,7 +174,8 @@ TEST_F(CompositionRows, HeaderShowsPraiseAndAsksOnlyOnce) {
 class BarrageTiming : public comptest::CompositionFixture {
  protected:
   std::shared_ptr<TqnArticleSkillComment> comment(std::int64_t id, std::size_t width) {
-    return recordOf<TqnArticleSkillComment>(peer::commentJson(id, "小明", std::string(width, 'a'), 0, false, 0, 0));
+    return recordOf<TqnArticleSkillComment>(
+        peer::commentJson(id, "小明", std::string(width, 'a'), 0, false, 0, 0));
   }
   ui::ScopedTextMeasurer measurer_{std::make_shared<ui::FixedTextMeasurer>(1 / 13.0)};
 };
@@ -202,7 +210,8 @@ TEST_F(BarrageTiming, FirstThreeThenTheTrackThatFreesFirst) {
 TEST_F(BarrageTiming, ALongerItemNeverCatchesUpWithTheOneBeforeIt) {
   // Items 60 and then 240 wide on one track: with the track's free time
   // alone the second closes the gap 1.8 s later.
-  std::vector<std::shared_ptr<TqnArticleSkillComment>> list = {comment(1, 20), comment(2, 20), comment(3, 20), comment(4, 200)};
+  std::vector<std::shared_ptr<TqnArticleSkillComment>> list = {comment(1, 20), comment(2, 20), comment(3, 20),
+                                                               comment(4, 200)};
   CompositionBarrageQueue queue;
   const auto d = queue.load(list);
   const auto& a = *TqnArticleSkillCommentExtension::barrageModel(list[0]);

@@ -43,9 +43,8 @@ TEST_F(CompositionPictures, Screenshots) {
   ASSERT_TRUE(d_.tap(home->rightButton()));
   ASSERT_TRUE(waitFor(110037, 2));
 
-  auto results = pushScreen<CompositionResultController>("CompositionResultController", [](CompositionResultController& s) {
-    s.setSearchString("妈妈");
-  });
+  auto results = pushScreen<CompositionResultController>(
+      "CompositionResultController", [](CompositionResultController& s) { s.setSearchString("妈妈"); });
   ASSERT_TRUE(waitFor(101558, 1));
   ASSERT_TRUE(d_.tap(results->filterButtons()[1]));
   settlePictures();
