@@ -20,6 +20,7 @@
 #include "app/AppDelegate.h"
 #include "app/ScreenRegistry.h"
 #include "features/account/common/AccountScreens.h"
+#include "features/composition/CompositionScreens.h"
 #include "features/search/common/SearchScreens.h"
 #include "features/search/reader/ReaderViewController.h"
 #include "features/school/SchoolScreens.h"
@@ -317,6 +318,8 @@ int main(int argc, char** argv) {
   AccountScreens::registerScreens();
   // The school choice chain and the school pages.
   SchoolScreens::registerScreens();
+  // The composition tool: its home (the zone's entry), search, skills, materials and detail.
+  CompositionScreens::registerScreens();
   auto& application = ui::Application::shared();
   auto delegate = std::make_shared<AppDelegate>();
   application.setDelegate(delegate);

@@ -409,6 +409,28 @@ TEST(DemoServer, TextbookChoicesAreOfferedByStageCheckedAndKept) {
   EXPECT_EQ(editions["args"][3]["grade_id"], 8);
 }
 
+// The composition tool: recommendations, a skill with its comments, and a
+// comment of the demo user that the next load shows.
+TEST(DemoServer, CompositionsSkillsAndTheirComments) {
+  demo::DemoServer server(config());
+  ASSERT_EQ(post(server, "device-a", 110001, {{{"account", kAccount}, {"password", kPassword}}})["code"], 1);
+  const nlohmann::json recommended = post(server, "device-a", 110037, nlohmann::json::array());
+  ASSERT_EQ(recommended["code"], 1);
+  EXPECT_FALSE(recommended["args"][0].empty());
+  const nlohmann::json skills = post(server, "device-a", 101581, {0, 20, 0});
+  ASSERT_FALSE(skills["args"][0].empty());
+  const std::int64_t skill = skills["args"][0][0]["id"];
+  const nlohmann::json detail = post(server, "device-a", 101582, {skill, demo::kDemoUserId, 0, 200});
+  ASSERT_EQ(detail["args"].size(), 3u);
+  const std::size_t before = detail["args"][1].size();
+  EXPECT_GT(before, 0u);
+  nlohmann::json comment = {{"art_id", skill}, {"user_id", demo::kDemoUserId}, {"content", "学到了"}, {"flag", 0}};
+  const nlohmann::json made = post(server, "device-a", 101585, {comment});
+  ASSERT_EQ(made["code"], 1);
+  EXPECT_TRUE(made["args"][0].contains("id"));
+  EXPECT_EQ(post(server, "device-a", 101582, {skill, demo::kDemoUserId, 0, 200})["args"][1].size(), before + 1);
+}
+
 TEST(DemoServer, ArgumentsItCannotUseGetAClearFailureOrAnEmptyAnswer) {
   demo::DemoServer server(config());
   ASSERT_EQ(post(server, "device-a", 110001, {{{"account", kAccount}, {"password", kPassword}}})["code"], 1);

@@ -443,6 +443,24 @@ const std::map<std::string, Drawing>& drawings() {
       {"card-weibo", card("舟舟新浪微博上线了", "关注舟舟，学习路上不孤单")},
       {"card-wechat", card("微信也能找答案", "关注公众号，发送书名即可")},
       {"card-plain", [](Canvas& c, Size s, const Color& k) { c.fillRoundedRect({0, 0, s.width, s.height}, 6, k); }},
+      // The composition tool's home buttons and its guide.
+      {"card-skill", card("写作技巧", "开头 结尾 修辞")},
+      {"card-skill-en", card("万能句子", "English sentences")},
+      {"card-material", card("写作素材", "好词好句 名言警句")},
+      {"card-material-en", card("写作模版", "English templates")},
+      {"card-composition-guide", card("作文搜索", "输入标题找范文，点击任意处开始")},
+      // A heart (praise), two lobes over a point.
+      {"heart",
+       [](Canvas& c, Size s, const Color& k) {
+         const double r = std::min(s.width, s.height) * 0.27;
+         c.fillEllipse({s.width / 2 - 2 * r, s.height * 0.12, 2 * r, 2 * r}, k);
+         c.fillEllipse({s.width / 2, s.height * 0.12, 2 * r, 2 * r}, k);
+         c.fillPolygon({{s.width / 2 - 1.95 * r, s.height * 0.12 + r * 1.25},
+                        {s.width / 2 + 1.95 * r, s.height * 0.12 + r * 1.25},
+                        {s.width / 2, s.height * 0.92}},
+                       k);
+       }},
+
       // The article rows' tags and the advert pieces.
       {"tag-top", [](Canvas& c, Size s, const Color& k) { rowTag(c, s, k, "置顶"); }},
       {"tag-choice", [](Canvas& c, Size s, const Color& k) { rowTag(c, s, k, "精选"); }},

@@ -1,6 +1,7 @@
 #include "tools/demo-server/DemoActions.h"
 
 #include "tests/peer/ZoneStandIn.h"
+#include "tests/peer/CompositionStandIn.h"
 
 #include <algorithm>
 #include <optional>
@@ -398,6 +399,28 @@ AppReply campusPhotos(Context& c, const AppRequest& r) { return c.schools->photo
 AppReply campusPhotoDetail(Context& c, const AppRequest& r) { return c.schools->detail(r); }
 AppReply campusPraise(Context& c, const AppRequest& r) { return c.schools->praise(r); }
 AppReply campusReport(Context& c, const AppRequest& r) { return c.schools->report(r); }
+// ---- the composition tool: a few compositions, skills and their comments ----
+
+// One library for the run; it locks itself.
+peer::CompositionLibrary& compositions() {
+  static peer::CompositionLibrary library;
+  return library;
+}
+AppReply compositionRecommend(Context&, const AppRequest& r) { return compositions().recommend(r); }
+AppReply compositionRecommendEnglish(Context&, const AppRequest& r) { return compositions().recommendEnglish(r); }
+AppReply compositionSearch(Context&, const AppRequest& r) { return compositions().search(r); }
+AppReply compositionEnglish(Context&, const AppRequest& r) { return compositions().english(r); }
+AppReply compositionSkills(Context&, const AppRequest& r) { return compositions().skills(r); }
+AppReply compositionMaterials(Context&, const AppRequest& r) { return compositions().materials(r); }
+AppReply compositionDetail(Context&, const AppRequest& r) { return compositions().articleDetail(r); }
+AppReply compositionSkillDetail(Context&, const AppRequest& r) { return compositions().skillDetail(r); }
+AppReply compositionEnglishDetail(Context&, const AppRequest& r) { return compositions().englishDetail(r); }
+AppReply compositionMoreComments(Context&, const AppRequest& r) { return compositions().moreComments(r); }
+AppReply compositionReplies(Context&, const AppRequest& r) { return compositions().replies(r); }
+AppReply compositionComment(Context&, const AppRequest& r) { return compositions().comment(r); }
+AppReply compositionReply(Context&, const AppRequest& r) { return compositions().reply(r); }
+AppReply compositionReport(Context&, const AppRequest& r) { return compositions().report(r); }
+AppReply compositionPraise(Context&, const AppRequest& r) { return compositions().praise(r); }
 
 }  // namespace
 
@@ -450,6 +473,24 @@ const std::vector<Action>& actions() {
       {120004, "a campus photo's likers", campusPhotoDetail},
       {120005, "like a campus photo", campusPraise},
       {120006, "report a campus photo", campusReport},
+      // ---- the composition tool ----
+      {110037, "recommended compositions", compositionRecommend},
+      {110039, "recommended English compositions", compositionRecommendEnglish},
+      {101558, "composition search", compositionSearch},
+      {200004, "English compositions, sentences and templates", compositionEnglish},
+      {101581, "writing skills", compositionSkills},
+      {101587, "writing materials", compositionMaterials},
+      {101560, "composition state and comments", compositionDetail},
+      {101582, "skill state and comments", compositionSkillDetail},
+      {110040, "English text state", compositionEnglishDetail},
+      {101588, "more comments", compositionMoreComments},
+      {101590, "all replies of a comment", compositionReplies},
+      {101585, "new comment", compositionComment},
+      {101583, "new reply", compositionReply},
+      {101586, "comment report", compositionReport},
+      {101559, "composition praise", compositionPraise},
+      {101584, "skill or comment praise", compositionPraise},
+      {110041, "English text praise", compositionPraise},
   };
   return table;
 }
