@@ -23,6 +23,7 @@
 #include "features/search/common/SearchScreens.h"
 #include "features/search/reader/ReaderViewController.h"
 #include "features/zone/ZoneScreens.h"
+#include "features/articles/ArticleScreens.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -314,6 +315,8 @@ int main(int argc, char** argv) {
   ZoneScreens::registerScreens();
   // The account screens: login, registration, profile and head image.
   AccountScreens::registerScreens();
+  // The community: article comments, details, themes and the tab.
+  ArticleScreens::registerScreens();
   auto& application = ui::Application::shared();
   auto delegate = std::make_shared<AppDelegate>();
   application.setDelegate(delegate);

@@ -1,0 +1,15 @@
+#include "features/articles/ArticleScreens.h"
+
+#include "app/ScreenRegistry.h"
+#include "features/articles/RelaxCommentBaseViewController.h"
+
+namespace ArticleScreens {
+
+void registerScreens() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ScreenRegistry::registerScreen<RelaxCommentViewController>();
+}
+
+}  // namespace ArticleScreens
