@@ -13,7 +13,12 @@
 #include "framework/model/QJSONDeserializer.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/features/search/SearchFixture.h"
+#include "tests/peer/ImageServer.h"
 #include "tests/peer/RelaxStandIn.h"
+#include "tests/peer/StandInServer.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/Image.h"
+#include "services/request/TqnServerConfig.h"
 
 namespace articlestest {
 
@@ -43,9 +48,42 @@ class SharingService final : public TqnShareService {
   std::vector<std::string> shares;
 };
 
+inline constexpr const char* kImageKey = "relax-stand-in-image-key";
+
+inline std::string pngOf(std::uint32_t rgb, ui::Size size) {
+  const auto bytes = ui::encodePng(*ui::Image::withColor(ui::Color::hex(rgb), size, 1));
+  return {bytes.begin(), bytes.end()};
+}
+
+// The image stand-in, started before the shell so the global state reads its
+// address: the pictures of the picture article and of the text article's body.
+struct RelaxImages {
+  RelaxImages() : images(http, kImageKey) {
+    auto& settings = fnd::Settings::shared();
+    TqnServerConfig::defineSettings(settings);
+    fnd::Bundle bundle(settings);
+    settings.set(fnd::Bundle::kAllowsArbitraryLoadsSetting, "true");  // plain HTTP to the stand-in
+    settings.set(TqnServerConfig::kImageServerSetting, images.rootUrl());
+    settings.set(TqnServerConfig::kImageFallbackKeySetting, kImageKey);
+    const std::uint32_t colours[] = {0xF5A623, 0x4A90D9, 0x50B37A};
+    for (int i = 1; i <= 3; ++i) {
+      images.addImage("/relax_article/relax_article_original/p_" + std::to_string(i) + ".png",
+                      pngOf(colours[i - 1], {320, 240}));
+    }
+    images.addImage("/relax_article/body/a_1.png", pngOf(0x9B59B6, {300, 180}));
+  }
+  ~RelaxImages() {
+    fnd::Settings::shared().set(fnd::Bundle::kAllowsArbitraryLoadsSetting, "false");
+    fnd::Settings::shared().set(TqnServerConfig::kImageFallbackKeySetting, "");
+  }
+
+  peer::StandInServer http;
+  peer::ImageServer images;
+};
+
 // The community's screens against the stand-in, with its comment store
 // answering the comment actions.
-class ArticlesFixture : public searchtest::SearchFixture {
+class ArticlesFixture : public RelaxImages, public searchtest::SearchFixture {
  protected:
   ArticlesFixture() {
     ArticleScreens::registerScreens();
@@ -59,6 +97,7 @@ class ArticlesFixture : public searchtest::SearchFixture {
     d_.application().setDelegate(nullptr);
     d_.application().simulateBecomeActive();
     d_.application().setDelegate(delegate);
+    images.setClock([clock = d_.queue().sharedClock()] { return clock->wallMillis(); });
   }
   ~ArticlesFixture() override {
     awaitActions();
