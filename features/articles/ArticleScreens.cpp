@@ -2,6 +2,7 @@
 
 #include "app/ScreenRegistry.h"
 #include "features/articles/RelaxCommentBaseViewController.h"
+#include "features/articles/RelaxDetailViewController.h"
 
 namespace ArticleScreens {
 
@@ -10,6 +11,7 @@ void registerScreens() {
   if (done) return;
   done = true;
   ScreenRegistry::registerScreen<RelaxCommentViewController>();
+  ScreenRegistry::registerScreen<RelaxDetailViewController>();
 }
 
 }  // namespace ArticleScreens

@@ -14,7 +14,6 @@ inline std::int64_t praiseNum(const RelaxArticleBase& a) { return a.hasPraiseNum
 inline std::int64_t commentNum(const RelaxArticleBase& a) { return a.hasCommentNum() ? a.getCommentNum() : 0; }
 inline std::int64_t id(const RelaxArticleBase& a) { return a.hasId() ? a.getId() : 0; }
 inline int type(const RelaxArticleBase& a) { return a.hasType() ? a.getType() : 0; }
-inline std::string title(const RelaxArticleBase& a) { return a.hasTitle() ? a.getTitle() : std::string(); }
 
 inline std::int64_t id(const RelaxComment& c) { return c.hasId() ? c.getId() : 0; }
 inline std::int64_t praiseNum(const RelaxComment& c) { return c.hasPraiseNum() ? c.getPraiseNum() : 0; }

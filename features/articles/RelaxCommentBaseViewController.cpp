@@ -67,6 +67,17 @@ void RelaxCommentBaseViewController::showText(const std::string& text) const {
 void RelaxCommentBaseViewController::viewDidLoad() {
   EditViewController::viewDidLoad();
   initWithRightButtonWithImage(ui::Image::named("navigation_share_black"), std::nullopt);
+  wireShareButton();
+  const auto weak = weakSelf();
+  auto& center = fnd::NotificationCenter::defaultCenter();
+  loginObserver_ = fnd::ObserverRegistration(
+      center, center.addObserver(tqnnote::kLoginStatusOrUserInfoChanged, [weak](const fnd::Notification& note) {
+        if (auto screen = weak.lock()) screen->loginNotification(note);
+      }));
+  if (model_) totalCommentCount_->setNumber(RelaxArticleFields::commentNum(*model_));
+}
+
+void RelaxCommentBaseViewController::wireShareButton() {
   const auto weak = weakSelf();
   if (const auto& share = rightButton()) {
     share->addTarget(
@@ -75,12 +86,6 @@ void RelaxCommentBaseViewController::viewDidLoad() {
         },
         ui::ControlEvent::TouchUpInside);
   }
-  auto& center = fnd::NotificationCenter::defaultCenter();
-  loginObserver_ = fnd::ObserverRegistration(
-      center, center.addObserver(tqnnote::kLoginStatusOrUserInfoChanged, [weak](const fnd::Notification& note) {
-        if (auto screen = weak.lock()) screen->loginNotification(note);
-      }));
-  if (model_) totalCommentCount_->setNumber(RelaxArticleFields::commentNum(*model_));
 }
 
 void RelaxCommentBaseViewController::setupTableView() {

@@ -131,7 +131,7 @@ class RelaxCommentBaseViewController : public EditViewController,
   void praiseRequestWithFlag(int flag, std::int64_t relaxId, std::function<void()> completion);
   void requestStatistcsDetailWithID(std::int64_t relaxId);
 
-  const std::shared_ptr<RelaxArticleBase>& model() const { return model_; }
+  virtual std::shared_ptr<RelaxArticleBase> model() const { return model_; }
   virtual void setModel(std::shared_ptr<RelaxArticleBase> model) { model_ = std::move(model); }
   const std::shared_ptr<RelaxCommentList>& hotList() const { return hotList_; }
   void setHotList(std::shared_ptr<RelaxCommentList> list) { hotList_ = std::move(list); }
@@ -157,6 +157,8 @@ class RelaxCommentBaseViewController : public EditViewController,
     return std::static_pointer_cast<RelaxCommentBaseViewController>(shared_from_this());
   }
   std::weak_ptr<RelaxCommentBaseViewController> weakSelf() { return self(); }
+  // Makes the share button act again after the bar's right button was replaced.
+  void wireShareButton();
   std::shared_ptr<RelaxCommentList>& ensureHotList();
   std::shared_ptr<RelaxCommentList>& ensureCommentList();
 
