@@ -25,6 +25,7 @@
 #include "features/search/reader/ReaderViewController.h"
 #include "features/school/SchoolScreens.h"
 #include "features/zone/ZoneScreens.h"
+#include "features/articles/ArticleScreens.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -320,6 +321,8 @@ int main(int argc, char** argv) {
   SchoolScreens::registerScreens();
   // The composition tool: its home (the zone's entry), search, skills, materials and detail.
   CompositionScreens::registerScreens();
+  // The community: article comments, details, themes and the tab.
+  ArticleScreens::registerScreens();
   auto& application = ui::Application::shared();
   auto delegate = std::make_shared<AppDelegate>();
   application.setDelegate(delegate);

@@ -3,6 +3,8 @@
 #include "app/ScreenRegistry.h"
 #include "app/views/TqnBottomAlertView.h"
 #include "models/book/ZoneAnswers.h"
+#include "models/community/RelaxArticles.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -144,6 +146,23 @@ void PlaceholderShareService::shareAnswer(int type, const std::shared_ptr<ZoneSe
   const std::string id = answer && answer->hasId() ? std::to_string(answer->getId()) : std::string("-");
   std::lock_guard lock(mutex_);
   calls_.push_back("shareAnswer " + std::to_string(type) + " " + id);
+}
+
+void TqnShareService::shareRelax(int, const std::string&, const std::shared_ptr<RelaxArticleBase>&,
+                                 std::function<void(bool shared)> done) {
+  if (done) fnd::postToMain([done = std::move(done)] { done(false); });
+}
+
+void PlaceholderShareService::shareRelax(int type, const std::string& kind,
+                                         const std::shared_ptr<RelaxArticleBase>& article,
+                                         std::function<void(bool shared)> done) {
+  fnd::writeLog("TqnShareService: nothing shares yet; an article to " + std::to_string(type));
+  const std::string id = article && article->hasId() ? std::to_string(article->getId()) : std::string("-");
+  {
+    std::lock_guard lock(mutex_);
+    calls_.push_back("shareRelax " + std::to_string(type) + " " + kind + " " + id);
+  }
+  TqnShareService::shareRelax(type, kind, article, std::move(done));
 }
 
 std::vector<std::string> PlaceholderShareService::calls() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "platform/ui/View.h"
 
+class RelaxArticleBase;
 class ZoneSelfAnswer;
 
 // What the shell uses of the sharing that the account screens provide: the
@@ -81,6 +83,11 @@ class TqnShareService {
   virtual void shareActivity(int type, const std::string& webUrl, const std::string& text) = 0;
   // Shares an answer (the reader's share button).
   virtual void shareAnswer(int type, const std::shared_ptr<ZoneSelfAnswer>& answer) = 0;
+  // Shares a community article: `kind` "mix" for a text article, "tuglie"
+  // for a picture article. `done` hears, on the main queue, whether it was
+  // shared. This base shares nothing and answers false.
+  virtual void shareRelax(int type, const std::string& kind, const std::shared_ptr<RelaxArticleBase>& article,
+                          std::function<void(bool shared)> done);
 };
 
 // Stands for the share manager until it is built: it shares nothing and
@@ -92,6 +99,9 @@ class PlaceholderShareService final : public TqnShareService {
   void shareApp(int type) override;
   void shareActivity(int type, const std::string& webUrl, const std::string& text) override;
   void shareAnswer(int type, const std::shared_ptr<ZoneSelfAnswer>& answer) override;
+  // "shareRelax 203 mix ID"; nothing is shared (false).
+  void shareRelax(int type, const std::string& kind, const std::shared_ptr<RelaxArticleBase>& article,
+                  std::function<void(bool shared)> done) override;
   std::vector<std::string> calls() const;
 
  private:

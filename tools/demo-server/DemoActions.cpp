@@ -1,5 +1,6 @@
 #include "tools/demo-server/DemoActions.h"
 
+#include "tests/peer/RelaxStandIn.h"
 #include "tests/peer/ZoneStandIn.h"
 #include "tests/peer/CompositionStandIn.h"
 
@@ -421,6 +422,27 @@ AppReply compositionComment(Context&, const AppRequest& r) { return compositions
 AppReply compositionReply(Context&, const AppRequest& r) { return compositions().reply(r); }
 AppReply compositionReport(Context&, const AppRequest& r) { return compositions().report(r); }
 AppReply compositionPraise(Context&, const AppRequest& r) { return compositions().praise(r); }
+// ---- the community: article details and their comments ----
+
+// One comment store for the whole run (comments and replies posted are kept in memory).
+peer::RelaxCommentStore& relaxComments() {
+  static peer::RelaxCommentStore store(24, 2);
+  return store;
+}
+
+// [article id, user, 0, 20] -> [article, hot, first comments, total, related]. The zone's
+// article banner and the picture article are picture articles; any other id is the text article.
+AppReply relaxDetail(Context&, const AppRequest& r) {
+  const auto id = integer(at(r, 0)).value_or(0);
+  const bool pictures = id == 8801 || id == peer::kRelaxPictureArticle;
+  json article = pictures ? peer::relaxPictureArticleJson(id, 24) : peer::relaxTextArticleJson(id, 24, "/");
+  json related = json::array({peer::relaxPictureArticleJson(peer::kRelaxPictureArticle, 24)});
+  return relaxComments().detail(r, article, related);
+}
+AppReply relaxCommentPage(Context&, const AppRequest& r) { return relaxComments().page(r); }
+AppReply relaxReplies(Context&, const AppRequest& r) { return relaxComments().replies(r); }
+AppReply relaxPostComment(Context&, const AppRequest& r) { return relaxComments().post(r); }
+AppReply relaxPostReply(Context&, const AppRequest& r) { return relaxComments().reply(r); }
 
 }  // namespace
 
@@ -458,6 +480,15 @@ const std::vector<Action>& actions() {
       {110043, "collect the new-term answers", collectAll},
       {101571, "hot series", hotSeries},
       {101549, "series search", seriesSearch},
+      // ---- the community ----
+      {101606, "article detail", relaxDetail},
+      {101607, "article comments", relaxCommentPage},
+      {101608, "replies of a comment", relaxReplies},
+      {101609, "comment on an article", relaxPostComment},
+      {101610, "reply to a comment", relaxPostReply},
+      {101611, "comment report", noted},
+      {101612, "praise", noted},
+      {101616, "article statistics", noted},
       // ---- textbook editions ----
       {110038, "textbook subjects", textbookSubjects},
       {110045, "textbook editions", textbookEditions},

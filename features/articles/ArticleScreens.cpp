@@ -1,0 +1,17 @@
+#include "features/articles/ArticleScreens.h"
+
+#include "app/ScreenRegistry.h"
+#include "features/articles/RelaxCommentBaseViewController.h"
+#include "features/articles/RelaxDetailViewController.h"
+
+namespace ArticleScreens {
+
+void registerScreens() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ScreenRegistry::registerScreen<RelaxCommentViewController>();
+  ScreenRegistry::registerScreen<RelaxDetailViewController>();
+}
+
+}  // namespace ArticleScreens

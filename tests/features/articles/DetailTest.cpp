@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "app/TqnNotifications.h"
+#include "features/articles/RelaxDetailViewController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshControl.h"
+#include "tests/features/articles/ArticlesFixture.h"
+
+namespace {
+
+using articlestest::ArticlesFixture;
+using articlestest::read;
+using nlohmann::json;
+
+class DetailTest : public ArticlesFixture {
+ protected:
+  DetailTest() {
+    onAction(101606, [this](const peer::AppRequest& r) {
+      const std::int64_t id = r.reqJson["args"][0].get<std::int64_t>();
+      json article = id == peer::kRelaxPictureArticle ? peer::relaxPictureArticleJson(id, 24)
+                                                      : peer::relaxTextArticleJson(id, 24, "/");
+      article["praise_num"] = praises_.load();
+      json related = json::array({peer::relaxPictureArticleJson(7001, 3)});
+      return store_->detail(r, article, related);
+    });
+  }
+  std::shared_ptr<RelaxDetailViewController> showDetail(const json& article) {
+    auto model = read<RelaxArticleBase>(article);
+    auto screen = pushScreen<RelaxDetailViewController>(ArticleScreens::kDetailScreen,
+                                                        [&](RelaxDetailViewController& s) { s.setModel(model); });
+    EXPECT_TRUE(waitFor(101606, ++details_));
+    return screen;
+  }
+  json text() const { return peer::relaxTextArticleJson(peer::kRelaxTextArticle, 24, images.rootUrl() + "/relax_article/body/"); }
+  static bool footerEnded(RelaxDetailViewController& screen) {
+    const auto& footer = screen.tableView()->refreshFooter();
+    return footer && footer->state() == ui::RefreshComponent::State::NoMoreData;
+  }
+  std::size_t details_ = 0;
+  std::atomic<std::int64_t> praises_{12};
+};
+
+TEST_F(DetailTest, HeightSignalRestacksOnceAndAnAdvertAgain) {
+  auto screen = showDetail(text());
+  const int before = screen->restacks();
+  screen->webViewShouldStartLoad(*screen->webView(), "about:heightChanged", ui::WebNavigationType::Other);
+  EXPECT_FALSE(screen->webViewShouldStartLoad(*screen->webView(), "about:heightChanged", ui::WebNavigationType::Other));
+  EXPECT_LE(screen->restacks() - before, 1);
+  const int measured = screen->restacks();
+  auto advert = read<RelaxArticleBase>({{"id", 1}, {"title", "广告"}, {"layout_type", -1}});
+  screen->setupAdvertView(advert);
+  EXPECT_EQ(screen->restacks(), measured + 1);
+  ASSERT_TRUE(screen->advertView());
+  EXPECT_EQ(screen->headerView()->frame().height(), screen->advertView()->frame().maxY());
+  EXPECT_EQ(screen->tableView()->tableHeaderView(), screen->headerView());
+  // The related articles came with the detail, once.
+  EXPECT_EQ(screen->recommendView()->dataSource()->size(), 1u);
+}
+
+TEST_F(DetailTest, OnlyWebLinksAreFollowed) {
+  auto screen = showDetail(text());
+  auto& web = *screen->webView();
+  EXPECT_TRUE(screen->webViewShouldStartLoad(web, "https://example.org/a", ui::WebNavigationType::LinkClicked));
+  EXPECT_FALSE(screen->webViewShouldStartLoad(web, "tel:12345", ui::WebNavigationType::LinkClicked));
+  EXPECT_FALSE(screen->webViewShouldStartLoad(web, "javascript:alert(1)", ui::WebNavigationType::LinkClicked));
+}
+
+TEST_F(DetailTest, BackReturnsToTheArticleThenLeaves) {
+  auto screen = showDetail(text());
+  screen->webView()->loadHtmlString("<p>链接的页面</p>");
+  d_.runUntilIdle();
+  ASSERT_TRUE(screen->webView()->canGoBack());
+  screen->backBtnClick(nullptr);
+  d_.runUntilIdle();
+  EXPECT_FALSE(screen->webView()->canGoBack());
+  EXPECT_EQ(navigation()->topViewController(), screen);
+  screen->backBtnClick(nullptr);
+  settle();
+  EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+}
+
+TEST_F(DetailTest, BackFromARelatedDetailInsideAThemeReturnsToTheTheme) {
+  showTabs({std::make_shared<BaseViewController>()});
+  auto theme = std::make_shared<PlaceholderViewController>("RelaxThemeViewController");
+  navigation()->pushViewController(theme, false);
+  settle();
+  showDetail(peer::relaxPictureArticleJson(peer::kRelaxPictureArticle, 24));
+  auto related = showDetail(peer::relaxPictureArticleJson(peer::kRelaxPictureArticle, 24));
+  related->backBtnClick(nullptr);
+  settle();
+  EXPECT_EQ(navigation()->topViewController(), theme);
+  // Without a theme: to the tab's root.
+  auto first = showDetail(peer::relaxPictureArticleJson(peer::kRelaxPictureArticle, 24));
+  navigation()->popToRootViewControllerAnimated(false);
+  settle();
+  auto a = showDetail(peer::relaxPictureArticleJson(peer::kRelaxPictureArticle, 24));
+  auto b = showDetail(peer::relaxPictureArticleJson(peer::kRelaxPictureArticle, 24));
+  b->backBtnClick(nullptr);
+  settle();
+  EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+}
+
+TEST_F(DetailTest, TwentyFirstCommentsKeepTheFooterNineteenEndIt) {
+  auto full = showDetail(text());
+  EXPECT_EQ(full->commentList()->size(), 20u);
+  EXPECT_FALSE(footerEnded(*full));
+  store_ = std::make_shared<peer::RelaxCommentStore>(19, 0);
+  auto short_ = showDetail(text());
+  EXPECT_EQ(short_->commentList()->size(), 19u);
+  EXPECT_TRUE(footerEnded(*short_));
+}
+
+TEST_F(DetailTest, CommentButtonWithoutCommentsPresentsTheLoginWhenLoggedOut) {
+  json article = text();
+  auto screen = showDetail(article);
+  screen->model()->setCommentNum(0);
+  screen->commentBtnClick();
+  settle();
+  EXPECT_TRUE(d_.presentedController());
+}
+
+TEST_F(DetailTest, ReloadAfterLoginRefreshesHotCommentsAndTheCommentsScreen) {
+  auto screen = showDetail(peer::relaxPictureArticleJson(peer::kRelaxPictureArticle, 24));
+  EXPECT_EQ(screen->hotList()->size(), 2u);
+  screen->commentBtnClick();
+  settle();
+  auto comments = std::dynamic_pointer_cast<RelaxCommentViewController>(navigation()->topViewController());
+  ASSERT_TRUE(comments);
+  EXPECT_EQ(comments->commentList(), screen->commentList());
+  praises_ = 13;
+  signInPupil();
+  fnd::NotificationCenter::defaultCenter().post(tqnnote::kLoginStatusOrUserInfoChanged);
+  ASSERT_TRUE(waitFor(101606, 2));
+  EXPECT_EQ(comments->commentView()->zanBtn()->currentTitle(), "13");
+  EXPECT_EQ(screen->hotList()->size(), 2u);
+  for (const auto& item : *screen->hotList()) EXPECT_TRUE(RelaxCommentExtension::isHot(*std::static_pointer_cast<RelaxComment>(item)));
+}
+
+TEST_F(DetailTest, CommentPostedOnTheCommentsScreenShowsOnTheDetail) {
+  signInPupil();
+  auto screen = showDetail(peer::relaxPictureArticleJson(peer::kRelaxPictureArticle, 24));
+  screen->commentBtnClick();
+  settle();
+  auto comments = std::dynamic_pointer_cast<RelaxCommentViewController>(navigation()->topViewController());
+  ASSERT_TRUE(comments);
+  comments->commentBtnClick();
+  settle();
+  d_.type("图片真好看");
+  ASSERT_TRUE(d_.tap("发送"));
+  ASSERT_TRUE(waitFor(101609, 1));
+  navigation()->popViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(screen->commentList()->getAs<RelaxComment>(0)->getContent(), "图片真好看");
+  EXPECT_EQ(screen->totalCommentCount()->number(), 25);
+  EXPECT_EQ(screen->commentView()->commentBtn()->currentTitle(), "25");
+}
+
+}  // namespace

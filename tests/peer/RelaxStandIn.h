@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/peer/AppServer.h"
+
+// The community's side of the application's servers, made in the project:
+// articles (a text article whose body has two pictures, one of them missing,
+// upper-case tags, inline styles and a "/src/" path; a picture article with a
+// long caption), categories, comments with 0, 2, 5 and 7 replies and hot
+// comments that are also ordinary ones. Tests and the demo server share it.
+namespace peer {
+
+inline constexpr std::int64_t kRelaxTextArticle = 5101;
+inline constexpr std::int64_t kRelaxPictureArticle = 5102;
+
+// The body of the text article; its pictures lie under `imageRoot`
+// ("a_1.png" is there, "a_missing.png" is not).
+std::string relaxTextBody(const std::string& imageRoot);
+nlohmann::json relaxTextArticleJson(std::int64_t id, std::int64_t commentNum, const std::string& imageRoot);
+// Three pictures "p_1.png".."p_3.png" of the original folder; the second has a long caption.
+nlohmann::json relaxPictureArticleJson(std::int64_t id, std::int64_t commentNum);
+nlohmann::json relaxCategoriesJson();
+
+nlohmann::json relaxCommentJson(std::int64_t id, const std::string& nickname, const std::string& content,
+                                int repliesHeld, int replyTotal, std::int64_t praise = 0);
+nlohmann::json relaxReplyJson(std::int64_t id, std::int64_t commentId, const std::string& nickname,
+                              const std::string& content, std::int64_t parentId = 0,
+                              const std::string& answered = "");
+
+// One article's comments as the server keeps them, newest first: `count`
+// comments whose replies go 0, 2, 5, 7 in turn (two held of the 5 and the 7),
+// and the first two of them again as hot comments. Any thread.
+class RelaxCommentStore {
+ public:
+  explicit RelaxCommentStore(int count = 24, int hot = 2);
+
+  // 101606 [id, user, 0, 20] -> [article, hot, page 0, total, related]
+  AppReply detail(const AppRequest& request, const nlohmann::json& article, const nlohmann::json& related) const;
+  // 101607 [id, user, page, size] -> [page]
+  AppReply page(const AppRequest& request) const;
+  // 101608 [comment id] -> [every reply]
+  AppReply replies(const AppRequest& request) const;
+  // 101609 [comment] -> [the stored comment]
+  AppReply post(const AppRequest& request);
+  // 101610 [reply, article id] -> [the stored reply]
+  AppReply reply(const AppRequest& request);
+  // The next 101607 fails (a network that drops it).
+  void failNextPage();
+  std::size_t size() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<nlohmann::json> comments_;
+  std::vector<nlohmann::json> hot_;
+  std::map<std::int64_t, std::vector<nlohmann::json>> replies_;
+  std::int64_t nextId_ = 90000;
+  mutable bool failNext_ = false;
+};
+
+}  // namespace peer
