@@ -2,6 +2,7 @@
 
 #include "features/account/banner/BannerViewController.h"
 #include "features/school/UploadImagesViewController.h"
+#include "features/school/upload/UploadScreens.h"
 #include "features/zone/KPZoneViewController.h"
 #include "features/zone/MyAnswerListViewController.h"
 
@@ -31,7 +32,8 @@ void registerScreens() {
   registered() = true;
   ScreenRegistry::registerScreen<KPZoneViewController>();
   ScreenRegistry::registerScreen<MyAnswerListViewController>();
-  UploadImagesViewController::registerScreen();
+  // Adding answers and their page upload.
+  UploadScreens::registerScreens();
   BannerScreens::registerPlaceholder();
   if (!ScreenRegistry::isRegistered(kRelaxDetailScreen)) {
     ScreenRegistry::registerScreen(kRelaxDetailScreen,

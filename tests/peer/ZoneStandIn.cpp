@@ -136,6 +136,11 @@ AppReply ZoneAnswerLibrary::remove(const AppRequest& r) {
   return AppReply::success();
 }
 
+void ZoneAnswerLibrary::insert(nlohmann::json answer) {
+  std::lock_guard lock(mutex_);
+  answers_.insert(answers_.begin(), std::move(answer));
+}
+
 std::vector<std::int64_t> ZoneAnswerLibrary::ids() const {
   std::lock_guard lock(mutex_);
   std::vector<std::int64_t> out;

@@ -56,6 +56,8 @@ class ZoneAnswerLibrary {
   AppReply remove(const AppRequest& request);
   // A failure of the next page request (a network that drops it).
   void failNextPage();
+  // A new answer of the user, first in the library (110015 adds one).
+  void insert(nlohmann::json answer);
 
   std::vector<std::int64_t> ids() const;
   std::size_t size() const;

@@ -1,6 +1,7 @@
 #include "features/school/photo/TakePhotoWidget.h"
 
 #include "app/views/ProgressHUDExtension.h"
+#include "features/school/photo/PhotoManager.h"
 #include "platform/services/Camera.h"
 #include "platform/services/PhotoLibrary.h"
 #include "platform/ui/AlertView.h"
@@ -46,7 +47,7 @@ std::shared_ptr<ui::ImagePickerController> TakePhotoWidget::picker() {
 }
 
 bool TakePhotoWidget::judgeAssetsLibraryAuthorizationStatus() {
-  if (refused(svc::PhotoLibrary::shared().authorizationStatus())) {
+  if (!PhotoManager::sharedInstance().haveAccessToPhotos()) {
     inform(kAlbumDeniedText);
     return false;
   }

@@ -3,11 +3,13 @@
 #include "app/ScreenRegistry.h"
 #include "app/TqnNotifications.h"
 #include "app/base/BaseViewController.h"
+#include "app/base/UploadEntry.h"
 #include "app/models/ZoneReadingContext.h"
 #include "app/share/TqnSharing.h"
 #include "app/views/ProgressHUDExtension.h"
 #include "app/views/TqnAlertView.h"
 #include "features/search/reader/RVX_ReaderView.h"
+
 #include "framework/Request/QCommContext.h"
 #include "models/community/AdvertsAndStatistics.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -221,30 +223,7 @@ void RVX_ReaderView::translateBtnClick() {
 void RVX_ReaderView::addAnswerPages() {
   auto controller = viewController();
   auto navigation = controller ? controller->navigationController() : nullptr;
-  const auto global = BaseViewController::globalData();
   if (!navigation || !model_) return;
-  auto uploading = global ? global->uploadingViewController : nullptr;
-  if (!uploading) {
-    auto screen = ScreenRegistry::create(kUploadScreen);
-    auto upload = std::dynamic_pointer_cast<ScreenWithUploadModel>(screen);
-    if (!upload) return;
-    upload->setIsContinueAdd(true);
-    upload->setUploadModel(model_);
-    navigation->pushViewController(screen, true);
-    return;
-  }
-  auto upload = std::dynamic_pointer_cast<ScreenWithUploadModel>(uploading);
-  auto other = upload ? std::dynamic_pointer_cast<ZoneSelfAnswer>(upload->uploadModel()) : nullptr;
-  if (!other || !other->hasId() || !model_->hasId() || other->getId() != model_->getId()) {
-    showText(kUploadingText);
-    return;
-  }
-  if (other != model_) {
-    // The running upload holds this answer's pages: the reader takes them over.
-    model_->setSubAnswerPathList(other->hasSubAnswerPathList() ? other->getSubAnswerPathList()
-                                                               : std::make_shared<ZoneAnswerPathList>());
-    upload->setUploadModel(model_);
-  }
-  upload->setIsContinueAdd(true);
-  navigation->pushViewController(uploading, true);
+  // The running upload of this answer comes back; another one refuses.
+  if (!UploadEntry::showForModel(*navigation, model_) && UploadEntry::running()) showText(kUploadingText);
 }
