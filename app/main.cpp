@@ -20,6 +20,8 @@
 #include "app/AppDelegate.h"
 #include "app/ScreenRegistry.h"
 #include "features/account/common/AccountScreens.h"
+#include "features/account/feedback/FeedbackScreens.h"
+#include "features/articles/common/WritingToolsScreens.h"
 #include "features/search/common/SearchScreens.h"
 #include "features/search/reader/ReaderViewController.h"
 #include "features/zone/ZoneScreens.h"
@@ -314,6 +316,10 @@ int main(int argc, char** argv) {
   ZoneScreens::registerScreens();
   // The account screens: login, registration, profile and head image.
   AccountScreens::registerScreens();
+  // The translation and the questionnaire.
+  WritingToolsScreens::registerScreens();
+  // The feedback tab with its advice lists and threads.
+  FeedbackScreens::registerScreens();
   auto& application = ui::Application::shared();
   auto delegate = std::make_shared<AppDelegate>();
   application.setDelegate(delegate);
