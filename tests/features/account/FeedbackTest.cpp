@@ -402,3 +402,47 @@ TEST_F(MyAdviceTest, PagesLoadOnceWhenSwitchedToAndOnlyCollectedAndTopRowsOpenTh
 
 }  // namespace
 }  // namespace feedbacktest
+
+namespace feedbacktest {
+namespace {
+
+TEST_F(FeedbackTabTest, Screenshots) {
+  signInPupil();
+  auto screen = showFeedback(5);
+  d_.advance(1s);
+  apptest::saveScreenshot(d_, "feedback-tab");
+  ASSERT_TRUE(d_.tap(ui::testing::byPlaceholder("请输入您的意见")));
+  d_.advance(300ms);
+  d_.type("希望");
+  d_.advance(1s);
+  apptest::saveScreenshot(d_, "feedback-tab-typing");
+}
+
+TEST_F(AdviceThreadTest, Screenshots) {
+  signInPupil();
+  json replies = json::array();
+  const char* texts[] = {"我也希望能有英语听力的答案", "同意楼上，听力原文也很需要", "已经有了，在答案页最后几页"};
+  for (int i = 0; i < 3; ++i) {
+    json reply = adviceJson(300 + i, texts[i]);
+    reply["user_name"] = std::string("同学") + std::to_string(i + 1);
+    replies.push_back(reply);
+  }
+  auto screen = openThread(json::array({replies, 12, 2, 1, true}));
+  ASSERT_TRUE(waitFor(101532, 1));
+  d_.advance(1s);
+  apptest::saveScreenshot(d_, "advice-thread");
+}
+
+TEST_F(MyAdviceTest, Screenshots) {
+  signInPupil();
+  openMine();
+  d_.advance(1s);
+  apptest::saveScreenshot(d_, "my-advice");
+  ASSERT_TRUE(d_.tap(byText("置顶意见")));
+  ASSERT_TRUE(waitFor(101533, 1));
+  d_.advance(1s);
+  apptest::saveScreenshot(d_, "my-advice-top");
+}
+
+}  // namespace
+}  // namespace feedbacktest

@@ -203,3 +203,23 @@ TEST_F(ResearchTest, AnAnsweredQuestionnaireOpensInResults) {
 
 }  // namespace
 }  // namespace articlestest
+
+namespace articlestest {
+namespace {
+
+TEST_F(ResearchTest, Screenshots) {
+  signInPupil();
+  auto screen = open();
+  d_.tap(ui::testing::byView(row(*screen, 0)->btnsArray()[0]));
+  d_.tap(ui::testing::byView(row(*screen, 0)->btnsArray()[2]));
+  d_.advance(1s);
+  apptest::saveScreenshot(d_, "research-answering");
+  d_.tap(ui::testing::byView(row(*screen, 2)->btnsArray()[0]));
+  ASSERT_TRUE(d_.tap(byText("提交")));
+  EXPECT_TRUE(waitFor(101574, 4));
+  d_.advance(1s);
+  apptest::saveScreenshot(d_, "research-results");
+}
+
+}  // namespace
+}  // namespace articlestest

@@ -257,3 +257,24 @@ TEST_F(TranslateTest, ReplyValuesAreTypeChecked) {
 
 }  // namespace
 }  // namespace articlestest
+
+namespace articlestest {
+namespace {
+
+TEST_F(TranslateTest, Screenshots) {
+  signInPupil();
+  auto screen = open();
+  for (const char* word : {"你好", "hello", "apple"}) translate(*screen, word);
+  d_.advance(2s);
+  apptest::saveScreenshot(d_, "translation-dictionary");
+  translate(*screen, "你好");
+  d_.advance(2s);
+  apptest::saveScreenshot(d_, "translation-plain");
+  screen->translateField()->setText("");
+  screen->textFieldDidChange(*screen->translateField());
+  d_.advance(2s);
+  apptest::saveScreenshot(d_, "translation-history");
+}
+
+}  // namespace
+}  // namespace articlestest
