@@ -235,6 +235,23 @@ TEST_F(TranslateTest, TheSentQueryIsShownAndCountedAndAnEarlierReplyDropped) {
   EXPECT_EQ(appData_->todayTranslateNum(), 2);
 }
 
+TEST_F(TranslateTest, AScreenThatGoesWhileItsRequestRunsTakesNoReply) {
+  std::weak_ptr<TranslateViewController> gone;
+  {
+    auto screen = open();
+    service.setMode(peer::TranslateStandIn::Mode::Slow);
+    translate(*screen, "apple", false);
+    gone = screen;
+    close();
+  }
+  d_.runUntilIdle();
+  EXPECT_TRUE(gone.expired());
+  service.openGate();
+  EXPECT_TRUE(waitForReplies(1));  // cancelled with the screen
+  EXPECT_TRUE(appData_->translateSearchHistorys().empty());
+  EXPECT_EQ(appData_->notLoginTranslateNum(), 0);
+}
+
 TEST_F(TranslateTest, ReplyValuesAreTypeChecked) {
   const std::pair<const char*, bool> bodies[] = {
       {R"({"translation":[]})", false},
