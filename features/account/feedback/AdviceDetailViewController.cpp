@@ -238,20 +238,12 @@ void AdviceDetailViewController::collectBtnDidClicked() {
 }
 
 void AdviceDetailViewController::commentWidgetCommentWithText(const std::string& text) {
-  if (needLogin()) return;
-  if (!isCanSend()) {
-    ProgressHUDExtension::showOnlyText(FeedbackScreens::kRestText);
-    return;
-  }
-  const std::string replyText = FeedbackScreens::trimmed(text);
-  if (const auto why = FeedbackScreens::refusal(replyText)) {
-    ProgressHUDExtension::showOnlyText(*why);
-    return;
-  }
+  const auto replyText = FeedbackScreens::textToSend(*this, isCanSend(), text);
+  if (!replyText) return;
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
   auto reply = std::make_shared<TqnAdvice>();
-  reply->setAdvice(replyText);
+  reply->setAdvice(*replyText);
   reply->setId(threadId());
   reply->setUid(TqnStoredUser::userId());
   const std::weak_ptr<ui::Responder> weak = weak_from_this();
@@ -260,14 +252,10 @@ void AdviceDetailViewController::commentWidgetCommentWithText(const std::string&
       [weak](const std::shared_ptr<QReqResultContext>&) {
         auto self = lockScreen(weak);
         if (!self) return;
-        self->commentWidget()->resignFirstResponder();
-        self->commentWidget()->clearTextField();
+        FeedbackScreens::restAfterSending(*self->commentWidget(), self->enableSend_, [weak] {
+          if (auto alive = lockScreen(weak)) alive->onEnableSend();
+        });
         self->setIsCanSend(false);
-        self->enableSend_.cancel();
-        self->enableSend_ = fnd::MainQueue::main()->postAfter(
-            std::chrono::milliseconds(static_cast<int>(FeedbackScreens::kSendPauseSeconds * 1000)), [weak] {
-              if (auto alive = lockScreen(weak)) alive->onEnableSend();
-            });
         self->loadNewData();
       });
   global->reqManager()->addAdviceReply(reply, TqnReqManager::kHttp, listener);

@@ -3,6 +3,8 @@
 #include "app/ScreenRegistry.h"
 #include "app/base/BaseViewController.h"
 #include "app/utils/ImageViewExtension.h"
+#include "app/views/ProgressHUDExtension.h"
+#include "app/views/RVX_CommentWidget.h"
 #include "features/account/feedback/AdviceDetailViewController.h"
 #include "features/account/feedback/KPFeedBackViewController.h"
 #include "features/account/feedback/MyAdviceViewController.h"
@@ -64,6 +66,28 @@ std::optional<std::string> refusal(const std::string& trimmedText) {
   if (trimmedText.empty()) return std::string(kEmptyText);
   if (qtext::utf16Length(trimmedText) < kMinLength) return std::string(kTooShortText);
   return std::nullopt;
+}
+
+std::optional<std::string> textToSend(BaseViewController& screen, bool canSend, const std::string& text) {
+  if (screen.needLogin()) return std::nullopt;
+  if (!canSend) {
+    ProgressHUDExtension::showOnlyText(kRestText);
+    return std::nullopt;
+  }
+  std::string sent = trimmed(text);
+  if (const auto why = refusal(sent)) {
+    ProgressHUDExtension::showOnlyText(*why);
+    return std::nullopt;
+  }
+  return sent;
+}
+
+void restAfterSending(RVX_CommentWidget& widget, fnd::TimerHandle& timer, std::function<void()> enable) {
+  widget.resignFirstResponder();
+  widget.clearTextField();
+  timer.cancel();
+  timer = fnd::MainQueue::main()->postAfter(std::chrono::milliseconds(static_cast<int>(kSendPauseSeconds * 1000)),
+                                            std::move(enable));
 }
 
 void showHead(ui::ImageView& view, const TqnAdvice& advice) {

@@ -6,6 +6,12 @@
 
 #include "platform/ui/Geometry.h"
 
+#include <functional>
+
+#include "platform/foundation/MainQueue.h"
+
+class BaseViewController;
+class RVX_CommentWidget;
 class TqnAdvice;
 namespace ui {
 class ImageView;
@@ -37,6 +43,14 @@ void registerScreens();
 std::string trimmed(const std::string& text);
 // Why a trimmed text may not be sent ("请输入意见", "请多输入几个字吧"), or nothing.
 std::optional<std::string> refusal(const std::string& trimmedText);
+
+// The checks before a feedback or a reply goes: the login gate, the minute's
+// rest, then the trimmed text's length (each refusal told to the user). The
+// trimmed text to send, or nothing.
+std::optional<std::string> textToSend(BaseViewController& screen, bool canSend, const std::string& text);
+// After a successful send: the bar gives up the keyboard and empties, and
+// `enable` runs after the minute's rest (replacing an earlier wait).
+void restAfterSending(RVX_CommentWidget& widget, fnd::TimerHandle& timer, std::function<void()> enable);
 
 // "%@%@": the head-photo folder and the entry's file name, else the default head.
 void showHead(ui::ImageView& view, const TqnAdvice& advice);

@@ -161,20 +161,12 @@ void KPFeedBackViewController::loadMoreData() {
 }
 
 void KPFeedBackViewController::commentWidgetCommentWithText(const std::string& text) {
-  if (needLogin()) return;
-  if (!canSend_) {
-    ProgressHUDExtension::showOnlyText(FeedbackScreens::kRestText);
-    return;
-  }
-  const std::string advice = FeedbackScreens::trimmed(text);
-  if (const auto why = FeedbackScreens::refusal(advice)) {
-    ProgressHUDExtension::showOnlyText(*why);
-    return;
-  }
+  const auto advice = FeedbackScreens::textToSend(*this, canSend_, text);
+  if (!advice) return;
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
   auto record = std::make_shared<TqnAdvice>();
-  record->setAdvice(advice);
+  record->setAdvice(*advice);
   // The stored user: the one the server knows this device by, also before the start-up login returns.
   record->setUid(TqnStoredUser::userId());
   record->setAdviceType(3);
@@ -187,15 +179,11 @@ void KPFeedBackViewController::commentWidgetCommentWithText(const std::string& t
         svc::AnalyticsClient::shared()->event("3feedback_upload");
         auto self = lockScreen(weak);
         if (!self) return;
-        self->commentWidget_->resignFirstResponder();
-        self->commentWidget_->clearTextField();
+        FeedbackScreens::restAfterSending(*self->commentWidget_, self->enableSend_, [weak] {
+          if (auto alive = lockScreen(weak)) alive->onEnableSend();
+        });
         ProgressHUDExtension::showOnlyText(kSentText);
         self->canSend_ = false;
-        self->enableSend_.cancel();
-        self->enableSend_ = fnd::MainQueue::main()->postAfter(
-            std::chrono::milliseconds(static_cast<int>(FeedbackScreens::kSendPauseSeconds * 1000)), [weak] {
-              if (auto alive = lockScreen(weak)) alive->onEnableSend();
-            });
       });
   global->reqManager()->applyAdviceWithName(TqnReqManager::kHttp, record, listener);
 }
