@@ -21,6 +21,8 @@
 #include "app/ScreenRegistry.h"
 #include "features/account/common/AccountScreens.h"
 #include "features/composition/CompositionScreens.h"
+#include "features/account/feedback/FeedbackScreens.h"
+#include "features/articles/common/WritingToolsScreens.h"
 #include "features/search/common/SearchScreens.h"
 #include "features/search/reader/ReaderViewController.h"
 #include "features/school/SchoolScreens.h"
@@ -323,6 +325,10 @@ int main(int argc, char** argv) {
   CompositionScreens::registerScreens();
   // The community: article comments, details, themes and the tab.
   ArticleScreens::registerScreens();
+  // The translation and the questionnaire.
+  WritingToolsScreens::registerScreens();
+  // The feedback tab with its advice lists and threads.
+  FeedbackScreens::registerScreens();
   auto& application = ui::Application::shared();
   auto delegate = std::make_shared<AppDelegate>();
   application.setDelegate(delegate);

@@ -388,7 +388,7 @@ std::vector<Action> makeActions() {
       Row("getAdviceReply:name:num:page:listener:", 101530, H, {L(0), I(1), I(2)}),
       Row("addAdviceReply:name:listener:", 101526, H, {M(0)}),
       Row("advicePraise:name:listener:", 101531, H, {M(0)}),
-      // The flag only picks the action: adding is 101529, removing 101527.
+      // The flag is whether the thread is collected now: NO collects (101527), YES removes (101529).
       Row("adviceCollection:isAddorDelete:name:listener:", 101529, H, {M(0)}).actionBy(1, 1, 101527),
       Row("getAdviceCollectionWithID:num:page:name:listener:", 101528, H, {L(0), I(1), I(2)}),
       Row("getAdviceTopWithID:name:listener:", 101533, H, {L(0)}),

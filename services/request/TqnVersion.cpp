@@ -31,8 +31,18 @@ int compare(std::string_view a, std::string_view b) {
 }
 
 std::int64_t code(std::string_view text) {
-  const std::vector<std::int64_t> parts = components(text);
-  return parts[0] * 100 + (parts.size() > 1 ? parts[1] : 0);
+  const std::int64_t major = components(text)[0];
+  // The first two digits after the point are hundredths: "3.1" is 3.10.
+  std::int64_t hundredths = 0;
+  const std::size_t point = text.find('.');
+  if (point != std::string_view::npos) {
+    int digits = 0;
+    for (std::size_t i = point + 1; i < text.size() && digits < 2 && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+      hundredths = hundredths * 10 + (text[i] - '0');
+    }
+    if (digits == 1) hundredths *= 10;
+  }
+  return major * 100 + hundredths;
 }
 
 }  // namespace tqnversion

@@ -703,3 +703,26 @@ TEST(DemoServer, SchoolsComeFromProvinceToCampusPhotos) {
   EXPECT_EQ(post(server, "device-a", 120005, {{{"school_info_id", photo}, {"user_id", 77}, {"type", 1}}})["code"],
             peer::AppIdentity::kCodeForbidden);
 }
+namespace {
+
+TEST(DemoServer, TranslatesWithItsKeyAndServesTheQuestionnaireAndFeedback) {
+  auto c = config();
+  c.translateKey = "demoTranslateKey0001";
+  demo::DemoServer server(c);
+  const auto translated =
+      net::HttpClient::get(server.baseUrl() + "/paidapi/fanyiapi?key=demoTranslateKey0001&type=data&doctype=json&l=AUTO_EN&q=apple");
+  EXPECT_EQ(nlohmann::json::parse(translated.body)["translation"][0], "苹果");
+  const auto refused = net::HttpClient::get(server.baseUrl() + "/paidapi/fanyiapi?key=other&type=data&doctype=json&l=AUTO_EN&q=apple");
+  EXPECT_FALSE(nlohmann::json::parse(refused.body).contains("translation"));
+
+  const nlohmann::json naire = post(server, "device-a", 101574, {{{"user_id", -1}, {"question_id", -1}, {"answer_id", "-1"}}});
+  EXPECT_EQ(naire["code"], 1);
+  EXPECT_EQ(naire["args"][0].size(), 2u);
+  const nlohmann::json first = post(server, "device-a", 101414, {20, 0});
+  EXPECT_EQ(first["args"][0].size(), 20u);
+  EXPECT_EQ(first["args"][2], "参与问卷调查，帮我们做得更好");
+  EXPECT_EQ(post(server, "device-a", 101414, {20, 1})["args"][0].size(), 5u);
+  EXPECT_EQ(post(server, "device-a", 101532, {3, 20, 0, -1})["args"][0].size(), 3u);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "tests/peer/RelaxStandIn.h"
 #include "tests/peer/ZoneStandIn.h"
 #include "tests/peer/CompositionStandIn.h"
+#include "tools/demo-server/DemoFeedback.h"
 
 #include <algorithm>
 #include <optional>
@@ -522,6 +523,19 @@ const std::vector<Action>& actions() {
       {101559, "composition praise", compositionPraise},
       {101584, "skill or comment praise", compositionPraise},
       {110041, "English text praise", compositionPraise},
+      // ---- the questionnaire and the feedback tab ----
+      {101574, "questionnaire and its answers", questionnaire},
+      {101414, "answered feedback", adviceList},
+      {101365, "send a feedback", noted},
+      {101532, "advice thread", adviceThread},
+      {101530, "advice thread replies", adviceReplies},
+      {101531, "vote on an advice", noted},
+      {101527, "collect an advice", noted},
+      {101529, "remove a collected advice", noted},
+      {101526, "reply to an advice", noted},
+      {101535, "my advice", myAdvice},
+      {101528, "collected advice", collectedAdvice},
+      {101533, "top advice", topAdvice},
   };
   return table;
 }

@@ -21,6 +21,7 @@ struct Config {
   std::string imageKey;    // the key of the image signatures
   std::string account;     // the demo account and its password
   std::string password;
+  std::string translateKey;  // the translation route's key; empty: every translation is refused
   std::filesystem::path dataFolder;  // empty: nothing is kept between runs
   int port = 0;                      // 0: a free port
 };

@@ -1,5 +1,7 @@
 #include "tools/demo-server/DemoServer.h"
 
+#include "tests/peer/TranslateStandIn.h"
+
 #include <stdexcept>
 
 namespace demo {
@@ -53,6 +55,10 @@ DemoServer::DemoServer(Config config)
   // Devices signed in before a restart stay signed in.
   for (const auto& [uuid, user] : mState.devices()) mApp.identity().signIn(uuid, user);
   mImages.setSource([this](const std::string& path) { return mPictures.find(path); });
+  // The outside translation service's route, with its key.
+  mApp.http().setHandler(peer::TranslateStandIn::kPath, [key = mConfig.translateKey](const peer::RecordedRequest& r) {
+    return peer::TranslateStandIn::answer(r, key);
+  });
 }
 
 DemoServer::~DemoServer() = default;

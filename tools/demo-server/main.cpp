@@ -26,6 +26,8 @@ namespace {
 
 constexpr const char* kSigningKey = "request.signingKey";
 constexpr const char* kImageKey = "image.signingKey";
+// The key the translation route checks (the application's translate.apiKey).
+constexpr const char* kTranslateKey = "translate.apiKey";
 constexpr const char* kAccount = "demo.account";
 constexpr const char* kPassword = "demo.password";
 
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
   settings.define(kImageKey, "", true);
   settings.define(kAccount, "demo");
   settings.define(kPassword, "", true);
+  settings.define(kTranslateKey, "", true);
   settings.loadOverrides();
 
   demo::Config config;
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
   config.imageKey = settings.value(kImageKey);
   config.account = settings.value(kAccount);
   config.password = settings.hasValue(kPassword) ? settings.value(kPassword) : newPassword();
+  config.translateKey = settings.hasValue(kTranslateKey) ? settings.value(kTranslateKey) : "";
   config.dataFolder = flags->data;
   config.port = flags->port;
 

@@ -199,9 +199,9 @@ TEST(Version, ComparedAndCodedByNumericComponents) {
     EXPECT_EQ(-((result > 0) - (result < 0)),
               (tqnversion::compare(b, a) > 0) - (tqnversion::compare(b, a) < 0));
   }
-  EXPECT_EQ(tqnversion::code("3.2.1"), 302);
-  EXPECT_EQ(tqnversion::code("3.10"), 310);
-  EXPECT_EQ(tqnversion::code("4"), 400);
+  const std::pair<const char*, std::int64_t> codes[] = {{"3.1", 310},  {"2.31", 231}, {"3.10", 310}, {"3.9", 390},
+                                                        {"3.1.2", 310}, {"10.2", 1020}, {"4", 400},   {"3.2.1", 320}};
+  for (const auto& [text, value] : codes) EXPECT_EQ(tqnversion::code(text), value) << text;
 }
 
 }  // namespace
