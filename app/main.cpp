@@ -19,6 +19,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ScreenRegistry.h"
+#include "features/account/advert/AdvertManagerImpl.h"
 #include "features/account/common/AccountScreens.h"
 #include "features/search/common/SearchScreens.h"
 #include "features/search/reader/ReaderViewController.h"
@@ -314,6 +315,8 @@ int main(int argc, char** argv) {
   ZoneScreens::registerScreens();
   // The account screens: login, registration, profile and head image.
   AccountScreens::registerScreens();
+  // The advert system: the managers of the splashes, the lists and the zone.
+  AdvertManagerImpl::install();
   auto& application = ui::Application::shared();
   auto delegate = std::make_shared<AppDelegate>();
   application.setDelegate(delegate);
