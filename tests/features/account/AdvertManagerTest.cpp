@@ -3,6 +3,7 @@
 // request server, the own advert server and the scripted networks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "app/web/KPWebViewController.h"
@@ -82,7 +83,9 @@ TEST_F(AdvertManagerTest, OwnServerServesTheFirstPageOnly) {
 
   ASSERT_TRUE(waitFor(101619, 4));
   using T = std::tuple<int, int, int>;
-  EXPECT_EQ(statuses(), (std::vector<T>{{2, 4, 0}, {2, 4, 1}, {2, 0, 0}, {2, 0, 1}}));
+  auto sent = statuses();  // requests run on a pool: their order at the server is free
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(sent, (std::vector<T>{{2, 0, 0}, {2, 0, 1}, {2, 4, 0}, {2, 4, 1}}));
 }
 
 TEST_F(AdvertManagerTest, AdvertsOffFailAtOnceWithoutStatistics) {
@@ -170,9 +173,10 @@ TEST_F(AdvertManagerTest, NetworkThreadAnswersReachTheScreenOnTheMainThread) {
   EXPECT_TRUE(failed->onMain);
   ASSERT_TRUE(waitFor(101619, 5));
   using T = std::tuple<int, int, int>;
-  const auto s = statuses();
+  auto s = statuses();  // in any order at the server
+  std::sort(s.begin(), s.end());
   // Youdao: 0, 1; GDT: 0, its code, 2.
-  EXPECT_EQ(std::vector<T>(s.begin() + 2, s.end()), (std::vector<T>{{4, 0, 0}, {4, 0, 3001}, {4, 0, 2}}));
+  EXPECT_EQ(s, (std::vector<T>{{4, 0, 0}, {4, 0, 2}, {4, 0, 3001}, {4, 2, 0}, {4, 2, 1}}));
 }
 
 TEST_F(AdvertManagerTest, MergeTable) {

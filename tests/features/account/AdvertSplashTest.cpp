@@ -2,6 +2,8 @@
 // source, its countdown and skip button, and how it goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "features/account/advert/AdvertScreenView.h"
 #include "tests/features/account/AdvertFixture.h"
 
@@ -89,7 +91,9 @@ TEST_F(AdvertSplash, EmptyPictureDismissesAtOnceWithItsStatistics) {
   EXPECT_TRUE(manager_->displayScreenAdvertFinished());
   ASSERT_TRUE(waitFor(101619, 2));
   using T = std::tuple<int, int, int>;
-  EXPECT_EQ(statuses(), (std::vector<T>{{1, 4, 0}, {1, 4, 1}}));
+  auto sent = statuses();
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(sent, (std::vector<T>{{1, 4, 0}, {1, 4, 1}}));
   ASSERT_TRUE(waitUntil([&] { return adverts.requests("advertiseClickLog.do").size() == 1; }));
 }
 
