@@ -19,6 +19,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ScreenRegistry.h"
+#include "features/account/advert/AdvertManagerImpl.h"
 #include "features/account/common/AccountScreens.h"
 #include "features/composition/CompositionScreens.h"
 #include "features/account/feedback/FeedbackScreens.h"
@@ -329,6 +330,8 @@ int main(int argc, char** argv) {
   WritingToolsScreens::registerScreens();
   // The feedback tab with its advice lists and threads.
   FeedbackScreens::registerScreens();
+  // The advert system: the managers of the splashes, the lists and the zone.
+  AdvertManagerImpl::install();
   auto& application = ui::Application::shared();
   auto delegate = std::make_shared<AppDelegate>();
   application.setDelegate(delegate);

@@ -11,6 +11,7 @@
 class RelaxArticleBase;
 namespace ui {
 class View;
+class ViewController;
 }
 
 // The advert manager as the shell calls it: the start-up makes one and shows
@@ -33,6 +34,9 @@ class AdvertManager {
   // Returns the previous factory; null puts the placeholder back.
   static Factory install(Factory factory);
 
+  // The screen the adverts are shown for (taps open pages over it); the
+  // application's current screen when none is given.
+  virtual void setViewController(std::weak_ptr<ui::ViewController>) {}
   // Shows the full-screen splash advert of the position.
   virtual void showScreenAdvert(int position) = 0;
   // False while a splash advert is on screen.

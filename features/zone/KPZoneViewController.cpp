@@ -94,6 +94,7 @@ void KPZoneViewController::viewDidLoad() {
     if (auto self = lockZone(weak)) self->requestAdvertBanner();
   }));
   advertManager_ = AdvertManager::make();
+  advertManager_->setViewController(std::static_pointer_cast<ui::ViewController>(shared_from_this()));
   requestBookInfoConfig();
   setupUI();
   bannerListRequest();

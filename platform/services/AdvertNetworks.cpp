@@ -9,6 +9,17 @@ std::string AdvertData::property(const std::string& name) const {
   return it == properties.end() ? std::string() : it->second;
 }
 
+void YoudaoNativeAdView::layoutSubviews() {
+  ui::View::layoutSubviews();
+  for (const auto& subview : subviews()) subview->setFrame(bounds());
+}
+
+std::shared_ptr<YoudaoNativeAdView> YoudaoNativeAd::nativeAdView() {
+  auto container = std::make_shared<YoudaoNativeAdView>();
+  if (auto rendered = std::dynamic_pointer_cast<ui::View>(renderedView())) container->addSubview(rendered);
+  return container;
+}
+
 std::shared_ptr<AdvertNetworks> AdvertNetworks::shared() {
   return ProcessInstance<AdvertNetworks, LocalAdvertNetworks>::get();
 }
@@ -41,6 +52,7 @@ class LocalGdtNativeAd final : public GdtNativeAd, public std::enable_shared_fro
     if (!networks) return;
     networks->mutableRecord().add("gdt.loadAd", {std::to_string(count)});
     auto answer = networks->nextAnswer("gdt");
+    if (answer.silent) return;
     std::vector<AdvertDataPtr> adverts;
     for (auto& properties : answer.adverts) {
       if (static_cast<int>(adverts.size()) == count) break;
@@ -128,6 +140,7 @@ class LocalIflyNativeAd final : public IflyNativeAd, public std::enable_shared_f
     if (!networks) return;
     networks->mutableRecord().add("iflytek.loadAd", {std::to_string(count)});
     auto answer = networks->nextAnswer("iflytek");
+    if (answer.silent) return;
     std::vector<AdvertDataPtr> adverts;
     for (auto& properties : answer.adverts) {
       if (static_cast<int>(adverts.size()) == count) break;
@@ -215,6 +228,7 @@ class LocalYoudaoAdLoader final : public YoudaoAdLoader,
     arguments.insert(arguments.end(), targeting.desiredAssets.begin(), targeting.desiredAssets.end());
     networks->mutableRecord().add("youdao.loadAds", std::move(arguments));
     auto answer = networks->nextAnswer("youdao");
+    if (answer.silent) return;
     std::vector<YoudaoNativeAdPtr> adverts;
     for (auto& properties : answer.adverts) {
       if (static_cast<int>(adverts.size()) == count) break;

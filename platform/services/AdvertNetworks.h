@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "platform/services/LocalClient.h"
-
-namespace ui {
-class View;
-}
+#include "platform/ui/View.h"
 
 // The clients of the three advertising networks (called GDT, Youdao and
 // iFlytek here, as the advert switches name them) and the network that counts
@@ -112,6 +109,16 @@ struct YoudaoTargeting {
   std::vector<std::string> desiredAssets;  // "iconimage", "title", "text", "appName"
 };
 
+// The network's own view that holds a rendered advert and places it over
+// its whole bounds. Views of the application recognise it by its type.
+class YoudaoNativeAdView : public ui::View {
+  UI_CLASS(YoudaoNativeAdView, View)
+
+ public:
+  using ui::View::View;
+  void layoutSubviews() override;
+};
+
 class YoudaoNativeAd {
  public:
   virtual ~YoudaoNativeAd() = default;
@@ -119,6 +126,8 @@ class YoudaoNativeAd {
   // A new view of the configured class with the advert's texts and pictures
   // filled in; null without a view class.
   virtual std::shared_ptr<YoudaoAdRendering> renderedView() = 0;
+  // A new rendered view inside the network's own view (empty without a view class).
+  std::shared_ptr<YoudaoNativeAdView> nativeAdView();
   // The rendered view was tapped (it reports itself; the manager is not asked).
   virtual void userTapped() = 0;
 };
@@ -161,15 +170,17 @@ class LocalAdvertNetworks final : public AdvertNetworks,
   struct Answer {
     std::vector<std::map<std::string, std::string>> adverts;
     std::optional<AdvertError> error;
+    bool silent = false;  // the network never answers this load
   };
   enum class SplashOutcome { Presented, FailedToPresent, NoAnswer };
 
   static Answer adverts(std::vector<std::map<std::string, std::string>> list) {
-    return {std::move(list), {}};
+    return {std::move(list), {}, false};
   }
   static Answer failure(int code, std::string message = "") {
-    return {{}, AdvertError{code, std::move(message)}};
+    return {{}, AdvertError{code, std::move(message)}, false};
   }
+  static Answer silence() { return {{}, {}, true}; }
 
   std::shared_ptr<GdtNativeAd> makeGdtNativeAd(const std::string& appKey,
                                                const std::string& placementId) override;

@@ -540,4 +540,19 @@ const std::vector<Action>& actions() {
   return table;
 }
 
+peer::NameValues demoAdvertHeaders() {
+  // Every position on and served by the own advert server: two adverts a
+  // load, the first after two rows, then one every five.
+  nlohmann::json positions = nlohmann::json::array();
+  for (int p = 1; p <= 12; ++p) {
+    positions.push_back({{"id", p}, {"positionId", p}, {"switchStatus", 1}, {"advertiseTypeId", 4},
+                         {"defaultAdvertiseTypeId", 4}, {"onceLoadCount", p == 1 || p == 11 ? 1 : 2},
+                         {"displayCount", 2}, {"firstPosition", 2}, {"intervalCount", 5}, {"appType", 3}});
+  }
+  return {{"advertiseChannelSwitch", R"({"id":1,"code":"demo","name":"demo","appType":3,"version":99})"},
+          {"advertisePositionSwitch", positions.dump()},
+          {"applicationBackAwakeTime", "30"},
+          {"kaipingSelfAdvertiseSurplus", "1"}};
+}
+
 }  // namespace demo

@@ -24,7 +24,14 @@ struct Config {
   std::string translateKey;  // the translation route's key; empty: every translation is refused
   std::filesystem::path dataFolder;  // empty: nothing is kept between runs
   int port = 0;                      // 0: a free port
+  // Adverts on: every reply carries switches that show the own adverts (a
+  // splash at launch and on return, rows in the lists) and the own advert
+  // server's routes answer.
+  bool adverts = false;
 };
+
+// The advert switches of the replies when adverts are on, as header lines.
+peer::NameValues demoAdvertHeaders();
 
 // What the handlers read and change. Handlers run on server threads,
 // several at once: the catalogue is immutable and the state locks itself.

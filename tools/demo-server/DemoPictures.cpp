@@ -301,6 +301,19 @@ struct Pictures::Painter {
     return sheet.png();
   }
 
+  // An own advert's picture: a splash (640 x 936) or a row's thumbnail (200 x 128).
+  std::string advert(std::int64_t number, bool splash) {
+    static const char* titles[] = {"暑期阅读营", "练字打卡", "科学小实验"};
+    const int w = splash ? 640 : 200, h = splash ? 936 : 128;
+    Sheet sheet(fonts, w, h);
+    sheet.fill(0, 0, w, h, subjectColour(number + 4));
+    sheet.circle(w * 0.8, h * 0.25, w * 0.3, kWhite, 0.15);
+    const std::string title = titles[static_cast<std::size_t>(number % 3)];
+    sheet.text(title, w / 2.0, h / 2.0 - (splash ? 40 : 14), {splash ? 60.0 : 24.0, kWhite, true, -1, Sheet::Align::Centre});
+    if (splash) sheet.text("报名中", w / 2.0, h / 2.0 + 50, {36, kWhite, false, -1, Sheet::Align::Centre});
+    return sheet.png();
+  }
+
   std::string logo(const Subject& subject) {
     Sheet sheet(fonts, 96, 96);
     sheet.roundedRect(0, 0, 96, 96, 20, subjectColour(subject.id));
@@ -405,6 +418,15 @@ std::optional<std::string> Pictures::draw(const std::string& path) {
         if (!id) return std::nullopt;
         return mPainter->campus("校园 " + std::to_string(*id % 100), *id, w, h);
       }
+    }
+  }
+  // The own adverts' pictures: "/adServer/splash/P_N.png" and "/adServer/thumb/P_N.png".
+  for (const auto& [root, splash] : {std::pair{"/adServer/splash/", true}, std::pair{"/adServer/thumb/", false}}) {
+    if (const auto rest = under(root)) {
+      const std::size_t bar = rest->find('_');
+      const auto n = bar == std::string_view::npos ? std::nullopt : pngId(rest->substr(bar + 1));
+      if (!n || *n > 2) return std::nullopt;
+      return mPainter->advert(*n, splash);
     }
   }
   if (const auto rest = under("/subject/logo/")) {

@@ -48,10 +48,15 @@ DemoServer::DemoServer(Config config)
   // A server that runs for hours keeps no record of what it was asked.
   mApp.setRecording(false);
   mImages.setRecording(false);
+  const peer::NameValues advertHeaders = mConfig.adverts ? demoAdvertHeaders() : peer::NameValues{};
   for (const Action& action : actions()) {
-    mApp.addAction(action.protocol,
-                   [this, handler = action.handler](const peer::AppRequest& request) { return handler(mContext, request); });
+    mApp.addAction(action.protocol, [this, advertHeaders, handler = action.handler](const peer::AppRequest& request) {
+      auto reply = handler(mContext, request);
+      reply.headers.insert(reply.headers.end(), advertHeaders.begin(), advertHeaders.end());
+      return reply;
+    });
   }
+  if (mConfig.adverts) mAdverts = std::make_unique<peer::AdvertServer>(mApp.http());
   // Devices signed in before a restart stay signed in.
   for (const auto& [uuid, user] : mState.devices()) mApp.identity().signIn(uuid, user);
   mImages.setSource([this](const std::string& path) { return mPictures.find(path); });

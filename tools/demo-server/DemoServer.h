@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <memory>
+
+#include "tests/peer/AdvertServer.h"
 #include "tests/peer/AppServer.h"
 #include "tests/peer/ImageServer.h"
 #include "tools/demo-server/DemoActions.h"
@@ -47,6 +50,7 @@ class DemoServer {
   Context mContext;
   peer::AppServer mApp;
   peer::ImageServer mImages;  // on the port of mApp; gives its route back first
+  std::unique_ptr<peer::AdvertServer> mAdverts;  // with adverts on, on the port of mApp
 };
 
 }  // namespace demo

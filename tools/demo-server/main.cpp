@@ -1,7 +1,7 @@
 // demo-server: the application's servers on 127.0.0.1 with a generated
 // catalogue, for trying the application out (scripts/run starts it).
 //
-//   demo-server [--port N] [--data DIR] [--url-file FILE]
+//   demo-server [--port N] [--data DIR] [--url-file FILE] [--adverts]
 //
 // Its keys and account are settings, read like the application's: from the
 // file named by TQN_SETTINGS_FILE, then from TQN_SETTING_<NAME> variables
@@ -32,12 +32,13 @@ constexpr const char* kAccount = "demo.account";
 constexpr const char* kPassword = "demo.password";
 
 constexpr const char* kUsage =
-    "usage: demo-server [--port N] [--data DIR] [--url-file FILE]\n"
+    "usage: demo-server [--port N] [--data DIR] [--url-file FILE] [--adverts]\n"
     "\n"
     "  --port N         listen on 127.0.0.1:N (default: a free port)\n"
     "  --data DIR       keep the collected answers and signed-in devices under DIR/server\n"
     "                   (default: nothing is kept)\n"
     "  --url-file FILE  write the base URL to FILE once listening; removed at exit\n"
+    "  --adverts        switch the adverts on: splashes and advert rows of the own advert server\n"
     "\n"
     "Settings, from the file named by TQN_SETTINGS_FILE or TQN_SETTING_<NAME> variables:\n"
     "  request.signingKey  the constant the request tokens are checked with (required)\n"
@@ -51,6 +52,7 @@ struct Flags {
   int port = 0;
   std::filesystem::path data;
   std::filesystem::path urlFile;
+  bool adverts = false;
 };
 
 std::optional<Flags> parse(int argc, char** argv) {
@@ -68,6 +70,8 @@ std::optional<Flags> parse(int argc, char** argv) {
       flags.data = argv[++i];
     } else if (arg == "--url-file" && hasValue) {
       flags.urlFile = argv[++i];
+    } else if (arg == "--adverts") {
+      flags.adverts = true;
     } else {
       return std::nullopt;
     }
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
   config.translateKey = settings.hasValue(kTranslateKey) ? settings.value(kTranslateKey) : "";
   config.dataFolder = flags->data;
   config.port = flags->port;
+  config.adverts = flags->adverts;
 
   // The server's threads start with these signals blocked, so that only the
   // wait below takes them.

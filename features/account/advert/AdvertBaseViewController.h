@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/advert/AdvertManager.h"
 #include "app/base/BaseViewController.h"
 #include "framework/model/QField.h"
 #include "platform/ui/TableView.h"
@@ -20,8 +21,11 @@
 // again instead of skipping one; a pull-down starts again from page 0
 // (resetPaging).
 //
-// Adverts are not mixed in yet: the advert loading answers "none" at once, so
-// every list shows its content rows alone. Main thread only.
+// Adverts come from the screen's own advert manager, made with the screen:
+// a page is merged with the adverts of the screen's position for that page,
+// or shown alone when none come. Advert rows are drawn by the article row
+// family, reported when they come into view and handed to the manager when
+// tapped. Main thread only.
 class AdvertBaseViewController : public BaseViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate {
@@ -29,6 +33,8 @@ class AdvertBaseViewController : public BaseViewController,
 
  public:
   static constexpr std::int64_t kPageSize = 20;
+  AdvertBaseViewController();
+  void viewDidLoad() override;
   static constexpr const char* kExceptionName = "AdvertBaseViewControllerException";
   static constexpr const char* kExceptionReason = "子类需手动实现";
   using Rows = std::vector<QModelPtr>;
@@ -66,6 +72,8 @@ class AdvertBaseViewController : public BaseViewController,
   void loadAdverts(const Rows& content, std::function<void(const Rows& merged)> loaded,
                    std::function<void()> failed);
 
+  const std::shared_ptr<AdvertManager>& advertManager() const { return advertManager_; }
+
   // An advert row (an article record carrying an advert).
   bool isAdvert(const ui::IndexPath& indexPath) const;
   // Hands an advert row's tap on and answers true; false for content rows.
@@ -79,6 +87,9 @@ class AdvertBaseViewController : public BaseViewController,
   // Advert rows: their height and the gap; other rows: the list's row height.
   std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& tableView,
                                                          const ui::IndexPath& indexPath) override;
+  // An advert row coming into view is reported to its source, every time.
+  void tableViewWillDisplayCell(ui::TableView& tableView, ui::TableViewCell& cell,
+                                const ui::IndexPath& indexPath) override;
 
  protected:
   // The row at the index path when it is one (bounds-checked), else null.
@@ -86,6 +97,7 @@ class AdvertBaseViewController : public BaseViewController,
 
  private:
   std::shared_ptr<ui::TableView> tableView_;
+  std::shared_ptr<AdvertManager> advertManager_;
   Rows dataSource_;
   std::int64_t requestPage_ = 0;
   bool loadingMore_ = false;

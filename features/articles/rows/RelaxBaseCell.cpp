@@ -89,6 +89,8 @@ RelaxBaseCell::RelaxBaseCell(ui::TableViewCellStyle style, std::string reuseIden
   topImageView_ = tagView(kTopImage);
   choiceImageView_ = tagView(kChoiceImage);
   themeImageView_ = tagView(kThemeImage);
+  // No tag shows until an article places it.
+  for (const auto& tag : {topImageView_, choiceImageView_, themeImageView_}) tag->setFrame({});
   for (const std::shared_ptr<ui::View>& v :
        {std::static_pointer_cast<ui::View>(imgIcon_), std::static_pointer_cast<ui::View>(imgOther1_),
         std::static_pointer_cast<ui::View>(imgOther2_), std::static_pointer_cast<ui::View>(lblTitle_),

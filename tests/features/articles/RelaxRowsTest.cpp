@@ -244,4 +244,96 @@ TEST_F(RelaxRows, AdvertCellShowsItsSourceAndYoudaoItsOwnView) {
   EXPECT_FALSE(rendered->superview());
 }
 
+// A list of articles as the community lists draw them: heights from the
+// kept layouts, cells dequeued and made by the chosen class name.
+class ArticleList : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+ public:
+  explicit ArticleList(std::vector<std::shared_ptr<RelaxArticleBase>> rows) : rows_(std::move(rows)) {}
+  std::shared_ptr<ui::TableView> table;
+  int made = 0;
+
+  void viewDidLoad() override {
+    ui::ViewController::viewDidLoad();
+    const auto screen = ui::Screen::bounds();
+    table = std::make_shared<ui::TableView>(ui::Rect{0, 20, screen.width(), screen.height() - 20});
+    table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
+    table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
+    table->setBackgroundColor(ui::Color::rgb(247 / 255.0, 247 / 255.0, 247 / 255.0));
+    view()->addSubview(table);
+  }
+  int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(rows_.size()); }
+  std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& t,
+                                                                    const ui::IndexPath& p) override {
+    const auto& row = rows_[static_cast<std::size_t>(p.row)];
+    const std::string id = RelaxBaseCell::cellIdentifierForRow(*row);
+    auto cell = std::dynamic_pointer_cast<RelaxBaseCell>(t.dequeueReusableCell(id));
+    if (!cell) {
+      cell = RelaxBaseCell::cellWithClassName(id, ui::TableViewCellStyle::Default, id);
+      ++made;
+    }
+    cell->setModel(row);
+    return cell;
+  }
+  std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
+    return RelaxArticleBaseAdvert::relaxLayout(rows_[static_cast<std::size_t>(p.row)])->cellHeight();
+  }
+
+ private:
+  std::vector<std::shared_ptr<RelaxArticleBase>> rows_;
+};
+
+std::vector<std::shared_ptr<RelaxArticleBase>> everyLayout() {
+  auto side = make({0, "期中复习：把错题整理成自己的题库，考前翻一翻", "a.jpg"});
+  side->setReleaseTime("2016-11-02");
+  auto three = make({1, "秋游日记：三张照片记下的一天", "a.jpg|b.jpg|c.jpg"});
+  three->setReleaseTime("2016-11-01");
+  auto wide = make({2, "一张大图：校园里的银杏黄了", "w.jpg", 0, 1, 1});
+  auto theme = make({0, "专题：寒假读书计划", "t.jpg", 2, 0, 0, true});
+  auto text = make({0, "没有图片的文章只有标题和计数", "", 0, 0, 1});
+  return {side, three, advertRow(), wide, theme, text};
+}
+
+// Counts the text measured, through the fixed measurer.
+class CountingMeasurer final : public ui::TextMeasurer {
+ public:
+  double advance(std::string_view text, const ui::Font& font) const override {
+    ++count;
+    return inner.advance(text, font);
+  }
+  ui::FontMetrics metrics(const ui::Font& font) const override { return inner.metrics(font); }
+  mutable int count = 0;
+  ui::FixedTextMeasurer inner;
+};
+
+TEST(RelaxRowList, ScrollingMeasuresNoText) {
+  auto measurer = std::make_shared<CountingMeasurer>();
+  ui::ScopedTextMeasurer scoped(measurer);
+  ui::testing::Driver d;
+  std::vector<std::shared_ptr<RelaxArticleBase>> rows;
+  for (int i = 0; i < 200; ++i) {
+    rows.push_back(i % 10 == 5 ? advertRow()
+                               : make({i % 3, "第" + std::to_string(i) + "篇文章", i % 4 ? "a.jpg" : "",
+                                       i % 9 == 0 ? 2 : 0, i % 7 == 0 ? 1 : 0, i % 5 == 0 ? 1 : 0}));
+  }
+  for (const auto& row : rows) RelaxArticleBaseAdvert::relaxLayout(row);  // as a page arrives
+  auto list = std::make_shared<ArticleList>(rows);
+  d.show(list);
+  measurer->count = 0;
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(d.scroll(ui::testing::byClass("TableView"), {0, 400}));
+    d.advance(std::chrono::seconds(1));
+  }
+  EXPECT_GT(list->table->contentOffset().y, 2000);
+  EXPECT_EQ(measurer->count, 0) << "rows read their kept layouts";
+  EXPECT_LT(list->made, 30) << "cells are reused";
+}
+
+TEST(RelaxRowList, Screenshot) {
+  ui::testing::Driver d;
+  auto list = std::make_shared<ArticleList>(everyLayout());
+  d.show(list);
+  d.advance(std::chrono::seconds(1));
+  EXPECT_TRUE(d.screenshot(ui::testing::screenshotPath("articles-rows.png")));
+}
+
 }  // namespace

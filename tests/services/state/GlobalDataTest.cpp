@@ -203,3 +203,56 @@ TEST_F(GlobalData, UploadAreaAndLogout) {
 }
 
 }  // namespace
+
+namespace {
+
+// What each switch record reads from the headers: numbers or numeric texts,
+// 0 for what is missing, null or not numeric; the list in positionId order.
+TEST_F(GlobalData, AdvertSwitchesReadNumbersTextsAndGaps) {
+  std::string nine = "[";
+  for (int p = 9; p >= 1; --p) {  // out of order
+    nine += std::string(p == 9 ? "" : ",") + R"({"positionId":)" + std::to_string(p) + R"(,"switchStatus":1})";
+  }
+  nine += "]";
+  struct Case {
+    std::string channel;
+    std::string positions;
+    bool on;
+  };
+  for (const auto& c : {Case{R"({"version":2.9})", nine, false}, Case{R"({"version":"99"})", nine, true}}) {
+    TqnGlobalData data(options("3.0"));
+    data.updateAdvertSwitchWithResponseHeaders(std::map<std::string, std::string>{
+        {"advertiseChannelSwitch", c.channel}, {"advertisePositionSwitch", c.positions}});
+    EXPECT_EQ(data.showAdvert(), c.on) << c.channel;
+    const auto& list = *data.advertSwitches()->positions;
+    ASSERT_EQ(list.size(), 9u);
+    for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].positionId, i + 1) << "sorted";
+    EXPECT_EQ(data.getPositionSwitchWithType(3)->positionId, 3u);
+    for (std::uint64_t off : {10, 11, 12}) EXPECT_FALSE(data.getPositionSwitchWithType(off)) << off;
+  }
+
+  const auto read = TqnAdvertPositionSwitch::switchArrayFromJson(
+      R"([{"positionId":"2","switchStatus":"1","advertiseTypeId":"4","defaultAdvertiseTypeId":1,)"
+      R"("onceLoadCount":"3","displayCount":2.0,"firstPosition":"2","intervalCount":null,"version":"1.5"},)"
+      R"({"positionId":1,"onceLoadCount":"many"}])");
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].positionId, 1u);
+  EXPECT_EQ(read[0].switchStatus, 0) << "missing: off";
+  EXPECT_EQ(read[0].onceLoadCount, 0) << "not numeric: no adverts";
+  EXPECT_EQ(read[1].switchStatus, 1);
+  EXPECT_EQ(read[1].advertiseTypeId, 4u);
+  EXPECT_EQ(read[1].defaultAdvertiseTypeId, 1u);
+  EXPECT_EQ(read[1].onceLoadCount, 3);
+  EXPECT_EQ(read[1].displayCount, 2);
+  EXPECT_EQ(read[1].firstPosition, 2);
+  EXPECT_EQ(read[1].intervalCount, 0) << "null";
+  EXPECT_DOUBLE_EQ(read[1].version, 1.5);
+  const auto channel = TqnAdvertChannelSwitch::fromJson(R"({"id":"12","name":null,"appType":3})");
+  ASSERT_TRUE(channel);
+  EXPECT_EQ(channel->sid, 12);
+  EXPECT_EQ(channel->name, "");
+  EXPECT_EQ(channel->appType, 3);
+  EXPECT_EQ(channel->version, 0);
+}
+
+}  // namespace
