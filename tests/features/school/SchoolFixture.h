@@ -36,13 +36,7 @@ class SchoolFixture : public AccountFixture {
   SchoolFixture() {
     global_->reqManager()->add(TqnReqManager::kSearch, std::make_shared<QHttpPostRequester>(app.searchUrl()));
     schools_.install([this](std::int64_t protocol, peer::AppServer::Action action) {
-      app.addAction(protocol, [this, action = std::move(action)](const peer::AppRequest& request) {
-        actionsBegun_.fetch_add(1);
-        fnd::postToMain([] {});
-        auto reply = action(request);
-        actionsEnded_.fetch_add(1, std::memory_order_release);
-        return reply;
-      });
+      app.addAction(protocol, actions_.wrap(std::move(action)));
     });
     schools_.setPhotoStore([this](const std::string& name, const std::string& bytes) {
       images.addImage("/school/school_campus/" + name, bytes, "image/jpeg");
