@@ -4,6 +4,8 @@
 #include "features/school/UploadImagesViewController.h"
 #include "features/zone/KPZoneViewController.h"
 #include "features/zone/MyAnswerListViewController.h"
+#include "features/zone/MyWrongEditViewController.h"
+#include "features/zone/MyWrongListViewController.h"
 
 namespace {
 
@@ -31,13 +33,16 @@ void registerScreens() {
   registered() = true;
   ScreenRegistry::registerScreen<KPZoneViewController>();
   ScreenRegistry::registerScreen<MyAnswerListViewController>();
+  // The wrong-question notebook and its editor (which the crop screen makes by name).
+  ScreenRegistry::registerScreen<MyWrongListViewController>();
+  ScreenRegistry::registerScreen<MyWrongEditViewController>();
   UploadImagesViewController::registerScreen();
   BannerScreens::registerPlaceholder();
   if (!ScreenRegistry::isRegistered(kRelaxDetailScreen)) {
     ScreenRegistry::registerScreen(kRelaxDetailScreen,
                                    [] { return std::make_shared<RelaxDetailPlaceholder>(kRelaxDetailScreen); });
   }
-  for (const char* name : {kMyPapersScreen, kMyWrongScreen, kCompositionScreen, kTranslateScreen, kResearchScreen,
+  for (const char* name : {kMyPapersScreen, kCompositionScreen, kTranslateScreen, kResearchScreen,
                            kBookVersionScreen, kUploadScanScreen, kUploadBookInfoScreen}) {
     if (ScreenRegistry::isRegistered(name)) continue;
     ScreenRegistry::registerScreen(name, [name] { return std::make_shared<PlaceholderViewController>(name); });

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "tests/peer/AppServer.h"
 #include "tests/peer/ImageServer.h"
+#include "tests/peer/ZoneStandIn.h"
 #include "tools/demo-server/DemoActions.h"
 #include "tools/demo-server/DemoCatalogue.h"
 #include "tools/demo-server/DemoPictures.h"
@@ -45,6 +47,7 @@ class DemoServer {
   Context mContext;
   peer::AppServer mApp;
   peer::ImageServer mImages;  // on the port of mApp; gives its route back first
+  std::shared_ptr<peer::WrongNotebook> mNotebook;  // the demo user's wrong questions
 };
 
 }  // namespace demo
