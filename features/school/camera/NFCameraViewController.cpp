@@ -69,7 +69,6 @@ void NFCameraViewController::viewDidLoad() {
   judgeCameraAuthorizationStatus();
   setUpCameraLayer();
   if (session_) session_->startRunning();
-  showPreviewFrame();
 }
 
 void NFCameraViewController::viewWillAppear(bool animated) {
@@ -78,10 +77,7 @@ void NFCameraViewController::viewWillAppear(bool animated) {
   statusBarHidden_ = true;
   ui::Application::shared().setStatusBarHidden(true);
   // Back from the crop screen: the live picture again.
-  if (session_ && !session_->isRunning()) {
-    session_->startRunning();
-    showPreviewFrame();
-  }
+  if (session_ && !session_->isRunning()) session_->startRunning();
 }
 
 void NFCameraViewController::viewWillDisappear(bool animated) {
@@ -207,16 +203,10 @@ void NFCameraViewController::showCropScreen(const ui::ImagePtr& image) {
 void NFCameraViewController::setUpCameraLayer() {
   if (!cameraAvaible_ || previewLayer_) return;
   view()->setClipsToBounds(true);
-  previewLayer_ = std::make_shared<ui::ImageView>(view()->bounds());
-  previewLayer_->setContentMode(ui::ContentMode::ScaleAspectFill);
-  previewLayer_->setClipsToBounds(true);
+  previewLayer_ = std::make_shared<ui::CameraPreviewView>(view()->bounds());
+  previewLayer_->setSource(session_);
+  previewLayer_->setVideoGravity(ui::VideoGravity::ResizeAspectFill);
   view()->insertSubview(previewLayer_, 0);
-}
-
-void NFCameraViewController::showPreviewFrame() {
-  if (!previewLayer_ || !session_) return;
-  auto frame = session_->previewFrame();
-  previewLayer_->setImage(frame ? ui::Image::fromBitmap(frame) : nullptr);
 }
 
 void NFCameraViewController::judgeCameraAuthorizationStatus() {

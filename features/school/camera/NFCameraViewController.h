@@ -6,7 +6,7 @@
 #include "platform/services/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImagePickerController.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/CameraPreviewView.h"
 #include "platform/ui/ViewController.h"
 
 // The wrong-question camera: the back camera's live picture under a
@@ -52,15 +52,14 @@ class NFCameraViewController : public ui::ViewController, public ui::ImagePicker
   const std::shared_ptr<svc::CameraSource>& session() const { return session_; }
   bool cameraAvaible() const { return cameraAvaible_; }
   // The live picture; null while camera access is refused.
-  const std::shared_ptr<ui::ImageView>& previewLayer() const { return previewLayer_; }
+  const std::shared_ptr<ui::CameraPreviewView>& previewLayer() const { return previewLayer_; }
 
  private:
   void changeDeviceProperty(const std::function<void(svc::CameraSource&)>& change);
   void showCropScreen(const ui::ImagePtr& image);
-  void showPreviewFrame();
 
   std::shared_ptr<svc::CameraSource> session_;
-  std::shared_ptr<ui::ImageView> previewLayer_;
+  std::shared_ptr<ui::CameraPreviewView> previewLayer_;
   std::shared_ptr<ui::ImagePickerController> picker_;
   bool cameraAvaible_ = true;
   bool statusBarHidden_ = false;

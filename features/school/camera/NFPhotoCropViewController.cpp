@@ -76,6 +76,8 @@ void NFPhotoCropViewController::viewWillDisappear(bool animated) {
 void NFPhotoCropViewController::setupUI() {
   const ui::Rect frame = view()->frame();
   const double W = frame.width(), H = frame.height();
+  // Under the dimmed strip below the photo nothing of the screen beneath may show.
+  view()->setBackgroundColor(ui::Color::black());
   delegates_ = std::make_shared<Delegates>(*this);
 
   scrollView_ = std::make_shared<ui::ScrollView>(ui::Rect{0, 0, W, H - 49});

@@ -20,9 +20,12 @@ class WrongScreens : public WrongFixture {
 TEST_F(WrongScreens, Screenshots) {
   serveNotebook(questions(7));
   scriptPhoto(800, 600);
-  camera_->showCodes({}, quadrant::photo(320, 568)->bitmap());
   auto list = openNotebook();
   ASSERT_TRUE(d_.tap(list->rightButton()));
+  d_.runUntil([&] {
+    auto cell = std::dynamic_pointer_cast<MyWrongTableViewCell>(list->tableView()->cellForRow({0, 1}));
+    return cell && cell->coverImageView()->image() && cell->coverImageView()->image()->name().empty();
+  });
   settlePictures();
   apptest::saveScreenshot(d_, "wrong-notebook");
 
@@ -38,6 +41,8 @@ TEST_F(WrongScreens, Screenshots) {
   ASSERT_TRUE(d_.tap(editor->deletePhotoBtn()));
   ASSERT_TRUE(d_.tap(editor->cropView()->superview()));
   d_.advance(std::chrono::seconds(1));
+  camera_->showCodes({}, quadrant::photo(320, 568)->bitmap());  // what the lens sees
+  d_.advance(std::chrono::milliseconds(100));
   settle();
   apptest::saveScreenshot(d_, "wrong-camera");
   d_.tap(ui::Point{160, 568 - 66 + 31});
