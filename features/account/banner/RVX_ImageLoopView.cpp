@@ -19,8 +19,7 @@ std::shared_ptr<RVX_BannerModel> RVX_BannerModel::modelWithAdvertModel(std::shar
 
 void RVX_BannerModel::setAdvertModel(std::shared_ptr<RelaxArticleBase> advert) {
   advertModel_ = std::move(advert);
-  setImageUrl(advertModel_ && advertModel_->hasPhotoThumbnail() ? std::optional(advertModel_->getPhotoThumbnail())
-                                                                 : std::nullopt);
+  setImageUrl(advertModel_ ? advertModel_->getPhotoThumbnail() : std::nullopt);
 }
 
 void RVX_BannerModel::setHomeBannerModel(std::shared_ptr<TqnActivites> banner) {
