@@ -250,6 +250,26 @@ bool isContainsTwoEmoji(const std::string& text) {
   return false;
 }
 
+std::string stringByRemovingEmoji(const std::string& text) {
+  icu::UnicodeString units = icu::UnicodeString::fromUTF8(text);
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status)) return text;
+  it->setText(units);
+  std::u16string_view all(reinterpret_cast<const char16_t*>(units.getBuffer()), static_cast<std::size_t>(units.length()));
+  std::u16string kept;
+  bool removed = false;
+  for (int32_t start = it->first(), end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+    const auto character = all.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    if (isEmojiSequence(character)) {
+      removed = true;
+    } else {
+      kept.append(character);
+    }
+  }
+  return removed ? qtext::toUtf8(kept) : text;
+}
+
 std::string prefixWithinLength(const std::string& text, std::size_t limit) {
   const std::u16string units = qtext::toUtf16(text);
   if (units.size() <= limit) return text;

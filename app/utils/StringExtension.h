@@ -54,6 +54,9 @@ bool isNotEmpty(const std::string& text);
 bool isNotEmpty(const std::optional<std::string>& text);
 // True when the text holds at least one emoji (one is enough, whatever the name says).
 bool isContainsTwoEmoji(const std::string& text);
+// The text without its emoji: each one goes whole (a pair of surrogates, a
+// sequence with its joiners and modifiers), wherever it stands.
+std::string stringByRemovingEmoji(const std::string& text);
 // The text cut to at most `limit` UTF-16 units. A cut never falls inside a
 // character (a surrogate pair, a letter with its marks, an emoji sequence):
 // it moves back to that character's start. A text within the limit comes back as it is.

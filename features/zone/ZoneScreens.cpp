@@ -5,6 +5,8 @@
 #include "features/school/upload/UploadScreens.h"
 #include "features/zone/KPZoneViewController.h"
 #include "features/zone/MyAnswerListViewController.h"
+#include "features/zone/MyWrongEditViewController.h"
+#include "features/zone/MyWrongListViewController.h"
 
 namespace {
 
@@ -34,12 +36,15 @@ void registerScreens() {
   ScreenRegistry::registerScreen<MyAnswerListViewController>();
   // Adding answers and their page upload.
   UploadScreens::registerScreens();
+  // The wrong-question notebook and its editor (which the crop screen makes by name).
+  ScreenRegistry::registerScreen<MyWrongListViewController>();
+  ScreenRegistry::registerScreen<MyWrongEditViewController>();
   BannerScreens::registerPlaceholder();
   if (!ScreenRegistry::isRegistered(kRelaxDetailScreen)) {
     ScreenRegistry::registerScreen(kRelaxDetailScreen,
                                    [] { return std::make_shared<RelaxDetailPlaceholder>(kRelaxDetailScreen); });
   }
-  for (const char* name : {kMyPapersScreen, kMyWrongScreen, kCompositionScreen, kTranslateScreen, kResearchScreen,
+  for (const char* name : {kMyPapersScreen, kCompositionScreen, kTranslateScreen, kResearchScreen,
                            kBookVersionScreen, kUploadScanScreen, kUploadBookInfoScreen}) {
     if (ScreenRegistry::isRegistered(name)) continue;
     ScreenRegistry::registerScreen(name, [name] { return std::make_shared<PlaceholderViewController>(name); });

@@ -29,7 +29,10 @@ Rect firstBox(const Rect& f, double displayedHeight) {
 }
 
 bool gripsEdge(const Rect& box, Point p) {
-  return grown(box, kEdgeGrip).contains(p) && !grown(box, -kEdgeGrip).contains(p);
+  // A box narrower than both grips has no inside left: shrunk past nothing it is empty, not turned over.
+  const Rect inner = grown(box, -kEdgeGrip);
+  const bool inside = inner.width() > 0 && inner.height() > 0 && inner.contains(p);
+  return grown(box, kEdgeGrip).contains(p) && !inside;
 }
 
 CropEdge edgeForPoint(const Rect& box, Point p) {

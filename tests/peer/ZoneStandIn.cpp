@@ -153,4 +153,160 @@ std::size_t ZoneAnswerLibrary::size() const {
   return answers_.size();
 }
 
+json wrongQuestionJson(std::int64_t id, std::int64_t userId, std::int64_t subjectId, int learnType,
+                       const std::string& addTime) {
+  return {{"id", id},
+          {"user_id", userId},
+          {"problem_img", "problem_" + std::to_string(id) + ".jpg"},
+          {"subject_id", subjectId},
+          {"problem_tag", "第" + std::to_string(id % 100) + "题"},
+          {"learn_type", learnType},
+          {"add_time", addTime}};
+}
+
+WrongNotebook::WrongNotebook(std::int64_t userId, std::vector<json> questions)
+    : userId_(userId), questions_(std::move(questions)) {
+  for (const auto& q : questions_) nextId_ = std::max(nextId_, q.value("id", std::int64_t{0}) + 1);
+}
+
+namespace {
+
+json argumentAt(const AppRequest& r, std::size_t position) {
+  const json& args = r.reqJson["args"];
+  if (!args.is_array() || position >= args.size()) return nullptr;
+  json v = args[position].is_object() && args[position].contains("value") ? args[position]["value"] : args[position];
+  if (v.is_string()) {
+    json parsed = json::parse(v.get<std::string>(), nullptr, false);
+    if (parsed.is_object() || parsed.is_array()) return parsed;
+  }
+  return v;
+}
+
+std::int64_t numberOf(const json& v, std::int64_t fallback) {
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  if (v.is_string()) {
+    try {
+      return std::stoll(v.get<std::string>());
+    } catch (...) {
+    }
+  }
+  return fallback;
+}
+
+}  // namespace
+
+AppReply WrongNotebook::page(const AppRequest& r) const {
+  const json filter = argumentAt(r, 0);
+  const std::int64_t subject = filter.is_object() ? numberOf(filter.value("subject_id", json(-1)), -1) : -1;
+  const std::int64_t size = integerAt(r, 2, 20), lastId = integerAt(r, 3, -1);
+  std::lock_guard lock(mutex_);
+  if (failNext_) {
+    failNext_ = false;
+    return AppReply::failure(-1, "网络不给力");
+  }
+  std::vector<const json*> matching;
+  std::int64_t learnt = 0;
+  for (const auto& q : questions_) {
+    if (subject != -1 && q.value("subject_id", std::int64_t{0}) != subject) continue;
+    matching.push_back(&q);
+    if (q.value("learn_type", 0) == 1) ++learnt;
+  }
+  std::size_t start = 0;
+  if (lastId != -1) {
+    for (std::size_t i = 0; i < matching.size(); ++i) {
+      if (matching[i]->value("id", std::int64_t{0}) == lastId) start = i + 1;
+    }
+  }
+  json list = json::array();
+  for (std::size_t i = start; i < matching.size() && static_cast<std::int64_t>(list.size()) < size; ++i)
+    list.push_back(*matching[i]);
+  const json sum = {{"problem_sum", static_cast<std::int64_t>(matching.size())}, {"learn_sum", learnt}};
+  return AppReply::success(json::array({list, sum}));
+}
+
+AppReply WrongNotebook::save(const AppRequest& r) {
+  const json sent = argumentAt(r, 0);
+  if (!sent.is_object()) return AppReply::failure(-1, "请求参数有误");
+  const UploadedFile* photo = nullptr;
+  for (const auto& f : r.files)
+    if (f.key == "problem") photo = &f;
+  std::function<void(const std::string&, const std::string&)> sink;
+  std::string photoName;
+  json saved;
+  {
+    std::lock_guard lock(mutex_);
+    const bool update = sent.contains("id");
+    auto at = questions_.end();
+    if (update) {
+      const std::int64_t id = numberOf(sent["id"], 0);
+      at = std::find_if(questions_.begin(), questions_.end(),
+                        [id](const json& q) { return q.value("id", std::int64_t{0}) == id; });
+      if (at == questions_.end()) return AppReply::failure(-1, "错题不存在");
+    } else if (!photo) {
+      return AppReply::failure(-1, "请上传错题照片");
+    }
+    json q = update ? *at : json{{"id", nextId_++}, {"user_id", userId_}};
+    if (photo) {
+      photoName = "problem_" + std::to_string(q["id"].get<std::int64_t>()) + "_" + std::to_string(++photos_) + ".jpg";
+      q["problem_img"] = photoName;
+    }
+    const std::int64_t subject = numberOf(sent.value("subject_id", json(0)), 0);
+    q["subject_id"] = subject;
+    const auto name = subjectNames_.find(subject);
+    q["subject_name"] = name != subjectNames_.end() ? name->second : sent.value("subject_name", std::string());
+    if (sent.contains("problem_tag")) {
+      q["problem_tag"] = sent["problem_tag"];
+    } else {
+      q.erase("problem_tag");
+    }
+    q["learn_type"] = numberOf(sent.value("learn_type", json(0)), 0);
+    q["add_time"] = now_ ? now_() : std::string("2026-12-16 08:05:00");
+    if (update) questions_.erase(at);
+    questions_.insert(questions_.begin(), q);
+    saved = q;
+    sink = photoSink_;
+  }
+  if (photo && sink) sink(photoName, photo->content);
+  return AppReply::success(json::array({saved}));
+}
+
+AppReply WrongNotebook::remove(const AppRequest& r) {
+  const json list = argumentAt(r, 0);
+  if (!list.is_array()) return AppReply::failure(-1, "请求参数有误");
+  std::lock_guard lock(mutex_);
+  for (const json& item : list) {
+    if (!item.is_object()) continue;
+    const std::int64_t id = numberOf(item.value("id", json(0)), 0);
+    questions_.erase(std::remove_if(questions_.begin(), questions_.end(),
+                                    [id](const json& q) { return q.value("id", std::int64_t{0}) == id; }),
+                     questions_.end());
+  }
+  return AppReply::success();
+}
+
+void WrongNotebook::failNextPage() {
+  std::lock_guard lock(mutex_);
+  failNext_ = true;
+}
+
+void WrongNotebook::setSubjectNames(std::map<std::int64_t, std::string> names) {
+  std::lock_guard lock(mutex_);
+  subjectNames_ = std::move(names);
+}
+
+void WrongNotebook::setClock(std::function<std::string()> now) {
+  std::lock_guard lock(mutex_);
+  now_ = std::move(now);
+}
+
+void WrongNotebook::setPhotoSink(std::function<void(const std::string&, const std::string&)> sink) {
+  std::lock_guard lock(mutex_);
+  photoSink_ = std::move(sink);
+}
+
+std::vector<json> WrongNotebook::questions() const {
+  std::lock_guard lock(mutex_);
+  return questions_;
+}
+
 }  // namespace peer

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -66,6 +68,50 @@ class ZoneAnswerLibrary {
   std::int64_t userId_;
   mutable std::mutex mutex_;
   std::vector<nlohmann::json> answers_;
+  mutable bool failNext_ = false;
+};
+
+// A question of the wrong-question notebook as the server keeps it.
+nlohmann::json wrongQuestionJson(std::int64_t id, std::int64_t userId, std::int64_t subjectId, int learnType,
+                                 const std::string& addTime);
+
+// One user's wrong-question notebook, newest first, as the server keeps it:
+// 110004 pages of the filter's subject after the last id with the two
+// counters at position 1, 110002 creating (no id) or updating (an id) a
+// question with its "problem" photo, 110005 removing questions. The photo
+// of a question is "problem_<id>_<n>.jpg", kept for the image stand-in. Any thread.
+class WrongNotebook {
+ public:
+  static constexpr const char* kUnknownSubject = "";
+
+  WrongNotebook(std::int64_t userId, std::vector<nlohmann::json> questions);
+
+  // 110004 [filter question (user_id, subject_id), page, page size, last id] -> [the page, the counters].
+  AppReply page(const AppRequest& request) const;
+  // 110002 [question] with the file "problem" -> [the saved question].
+  AppReply save(const AppRequest& request);
+  // 110005 [questions, user id] -> success.
+  AppReply remove(const AppRequest& request);
+  // A failure of the next page request.
+  void failNextPage();
+  // Subject names for the saved questions' `subject_name`.
+  void setSubjectNames(std::map<std::int64_t, std::string> names);
+  // The time a new or changed question gets ("yyyy-MM-dd HH:mm:ss").
+  void setClock(std::function<std::string()> now);
+  // Called with a stored photo's name and bytes (to serve it).
+  void setPhotoSink(std::function<void(const std::string& name, const std::string& bytes)> sink);
+
+  std::vector<nlohmann::json> questions() const;
+
+ private:
+  std::int64_t userId_;
+  mutable std::mutex mutex_;
+  std::vector<nlohmann::json> questions_;
+  std::map<std::int64_t, std::string> subjectNames_;
+  std::function<std::string()> now_;
+  std::function<void(const std::string&, const std::string&)> photoSink_;
+  std::int64_t nextId_ = 9000;
+  int photos_ = 0;
   mutable bool failNext_ = false;
 };
 

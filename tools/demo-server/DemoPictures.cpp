@@ -314,6 +314,16 @@ struct Pictures::Painter {
     return sheet.png();
   }
 
+  // A photographed question of the wrong-question notebook (580 x 200): its number and a few lines of text.
+  std::string problem(std::int64_t id) {
+    Sheet sheet(fonts, 580, 200);
+    sheet.fill(0, 0, 580, 200, kWhite);
+    sheet.text(std::to_string(id % 100) + ". 计算下列各题", 24, 20, {30, kGrey, true});
+    for (int line = 0; line < 3; ++line) sheet.line(24, 90 + line * 36, 556, 90 + line * 36, kRule, 1);
+    sheet.circle(520, 40, 18, subjectColour(id), 0.8);
+    return sheet.png();
+  }
+
   std::string logo(const Subject& subject) {
     Sheet sheet(fonts, 96, 96);
     sheet.roundedRect(0, 0, 96, 96, 20, subjectColour(subject.id));
@@ -428,6 +438,14 @@ std::optional<std::string> Pictures::draw(const std::string& path) {
       if (!n || *n > 2) return std::nullopt;
       return mPainter->advert(*n, splash);
     }
+  }
+  if (const auto rest = under("/zone/problem/problem_")) {
+    // The notebook's own questions ("problem_<id>.jpg"); photos sent in a run are added as they come.
+    const std::string_view name = *rest;
+    if (name.size() < 5 || name.substr(name.size() - 4) != ".jpg") return std::nullopt;
+    const auto id = number(name.substr(0, name.size() - 4));
+    if (!id) return std::nullopt;
+    return mPainter->problem(*id);
   }
   if (const auto rest = under("/subject/logo/")) {
     const auto id = pngId(*rest);

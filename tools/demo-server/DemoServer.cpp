@@ -2,7 +2,10 @@
 
 #include "tests/peer/TranslateStandIn.h"
 
+#include <ctime>
+#include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace demo {
 
@@ -57,6 +60,34 @@ DemoServer::DemoServer(Config config)
     });
   }
   if (mConfig.adverts) mAdverts = std::make_unique<peer::AdvertServer>(mApp.http());
+  // The demo user's wrong-question notebook, kept in memory: six questions to start with.
+  {
+    const std::int64_t user = demoUser(mContext).value("id", std::int64_t{0});
+    std::vector<nlohmann::json> questions;
+    const char* times[] = {"2026-12-14 19:30:00", "2026-12-02 20:14:00", "2026-11-28 18:05:00",
+                           "2026-11-20 21:40:00", "2026-11-05 19:12:00", "2026-10-30 20:00:00"};
+    for (int i = 0; i < 6; ++i) {
+      questions.push_back(peer::wrongQuestionJson(8106 - i, user, i % 3 + 1, i % 2, times[i]));
+    }
+    mNotebook = std::make_shared<peer::WrongNotebook>(user, std::move(questions));
+    std::map<std::int64_t, std::string> names;
+    for (const auto& subject : mCatalogue.subjects()) names[subject.id] = subject.name;
+    mNotebook->setSubjectNames(std::move(names));
+    mNotebook->setClock([] {
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      char text[32];
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+      return std::string(text);
+    });
+    mNotebook->setPhotoSink([this](const std::string& name, const std::string& bytes) {
+      mImages.addImage("/zone/problem/" + name, bytes, "image/jpeg");
+    });
+    mApp.addAction(110004, [n = mNotebook](const peer::AppRequest& r) { return n->page(r); });
+    mApp.addAction(110002, [n = mNotebook](const peer::AppRequest& r) { return n->save(r); });
+    mApp.addAction(110005, [n = mNotebook](const peer::AppRequest& r) { return n->remove(r); });
+  }
   // Devices signed in before a restart stay signed in.
   for (const auto& [uuid, user] : mState.devices()) mApp.identity().signIn(uuid, user);
   mImages.setSource([this](const std::string& path) { return mPictures.find(path); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include "tests/peer/AdvertServer.h"
 #include "tests/peer/AppServer.h"
 #include "tests/peer/ImageServer.h"
+#include "tests/peer/ZoneStandIn.h"
 #include "tools/demo-server/DemoActions.h"
 #include "tools/demo-server/DemoCatalogue.h"
 #include "tools/demo-server/DemoPictures.h"
@@ -51,6 +53,7 @@ class DemoServer {
   peer::AppServer mApp;
   peer::ImageServer mImages;  // on the port of mApp; gives its route back first
   std::unique_ptr<peer::AdvertServer> mAdverts;  // with adverts on, on the port of mApp
+  std::shared_ptr<peer::WrongNotebook> mNotebook;  // the demo user's wrong questions
 };
 
 }  // namespace demo

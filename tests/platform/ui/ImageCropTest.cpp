@@ -122,6 +122,7 @@ TEST(CropBoxRules, TheGripIsTwentyTwoPointsEitherSideOfTheEdge) {
   for (const auto& c : cases) EXPECT_EQ(ui::crop::gripsEdge(b, c.p), c.grips) << c.p.x << "," << c.p.y;
   // 44 wide or narrower: anywhere inside grips.
   for (double x : {100.0, 122.0, 144.0}) EXPECT_TRUE(ui::crop::gripsEdge({100, 100, 44, 200}, {x, 200}));
+  for (double x : {100.0, 115.0, 129.0}) EXPECT_TRUE(ui::crop::gripsEdge({100, 100, 30, 200}, {x, 200}));
   EXPECT_FALSE(ui::crop::gripsEdge({100, 100, 45, 200}, {122.5, 200}));
 }
 
