@@ -314,6 +314,8 @@ int main(int argc, char** argv) {
   ZoneScreens::registerScreens();
   // The account screens: login, registration, profile and head image.
   AccountScreens::registerScreens();
+  // Sharing and push messages: the share manager and the payload handling.
+  AccountScreens::installServices();
   auto& application = ui::Application::shared();
   auto delegate = std::make_shared<AppDelegate>();
   application.setDelegate(delegate);

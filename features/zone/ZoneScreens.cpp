@@ -32,7 +32,7 @@ void registerScreens() {
   ScreenRegistry::registerScreen<KPZoneViewController>();
   ScreenRegistry::registerScreen<MyAnswerListViewController>();
   UploadImagesViewController::registerScreen();
-  BannerScreens::registerPlaceholder();
+  BannerScreens::registerScreen();
   if (!ScreenRegistry::isRegistered(kRelaxDetailScreen)) {
     ScreenRegistry::registerScreen(kRelaxDetailScreen,
                                    [] { return std::make_shared<RelaxDetailPlaceholder>(kRelaxDetailScreen); });
