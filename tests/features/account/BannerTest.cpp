@@ -110,9 +110,23 @@ TEST_F(BannerTest, TheTimerTurnsEveryFiveSecondsWhileItsScreenIsOnTopAndActive) 
   setState(true);
   EXPECT_FALSE(carousel_->isTimerRunning());
 
-  // Disabled: neither start nor stop touches it.
+  // A carousel that goes while turning leaves no timer behind.
   navigation()->popViewControllerAnimated(false);
   settle();
+  carousel_->timerStart();
+  ASSERT_TRUE(carousel_->isTimerRunning());
+  const std::size_t timers = d_.queue().pendingTimerCount();
+  carousel_->removeFromSuperview();
+  carousel_.reset();
+  EXPECT_EQ(d_.queue().pendingTimerCount(), timers - 1);
+  d_.advance(std::chrono::seconds(12));
+  setState(false);
+  setState(true);
+  carousel_ = std::make_shared<RVX_ImageLoopView>(ui::Rect{8, 72, 304, 140});
+  root_->view()->addSubview(carousel_);
+  carousel_->setDataSource(items(3));
+
+  // Disabled: neither start nor stop touches it.
   carousel_->setTimerEnable(false);
   carousel_->timerStart();
   EXPECT_FALSE(carousel_->isTimerRunning());

@@ -251,6 +251,23 @@ TEST_F(ShareManagerTest, ALoginAsksAgainForTheNewUserAndAShortReplyStoresNothing
   EXPECT_EQ(requestsOf(101424).size(), 3u);
 }
 
+TEST_F(ShareManagerTest, AManagerThatGoesBeforeItsReplyHearsNothing) {
+  signInPupil();
+  {
+    auto manager = TqnShareManager::create();
+    manager->shareRelax(tqnshare::kQQFriend, "mix", std::make_shared<RelaxArticleBase>());
+  }
+  awaitActions();
+  d_.runUntilIdle();
+  EXPECT_EQ(requestsOf(101424).size(), 1u);
+  // Its observer went with it: a login asks nobody.
+  fnd::NotificationCenter::defaultCenter().post(
+      tqnnote::kLoginStatusOrUserInfoChanged, nullptr,
+      {{tqnnote::kUserChangeType, std::string(tqnnote::kUserChangeTypeStatusLogin)}});
+  awaitActions();
+  EXPECT_EQ(requestsOf(101424).size(), 1u);
+}
+
 TEST_F(ShareManagerTest, TheShowingOffShareAddsScoreOnlyOnSuccess) {
   signInPupil();
   auto manager = makeManager();
