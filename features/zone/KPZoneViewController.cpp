@@ -260,7 +260,7 @@ void KPZoneViewController::requestAdvertBanner() {
         for (const auto& row : rows) {
           if (!row) continue;
           auto item = RVX_BannerModel::modelWithAdvertModel(row);
-          item->setBannerTitle(row->hasTitle() ? row->getTitle() : std::string());
+          item->setBannerTitle(row->getTitle().value_or(std::string()));
           adverts.push_back(std::move(item));
         }
         auto mixed = self->advertManager_->sortDataSource(self->originalBannerArray_, adverts, kAdvertPosition);

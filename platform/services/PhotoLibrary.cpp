@@ -47,7 +47,17 @@ std::vector<PhotoAsset> picturesIn(const std::filesystem::path& folder) {
 PhotoLibrary::PhotoLibrary(std::filesystem::path root, std::string cameraRollName)
     : root_(std::move(root)), cameraRollName_(std::move(cameraRollName)) {}
 
+namespace {
+std::shared_ptr<PhotoLibrary>& replacement() {
+  static std::shared_ptr<PhotoLibrary> library;
+  return library;
+}
+}  // namespace
+
+void PhotoLibrary::setShared(std::shared_ptr<PhotoLibrary> library) { replacement() = std::move(library); }
+
 PhotoLibrary& PhotoLibrary::shared() {
+  if (const auto& other = replacement()) return *other;
   static PhotoLibrary* library = [] {
     auto& settings = fnd::Settings::shared();
     settings.define(kRootSetting, "");

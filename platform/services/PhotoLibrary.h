@@ -59,6 +59,9 @@ class PhotoLibrary {
   // and authorisation from the settings; the default root is "Photos" beside
   // the documents folder.
   static PhotoLibrary& shared();
+  // Puts another library in the shared one's place (tests: fixture album
+  // folders); null goes back to the application's. Main thread, between uses.
+  static void setShared(std::shared_ptr<PhotoLibrary> library);
 
   AuthorizationStatus authorizationStatus() const;
   void setAuthorizationStatus(AuthorizationStatus status);

@@ -2,56 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 #include "platform/ui/Canvas.h"
 
 namespace ui {
-
-namespace {
-
-constexpr double kEpsilon = static_cast<double>(std::numeric_limits<float>::epsilon());
-
-// Rounded up in single precision, as the box drag has always measured.
-double ceilFloat(double value) { return static_cast<double>(std::ceil(static_cast<float>(value))); }
-
-// Where the finger went down: the pan reports only once it has moved a little.
-Point touchDownPoint(GestureRecognizer& recognizer, const View* view) {
-  const Point p = recognizer.locationInView(view);
-  const Point t = static_cast<PanGestureRecognizer&>(recognizer).translationInView(view);
-  return {p.x - t.x, p.y - t.y};
-}
-
-Rect grown(const Rect& r, double by) {
-  return {r.x() - by, r.y() - by, r.width() + 2 * by, r.height() + 2 * by};
-}
-
-ImageOrientation orientationForAngle(int angle) {
-  switch (angle) {
-    case 90:
-      return ImageOrientation::Left;
-    case 180:
-      return ImageOrientation::Down;
-    case 270:
-      return ImageOrientation::Right;
-    default:
-      return ImageOrientation::Up;
-  }
-}
-
-}  // namespace
-
-ImagePtr cropImage(const Image& image, const Rect& frame, int angle) {
-  const Rect r = frame.standardized();
-  if (r.width() < 1 || r.height() < 1) return nullptr;
-  Canvas canvas({std::round(r.width()), std::round(r.height())}, 1);
-  const Size size = image.size();
-  canvas.drawImage(image, {-r.x(), -r.y(), size.width, size.height});
-  ImagePtr cut = canvas.makeImage();
-  if (!cut) return nullptr;
-  return cut->withOrientation(orientationForAngle(angle))->upright();
-}
 
 void CropOverlayView::drawContent(Canvas& canvas) const {
   const Rect b = bounds();
@@ -87,8 +42,7 @@ class ImageCropView::Delegates final : public ScrollViewDelegate, public Gesture
 
   bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) override {
     if (&recognizer != owner_.cropPan_.get()) return true;
-    const Point p = touchDownPoint(recognizer, &owner_);
-    return grown(owner_.cropBox_, kEdgeGrip).contains(p) && !grown(owner_.cropBox_, -kEdgeGrip).contains(p);
+    return crop::gripsEdge(owner_.cropBox_, crop::panStartPoint(recognizer, &owner_));
   }
 
   // A second finger does not join a running drag.
@@ -145,7 +99,7 @@ void ImageCropView::build() {
     const Point p = r.locationInView(this);
     using State = GestureRecognizer::State;
     if (r.state() == State::Began) {
-      dragOrigin_ = touchDownPoint(r, this);
+      dragOrigin_ = crop::panStartPoint(r, this);
       dragOriginBox_ = cropBox_;
       grippedEdge_ = edgeForPoint(dragOrigin_);
     }
@@ -165,18 +119,17 @@ void ImageCropView::build() {
 void ImageCropView::layoutInitialImage() {
   const Size s = scrollView_->bounds().size;
   const Size i = imageView_->bounds().size;
-  baseMinZoom_ = std::min(s.width / i.width, s.height / i.height);
-  baseMaxZoom_ = std::max({s.width / i.width, s.height / i.height, 3 * baseMinZoom_});
-  rotatedMinZoom_ = std::min(s.width / i.height, s.height / i.width);
-  rotatedMaxZoom_ = std::max({s.width / i.height, s.height / i.width, 3 * rotatedMinZoom_});
+  const crop::ZoomLimits z = crop::fitZoomLimits(s, i);
+  baseMinZoom_ = z.baseMin;
+  baseMaxZoom_ = z.baseMax;
+  rotatedMinZoom_ = z.rotatedMin;
+  rotatedMaxZoom_ = z.rotatedMax;
   scrollView_->setMinimumZoomScale(baseMinZoom_);
   scrollView_->setMaximumZoomScale(baseMaxZoom_);
   scrollView_->setZoomScale(baseMinZoom_);
   scrollView_->setContentOffset(
       {-(s.width - i.width * baseMinZoom_) / 2, -(s.height - i.height * baseMinZoom_) / 2});
-  const double h = i.height * scrollView_->zoomScale() * 0.5;
-  const Rect f = static_cast<const View&>(*scrollView_).frame();
-  setCropBoxFrame({(f.width() - 60) / 2, (f.height() - h) / 2, 60, h});
+  setCropBoxFrame(crop::firstBox(static_cast<const View&>(*scrollView_).frame(), i.height * scrollView_->zoomScale()));
 }
 
 double ImageCropView::minimumZoomScale() const { return angle_ % 180 == 0 ? baseMinZoom_ : rotatedMinZoom_; }
@@ -189,7 +142,7 @@ Rect ImageCropView::cropBoxInImage() const {
 }
 
 void ImageCropView::setCropBoxFrame(Rect box) {
-  if (box == cropBox_ || box.width() < kEpsilon || box.height() < kEpsilon) return;
+  if (crop::refusesBox(cropBox_, box)) return;
   const Point offset = scrollView_->contentOffset();
   const Rect photo = photoFrame();
   if (!photo.contains(box)) {
@@ -200,21 +153,13 @@ void ImageCropView::setCropBoxFrame(Rect box) {
   cropBox_ = box;
   overlay_->setFrame(box);
   placeCovers();
-  const Size s = scrollView_->bounds().size;
-  const double v = (s.height - box.height()) / 2;
-  const double h = (s.width - box.width()) / 2;
-  scrollView_->setContentInset({v, h, v, h});
+  scrollView_->setContentInset(crop::contentInsetForBox(scrollView_->bounds().size, box));
   scrollView_->setContentOffset(offset);
 }
 
 void ImageCropView::placeCovers() {
-  const Rect& r = cropBox_;
-  const double w = bounds().width();
-  const double h = bounds().height();
-  covers_[0]->setFrame({0, 0, w, r.minY()});
-  covers_[1]->setFrame({0, r.minY(), r.minX(), r.height()});
-  covers_[2]->setFrame({r.maxX(), r.minY(), w - r.maxX(), r.height()});
-  covers_[3]->setFrame({0, r.maxY(), w, h - r.maxY()});
+  const auto frames = crop::coverFrames(cropBox_, bounds().size);
+  for (std::size_t i = 0; i < covers_.size(); ++i) covers_[i]->setFrame(frames[i]);
 }
 
 void ImageCropView::moveCropBoxToCenter() {
@@ -226,73 +171,12 @@ void ImageCropView::moveCropBoxToCenter() {
   setCropBoxFrame(cropBox_.offset(dx, dy));
 }
 
-CropEdge ImageCropView::edgeForPoint(Point p) const {
-  const Rect o = grown(cropBox_, kCornerReach);
-  const double side = 2 * kCornerReach;
-  const struct {
-    Rect area;
-    CropEdge edge;
-  } areas[] = {
-      {{o.minX(), o.minY(), side, side}, CropEdge::TopLeft},
-      {{o.maxX() - side, o.minY(), side, side}, CropEdge::TopRight},
-      {{o.minX(), o.maxY() - side, side, side}, CropEdge::BottomLeft},
-      {{o.maxX() - side, o.maxY() - side, side, side}, CropEdge::BottomRight},
-      {{o.minX(), o.minY(), o.width(), side}, CropEdge::Top},
-      {{o.minX(), o.maxY() - side, o.width(), side}, CropEdge::Bottom},
-      {{o.minX(), o.minY(), side, o.height()}, CropEdge::Left},
-      {{o.maxX() - side, o.minY(), side, o.height()}, CropEdge::Right},
-  };
-  for (const auto& a : areas)
-    if (a.area.contains(p)) return a.edge;
-  return CropEdge::None;
-}
+CropEdge ImageCropView::edgeForPoint(Point p) const { return crop::edgeForPoint(cropBox_, p); }
 
 void ImageCropView::dragBox(Point p) {
-  const Rect f = static_cast<const View&>(*scrollView_).frame();
-  const Rect& o = dragOriginBox_;
-  const double dx = ceilFloat(std::max(p.x, f.minX()) - dragOrigin_.x);
-  const double dy = ceilFloat(std::max(p.y, f.minY()) - dragOrigin_.y);
-  double x = cropBox_.x(), y = cropBox_.y(), w = cropBox_.width(), h = cropBox_.height();
-  switch (grippedEdge_) {
-    case CropEdge::TopLeft:
-      x = o.x() + dx, y = o.y() + dy, w = o.width() - dx, h = o.height() - dy;
-      break;
-    case CropEdge::Top:
-      y = o.y() + dy, h = o.height() - dy;
-      break;
-    case CropEdge::TopRight:
-      y = o.y() + dy, w = o.width() + dx, h = o.height() - dy;
-      break;
-    case CropEdge::Right:
-      w = o.width() + dx;
-      break;
-    case CropEdge::BottomRight:
-      w = o.width() + dx, h = o.height() + dy;
-      break;
-    case CropEdge::Bottom:
-      h = o.height() + dy;
-      break;
-    case CropEdge::BottomLeft:
-      x = o.x() + dx, w = o.width() - dx, h = o.height() + dy;
-      break;
-    case CropEdge::Left:
-      x = o.x() + dx, w = o.width() - dx;
-      break;
-    case CropEdge::None:
-      return;
-  }
-  w = std::min(std::max(w, kMinimumBoxSide), f.width());
-  h = std::min(std::max(h, kMinimumBoxSide), f.height());
-  x = std::min(std::max(x, f.minX()), f.maxX() - kMinimumBoxSide);
-  y = std::min(std::max(y, f.minY()), f.maxY() - kMinimumBoxSide);
-  const bool leftSide = grippedEdge_ == CropEdge::TopLeft || grippedEdge_ == CropEdge::BottomLeft ||
-                        grippedEdge_ == CropEdge::Left;
-  const bool topSide = grippedEdge_ == CropEdge::TopLeft || grippedEdge_ == CropEdge::Top ||
-                       grippedEdge_ == CropEdge::TopRight;
-  // At the smallest size the far edge stays put.
-  if (leftSide && w <= kMinimumBoxSide + kEpsilon) x = o.maxX() - kMinimumBoxSide;
-  if (topSide && h <= kMinimumBoxSide + kEpsilon) y = o.maxY() - kMinimumBoxSide;
-  setCropBoxFrame({x, y, w, h});
+  if (grippedEdge_ == CropEdge::None) return;
+  setCropBoxFrame(crop::draggedBox(grippedEdge_, dragOriginBox_, cropBox_, dragOrigin_, p,
+                                   static_cast<const View&>(*scrollView_).frame()));
 }
 
 void ImageCropView::rotateCounterclockwise() {

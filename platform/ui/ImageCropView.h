@@ -3,18 +3,15 @@
 #include <array>
 #include <memory>
 
+#include "platform/ui/CropBoxRules.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageCrop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
 namespace ui {
-
-// The boxed part of `image` (`frame` in the image's points) as shown turned
-// `angle` degrees counterclockwise (0, 90, 180 or 270; anything else is 0),
-// drawn upright at one pixel a point.
-ImagePtr cropImage(const Image& image, const Rect& frame, int angle);
 
 // Draws a crop box: white border lines 1/zoomScale points wide just outside
 // its bounds and white round dots 8/zoomScale points wide on its corners.
@@ -36,9 +33,6 @@ class CropOverlayView : public View {
   double zoomScale_ = 1;
 };
 
-// Where a touch grips the crop box; same numbers as the screens use.
-enum class CropEdge { None = 0, TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };
-
 // A photo under a crop box. The photo moves and zooms in a scroll view
 // (touches on the dimmed area) and turns counterclockwise in quarter turns;
 // the box is dragged by its edges and corners (touches within kEdgeGrip of
@@ -50,9 +44,9 @@ class ImageCropView : public View {
   UI_CLASS(ImageCropView, View)
 
  public:
-  static constexpr double kMinimumBoxSide = 30;
-  static constexpr double kEdgeGrip = 22;
-  static constexpr double kCornerReach = 32;
+  static constexpr double kMinimumBoxSide = crop::kMinimumBoxSide;
+  static constexpr double kEdgeGrip = crop::kEdgeGrip;
+  static constexpr double kCornerReach = crop::kCornerReach;
   static constexpr double kDimAlpha = 0.6;
 
   static std::shared_ptr<ImageCropView> create(const Rect& frame, ImagePtr image);

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "platform/services/PhotoLibrary.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ViewController.h"
 
@@ -19,21 +21,21 @@ struct ImagePickerInfo {
   ImagePtr editedImage;
 };
 
-// Held weakly.
+// Held weakly. A cancel closes the picker and tells nobody.
 class ImagePickerControllerDelegate {
  public:
   virtual ~ImagePickerControllerDelegate() = default;
   virtual void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
                                                                   const ImagePickerInfo& info) = 0;
-  // By default the picker is dismissed.
-  virtual void imagePickerControllerDidCancel(ImagePickerController& picker);
 };
 
 // The system's photo picker in its simplest form: a page that shows the
-// picture its source offers (the camera's shot, or the library's newest
-// photo) with "取消" and "使用照片". Where the pictures come from is a
-// source that the application (the camera and the photo library) or a
-// test sets. Main thread only.
+// picture its source offers with "取消" and "使用照片". The camera source
+// offers the camera's shot; the library sources offer the photo library's
+// pictures as a strip of thumbnails (album after album, the camera roll
+// first), the newest of the first album chosen, a tap choosing another.
+// A test may set a source that offers one picture in place of either.
+// Main thread only.
 class ImagePickerController : public ViewController {
   UI_CLASS(ImagePickerController, ViewController)
 
@@ -64,13 +66,20 @@ class ImagePickerController : public ViewController {
   void cancel();
   // The picture shown (null before the view appears or without one).
   const ImagePtr& picture() const { return picture_; }
+  // The library's pictures the strip offers, and choosing one of them.
+  std::size_t libraryPhotoCount() const { return assets_.size(); }
+  void choosePhoto(std::size_t index);
 
  private:
   ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
   bool allowsEditing_ = false;
   std::weak_ptr<ImagePickerControllerDelegate> delegate_;
+  void showLibrary();
+
   ImagePtr picture_;
   std::shared_ptr<class ImageView> imageView_;
+  std::shared_ptr<class ScrollView> strip_;
+  std::vector<svc::PhotoAsset> assets_;
 };
 
 }  // namespace ui

@@ -8,7 +8,7 @@
 #include "framework/model/QJSONDeserializer.h"
 #include "framework/model/QObjectModel.h"
 
-namespace {
+namespace tqnadvert {
 // A number or a numeric text; anything else (missing, null, a word) is 0.
 double numberOf(const QObjectModel* object, const std::string& key) {
   if (!object || !object->hasKey(key)) return 0;
@@ -34,6 +34,16 @@ std::string textOf(const QObjectModel* object, const std::string& key) {
     return {};
   }
 }
+double singleOf(const QObjectModel* object, const std::string& key) {
+  return static_cast<double>(static_cast<float>(numberOf(object, key)));
+}
+}  // namespace tqnadvert
+
+namespace {
+using tqnadvert::integerOf;
+using tqnadvert::numberOf;
+using tqnadvert::textOf;
+
 template <class Model>
 std::shared_ptr<Model> parse(std::string_view text) {
   try {
@@ -88,8 +98,12 @@ TqnAdvertPositionSwitch TqnAdvertPositionSwitch::switchWithDictionary(const QObj
 }
 
 std::vector<TqnAdvertPositionSwitch> TqnAdvertPositionSwitch::switchArrayFromJson(std::string_view text) {
-  std::vector<TqnAdvertPositionSwitch> list;
   const auto array = parse<QArrayModel>(text);
+  return switchArrayWithDicArray(array.get());
+}
+
+std::vector<TqnAdvertPositionSwitch> TqnAdvertPositionSwitch::switchArrayWithDicArray(const QArrayModel* array) {
+  std::vector<TqnAdvertPositionSwitch> list;
   if (!array) return list;
   for (std::size_t i = 0; i < array->size(); ++i) {
     if (const auto object = array->getObjectModel(i)) list.push_back(switchWithDictionary(object.get()));

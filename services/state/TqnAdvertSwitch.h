@@ -7,7 +7,18 @@
 #include <string_view>
 #include <vector>
 
+class QArrayModel;
 class QObjectModel;
+
+// How every advert record reads its JSON: a number or a numeric text alike;
+// missing, null or not numeric gives 0, and a missing or null text stays empty.
+namespace tqnadvert {
+double numberOf(const QObjectModel* object, const std::string& key);
+std::int64_t integerOf(const QObjectModel* object, const std::string& key);
+std::string textOf(const QObjectModel* object, const std::string& key);
+// Numbers kept at single precision, as the server means them.
+double singleOf(const QObjectModel* object, const std::string& key);
+}  // namespace tqnadvert
 
 // The channel-wide advert switch of the reply header "advertiseChannelSwitch".
 struct TqnAdvertChannelSwitch {
@@ -42,6 +53,8 @@ struct TqnAdvertPositionSwitch {
   double version = 0;
 
   static TqnAdvertPositionSwitch switchWithDictionary(const QObjectModel* dictionary);
+  // One switch per object element, in order, then ascending by positionId.
+  static std::vector<TqnAdvertPositionSwitch> switchArrayWithDicArray(const QArrayModel* array);
   // Ascending by positionId; elements that are not objects are left out, and
   // a text that is not a JSON array gives an empty list.
   static std::vector<TqnAdvertPositionSwitch> switchArrayFromJson(std::string_view text);

@@ -89,6 +89,17 @@ TEST(RecordGetters, SexAndOptionVersionNeverRaise) {
   EXPECT_EQ(option->getVersion(), "2.3");
 }
 
+// Advert rows are articles that often lack a title or a picture.
+TEST(RecordGetters, ArticleTitleAndPictureNeverRaise) {
+  auto article = json().deserializeAs<RelaxArticleBase>(R"({"id":4})");
+  EXPECT_EQ(article->getTitle(), std::nullopt);
+  EXPECT_EQ(article->getPhotoThumbnail(), std::nullopt);
+  EXPECT_THROW(article->getReleaseTime(), QModelAccessException);
+  article->setTitle("标题");
+  EXPECT_EQ(article->getTitle(), "标题");
+  EXPECT_EQ(json().serialize(*article), R"({"id":4,"title":"标题"})");
+}
+
 TEST(RecordSubclasses, PendingSchoolNumbersOnFromTheSchool) {
   auto pending = json().deserializeAs<TqnPendingSchool>(
       R"({"time":"t","uid":7,"num":3,"type":1,"parent_id":9,"name":"一中","id":2})");

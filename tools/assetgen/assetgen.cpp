@@ -203,6 +203,31 @@ void zoneCard(Canvas& c, Size s, const Color& k, const std::string& title, const
   c.drawText(ui::layoutText(line, sub), {14, top + big * 1.45}, s.width - 24, ui::TextAlignment::Left);
 }
 
+// A row tag (pinned, choice, theme, advert): a rim of the colour around its
+// word in the colour.
+void rowTag(Canvas& c, Size s, const Color& k, const std::string& word) {
+  const Rect r{0.5, 0.5, s.width - 1, s.height - 1};
+  c.fillRoundedRect(r, 3, Color::white());
+  c.strokeRoundedRect(r, 3, k, 1);
+  centredText(c, word, (s.height - s.height * 0.72 * 1.45) / 2, s.width, ui::Font::systemFont(s.height * 0.62), k);
+}
+
+// A source's logo in an advert picture's corner: its word in white on the colour.
+void sourceBadge(Canvas& c, Size s, const Color& k, const std::string& word) {
+  c.fillRect({0, 0, s.width, s.height}, k.withAlpha(0.75));
+  centredText(c, word, (s.height - s.height * 0.7 * 1.45) / 2, s.width, ui::Font::systemFont(s.height * 0.66),
+              Color::white());
+}
+
+// The launch picture: the ground of the colour with the mascot's name.
+void launchPicture(Canvas& c, Size s, const Color& k) {
+  c.fillRect({0, 0, s.width, s.height}, k);
+  const double d = s.width * 0.42;
+  c.fillEllipse({(s.width - d) / 2, s.height * 0.3, d, d}, Color::white().withAlpha(0.2));
+  centredText(c, "舟舟", s.height * 0.3 + d * 0.32, s.width, ui::Font::boldSystemFont(s.width * 0.1), Color::white());
+  centredText(c, "学习路上不孤单", s.height * 0.62, s.width, ui::Font::systemFont(s.width * 0.05), Color::white());
+}
+
 // How each drawing of the table paints a picture of size `s` in colour `k`.
 using Drawing = std::function<void(Canvas&, Size s, const Color& k)>;
 
@@ -418,6 +443,22 @@ const std::map<std::string, Drawing>& drawings() {
       {"card-weibo", card("舟舟新浪微博上线了", "关注舟舟，学习路上不孤单")},
       {"card-wechat", card("微信也能找答案", "关注公众号，发送书名即可")},
       {"card-plain", [](Canvas& c, Size s, const Color& k) { c.fillRoundedRect({0, 0, s.width, s.height}, 6, k); }},
+      // The article rows' tags and the advert pieces.
+      {"tag-top", [](Canvas& c, Size s, const Color& k) { rowTag(c, s, k, "置顶"); }},
+      {"tag-choice", [](Canvas& c, Size s, const Color& k) { rowTag(c, s, k, "精选"); }},
+      {"tag-theme", [](Canvas& c, Size s, const Color& k) { rowTag(c, s, k, "专题"); }},
+      {"tag-advert", [](Canvas& c, Size s, const Color& k) { rowTag(c, s, k, "广告"); }},
+      {"badge-advert", [](Canvas& c, Size s, const Color& k) { sourceBadge(c, s, k, "广告"); }},
+      {"badge-ifly", [](Canvas& c, Size s, const Color& k) { sourceBadge(c, s, k, "讯飞"); }},
+      {"launch", launchPicture},
+      // The logo strip under a splash advert: the mascot's name on white.
+      {"logo-strip",
+       [](Canvas& c, Size s, const Color& k) {
+         c.fillRect({0, 0, s.width, s.height}, Color::white());
+         centredText(c, "舟舟", s.height * 0.18, s.width, ui::Font::boldSystemFont(s.height * 0.3), k);
+         centredText(c, "学习路上不孤单", s.height * 0.6, s.width, ui::Font::systemFont(s.height * 0.14),
+                     Color::hex(0x9A9A9A));
+       }},
       // The four guide pages, on a ground of the colour.
       {"guide-1", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 0); }},
       {"guide-2", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 1); }},

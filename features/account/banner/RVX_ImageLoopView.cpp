@@ -7,6 +7,7 @@
 #include "app/utils/ImageExtension.h"
 #include "app/utils/ImageViewExtension.h"
 #include "app/utils/ViewExtension.h"
+#include "features/account/advert/RelaxArticleBaseAdvert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationNotifications.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -26,8 +27,7 @@ std::shared_ptr<RVX_BannerModel> RVX_BannerModel::modelWithAdvertModel(std::shar
 
 void RVX_BannerModel::setAdvertModel(std::shared_ptr<RelaxArticleBase> advert) {
   advertModel_ = std::move(advert);
-  setImageUrl(advertModel_ && advertModel_->hasPhotoThumbnail() ? std::optional(advertModel_->getPhotoThumbnail())
-                                                                 : std::nullopt);
+  setImageUrl(advertModel_ ? advertModel_->getPhotoThumbnail() : std::nullopt);
 }
 
 void RVX_BannerModel::setHomeBannerModel(std::shared_ptr<TqnActivites> banner) {
@@ -36,19 +36,6 @@ void RVX_BannerModel::setHomeBannerModel(std::shared_ptr<TqnActivites> banner) {
   std::string url = global ? global->serverConfig().urlBannerThumb() : std::string();
   if (homeBannerModel_ && homeBannerModel_->hasBannerSmallPixels()) url += homeBannerModel_->getBannerSmallPixels();
   setImageUrl(url);
-}
-
-namespace {
-
-std::function<bool(const RelaxArticleBase&)>& iflytekRule() {
-  static std::function<bool(const RelaxArticleBase&)> rule;
-  return rule;
-}
-
-}  // namespace
-
-void RVX_ImageLoopView::setIflytekAdvertTest(std::function<bool(const RelaxArticleBase&)> test) {
-  iflytekRule() = std::move(test);
 }
 
 // The scroll view's delegate: the carousel, which cannot hand itself out
@@ -190,8 +177,8 @@ void RVX_ImageLoopView::updateImageView(ui::ImageView& view, const std::shared_p
   if (url && global) url = global->serverConfig().dealWithOriginHost(*url);
   ViewExtension::removeAllSubviews(view);
   const auto advert = model->advertModel();
-  // A Youdao advert draws its own view over the picture; that network is not
-  // reachable here, so its row shows its picture like any other.
+  // A Youdao advert would draw its own view over the picture; its network is
+  // a stand-in here, so its row shows its picture like any other.
   const std::weak_ptr<ui::View> weakView = std::static_pointer_cast<ui::View>(view.shared_from_this());
   ImageViewExtension::tqn_setImageWithUrl(
       view, url, kPlaceholderImage,
@@ -199,8 +186,7 @@ void RVX_ImageLoopView::updateImageView(ui::ImageView& view, const std::shared_p
                          const std::string&) {
         auto target = std::dynamic_pointer_cast<ui::ImageView>(weakView.lock());
         if (!target || !image || !advert) return;
-        const auto& rule = iflytekRule();
-        const bool iflytek = rule && rule(*advert);
+        const bool iflytek = RelaxArticleBaseAdvert::companions(*advert).XF != nullptr;
         const auto mark = ui::Image::named(iflytek ? "advert_xf_logo" : "relax_advert_logo");
         if (mark) target->setImage(ImageExtension::imageWithWaterMask(*image, *mark, target->bounds().size));
       });

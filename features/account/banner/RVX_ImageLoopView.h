@@ -39,10 +39,6 @@ class RVX_ImageLoopView : public ui::View {
   static constexpr const char* kPlaceholderImage = "banner_default";
   static constexpr double kPageControlHeight = 25;
 
-  // Whether an advert row carries an iFlytek advert (its mark differs); the
-  // advert work tells. Until then every advert row takes the common mark.
-  static void setIflytekAdvertTest(std::function<bool(const RelaxArticleBase&)> test);
-
   explicit RVX_ImageLoopView(const ui::Rect& frame);
   ~RVX_ImageLoopView() override;
 

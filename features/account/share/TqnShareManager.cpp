@@ -346,7 +346,7 @@ void TqnShareManager::shareRelax(int type, const std::string& kind, const std::s
                                  StateCallback onStateChanged) {
   const int platform = convertToPlatformTypeWithShareType(type);
   if (!checkPlatformSupport(platform) || !model) return;
-  const std::string title = model->hasTitle() ? model->getTitle() : std::string();
+  const std::string title = model->getTitle().value_or("");
   std::optional<std::string> text;
   if (kind == "mix") {
     if (model->hasMixedRelaxText()) text = StringMeasure::stringByFilterHTML(model->getMixedRelaxText());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "features/account/advert/RelaxArticleBaseAdvert.h"
 #include "features/account/banner/BannerViewController.h"
 #include "features/account/banner/RVX_ImageLoopView.h"
 #include "platform/ui/Application.h"
@@ -30,7 +31,6 @@ class BannerTest : public ShareMessageFixture {
     root_->view()->addSubview(carousel_);
     d_.runUntilIdle();
   }
-  ~BannerTest() override { RVX_ImageLoopView::setIflytekAdvertTest({}); }
 
   static RVX_BannerList items(std::size_t n) {
     RVX_BannerList list;
@@ -175,8 +175,9 @@ TEST_F(BannerTest, AdvertItemsCarryTheMarkOfTheirSource) {
   };
   const auto none = colourWith(plain);
   const auto common = colourWith(advertItem(1));
-  RVX_ImageLoopView::setIflytekAdvertTest([](const RelaxArticleBase& row) { return row.getId() == 2; });
-  const auto iflytek = colourWith(advertItem(2));
+  auto xf = advertItem(2);
+  RelaxArticleBaseAdvert::mutableCompanions(*xf->advertModel()).XF = std::make_shared<svc::AdvertData>();
+  const auto iflytek = colourWith(xf);
   EXPECT_NE(none, common);
   EXPECT_NE(common, iflytek);
 }
