@@ -332,6 +332,8 @@ int main(int argc, char** argv) {
   FeedbackScreens::registerScreens();
   // The advert system: the managers of the splashes, the lists and the zone.
   AdvertManagerImpl::install();
+  // Sharing and push messages: the share manager and the payload handling.
+  AccountScreens::installServices();
   auto& application = ui::Application::shared();
   auto delegate = std::make_shared<AppDelegate>();
   application.setDelegate(delegate);

@@ -39,7 +39,7 @@ void registerScreens() {
   // The wrong-question notebook and its editor (which the crop screen makes by name).
   ScreenRegistry::registerScreen<MyWrongListViewController>();
   ScreenRegistry::registerScreen<MyWrongEditViewController>();
-  BannerScreens::registerPlaceholder();
+  BannerScreens::registerScreen();
   if (!ScreenRegistry::isRegistered(kRelaxDetailScreen)) {
     ScreenRegistry::registerScreen(kRelaxDetailScreen,
                                    [] { return std::make_shared<RelaxDetailPlaceholder>(kRelaxDetailScreen); });

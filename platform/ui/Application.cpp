@@ -5,6 +5,7 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ApplicationNotifications.h"
 #include "platform/ui/Screen.h"
 
 namespace ui {
@@ -228,6 +229,7 @@ void Application::simulateResignActive() {
   if (state_ != ApplicationState::Active) return;
   state_ = ApplicationState::Inactive;
   if (delegate_) delegate_->applicationWillResignActive(*this);
+  fnd::NotificationCenter::defaultCenter().post(kApplicationWillResignActiveNotification, this);
 }
 
 void Application::simulateEnterBackground() {
@@ -249,6 +251,7 @@ void Application::simulateBecomeActive() {
   if (state_ != ApplicationState::Inactive) return;
   state_ = ApplicationState::Active;
   if (delegate_) delegate_->applicationDidBecomeActive(*this);
+  fnd::NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification, this);
 }
 
 void Application::simulateBackgroundFor(fnd::Duration away) {

@@ -105,7 +105,21 @@ json demoLoginMessages() {
                        {"content", "欢迎使用！扫一扫练习册的条码，或者输入书名，就能找到参考答案。"},
                        {"time", 1725148800000},
                        {"unread", 1},
-                       {"type", 4}}});
+                       {"type", 4}},
+                      {{"id", 900002},
+                       {"user_id", kDemoUserId},
+                       {"content", "你上传的《八年级数学（上）》答案已通过审核，快去看看吧。"},
+                       {"time", 1725235200000},
+                       {"unread", 1},
+                       {"type", 1},
+                       {"book_id", 1001}},
+                      {{"id", 900003},
+                       {"user_id", kDemoUserId},
+                       {"content", "你申请的《八年级英语（上）》答案已有同学上传。"},
+                       {"time", 1725321600000},
+                       {"unread", 1},
+                       {"type", 2},
+                       {"book_id", 2001}}});
 }
 
 namespace {
@@ -166,8 +180,39 @@ AppReply advertConfiguration(Context&, const AppRequest&) {
 }
 
 // [user id] -> [the share texts of the fourteen targets, the share code].
-AppReply shareConfiguration(Context&, const AppRequest&) {
-  return AppReply::success(json::array({Catalogue::shareInfosJson(), "TQN2024"}));
+AppReply shareConfiguration(Context&, const AppRequest& r) {
+  // The share code is the asking user's.
+  const std::int64_t uid = integer(at(r, 0)).value_or(0);
+  return AppReply::success(json::array({Catalogue::shareInfosJson(), "TQN" + std::to_string(uid)}));
+}
+
+// [message id] -> [the message]: only the demo user's messages are held, and
+// only the device signed in as that user gets them.
+AppReply messageById(Context& c, const AppRequest& r) {
+  const auto id = integer(at(r, 0));
+  const auto devices = c.state.devices();
+  const auto device = devices.find(r.clientJson.value("uuid", std::string()));
+  if (device == devices.end() || device->second != kDemoUserId) return AppReply::failure(kCodeNeedLogin, "请先登录");
+  for (const auto& message : demoLoginMessages()) {
+    if (id && message.value("id", std::int64_t{0}) == *id) return AppReply::success(json::array({message}));
+  }
+  return AppReply::failure(kCodeNotFound, "没有这条消息");
+}
+
+// [user with id] -> [the user's score].
+AppReply userScore(Context&, const AppRequest& r) {
+  return AppReply::success(json::array({{{"id", userId(member(at(r, 0), "id")).value_or(0)}, {"score", 120}}}));
+}
+
+// [id] -> [the uploaded book or the book application]; [book with id] -> [the book].
+AppReply uploadedBook(Context&, const AppRequest& r) {
+  return AppReply::success(json::array({{{"id", integer(at(r, 0)).value_or(0)}, {"name", "八年级数学（上）"}}}));
+}
+AppReply applyBook(Context&, const AppRequest& r) {
+  return AppReply::success(json::array({{{"id", integer(at(r, 0)).value_or(0)}, {"book_name", "八年级英语（上）"}}}));
+}
+AppReply bookById(Context&, const AppRequest& r) {
+  return AppReply::success(json::array({{{"id", integer(member(at(r, 0), "id")).value_or(0)}, {"name", "八年级数学（上）"}}}));
 }
 
 // ---- books, answers and search ----
@@ -464,6 +509,12 @@ const std::vector<Action>& actions() {
       {101547, "unread messages", unreadMessages},
       {101621, "advert configuration", advertConfiguration},
       {101424, "share configuration", shareConfiguration},
+      // ---- messages ----
+      {101460, "a message by id", messageById},
+      {101354, "a user's score", userScore},
+      {101464, "an uploaded book", uploadedBook},
+      {101466, "a book application", applyBook},
+      {101426, "a book by id", bookById},
       // ---- books, answers and search ----
       {110022, "hot recommendations", hotRecommendations},
       {110024, "hot answers", hotAnswers},

@@ -4,7 +4,14 @@
 #include "platform/ui/NavigationController.h"
 #include "services/location/TqnLocationManager.h"
 
+#include "features/account/banner/BannerViewController.h"
 #include "features/account/head/UserHeadViewController.h"
+#include "features/account/message/MessageViewController.h"
+#include "features/account/message/TqnOperateMessageService.h"
+#include "features/account/setting/SettingViewController.h"
+#include "features/account/share/PopShareView.h"
+#include "features/account/share/TqnShareAlertView.h"
+#include "features/account/share/TqnShareManager.h"
 #include "features/account/login/KPLoginViewController.h"
 #include "features/account/profile/UserDetailViewController.h"
 #include "features/account/register/InviteViewController.h"
@@ -53,6 +60,15 @@ void registerScreens() {
   ScreenRegistry::registerScreen<InviteViewController>();
   ScreenRegistry::registerScreen<UserDetailViewController>();
   ScreenRegistry::registerScreen<UserHeadViewController>();
+  // Messages, settings and about, the banner page and the share panels.
+  ScreenRegistry::registerScreen<MessageViewController>();
+  ScreenRegistry::registerScreen<SettingViewController>();
+  ScreenRegistry::registerScreen<AboutUsViewController>();
+  ScreenRegistry::registerScreen<ServiceViewController>();
+  BannerScreens::registerScreen();
+  ScreenRegistry::registerView(tqnshare::kTqnShareAlertView, [] { return TqnShareAlertView::shareAlertView(); });
+  ScreenRegistry::registerView(tqnshare::kPopShareView, [] { return std::make_shared<PopShareView>(); });
+  TqnShareManager::defineSettings(settings);
   // The choice screens belong to the schools work; until it registers them
   // they are placeholders under their names.
   for (const char* name : {kSelectGradeScreen, kSchoolYardScreen}) {
@@ -63,6 +79,11 @@ void registerScreens() {
       });
     }
   }
+}
+
+void installServices() {
+  TqnShareService::install(TqnShareManager::shareManager());
+  TqnOperateMessage::install(std::make_shared<TqnOperateMessageService>());
 }
 
 void closeAccountFlow(ui::ViewController& screen) {

@@ -52,6 +52,10 @@ std::string thirdLoginPassword();
 // that name is registered), and defines the setting. Later calls do nothing. Main thread.
 void registerScreens();
 
+// The share manager and the push payload handling in place of the shell's
+// stand-ins (the start-up calls both). Main thread.
+void installServices();
+
 // Ends the account flow: the navigation controller presented for the login
 // page goes (animated); a screen not presented is popped to its stack's root.
 void closeAccountFlow(ui::ViewController& screen);
