@@ -342,6 +342,18 @@ void TqnShareManager::shareActivity(int type, const std::string& webUrl, const s
   shareToPlatform(platform, kActivityTitle, text, std::string(kAppImage), url, {});
 }
 
+void TqnShareManager::shareRelax(int type, const std::string& kind, const std::shared_ptr<RelaxArticleBase>& article,
+                                 std::function<void(bool shared)> done) {
+  StateCallback ended;
+  if (done) {
+    ended = [done = std::move(done)](svc::ShareState state) {
+      if (state == svc::ShareState::Begin) return;
+      fnd::postToMain([done, shared = state == svc::ShareState::Success] { done(shared); });
+    };
+  }
+  shareRelax(type, kind, article, std::move(ended));
+}
+
 void TqnShareManager::shareRelax(int type, const std::string& kind, const std::shared_ptr<RelaxArticleBase>& model,
                                  StateCallback onStateChanged) {
   const int platform = convertToPlatformTypeWithShareType(type);

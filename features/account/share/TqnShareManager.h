@@ -89,6 +89,10 @@ class TqnShareManager final : public TqnShareService, public std::enable_shared_
   // share never started: no platform, not installed).
   void shareRelax(int type, const std::string& kind, const std::shared_ptr<RelaxArticleBase>& model,
                   StateCallback onStateChanged = {});
+  // The community's call: `done` hears on the main queue whether the share
+  // went through, once it ended (never when it did not start).
+  void shareRelax(int type, const std::string& kind, const std::shared_ptr<RelaxArticleBase>& article,
+                  std::function<void(bool shared)> done) override;
 
   // The single call into the social client. No text and no link are left out.
   void shareToPlatform(int platform, const std::string& title, const std::optional<std::string>& text,

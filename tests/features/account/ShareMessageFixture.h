@@ -24,12 +24,7 @@ class ShareMessageFixture : public AccountFixture {
  protected:
   ShareMessageFixture() : messages_(app.identity()) {
     messages_.install([this](std::int64_t protocol, peer::AppServer::Action action) {
-      app.addAction(protocol, [this, action = std::move(action)](const peer::AppRequest& request) {
-        actionsBegun_.fetch_add(1);
-        auto reply = action(request);
-        actionsEnded_.fetch_add(1, std::memory_order_release);
-        return reply;
-      });
+      app.addAction(protocol, actions_.wrap(std::move(action)));
     });
     previousPush_ = svc::PushClient::install(push_);
     // All three families registered, so shares to each succeed unless scripted.
