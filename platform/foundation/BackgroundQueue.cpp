@@ -1,5 +1,10 @@
 #include "platform/foundation/BackgroundQueue.h"
 
+#include <exception>
+#include <string>
+
+#include "platform/foundation/Log.h"
+
 namespace fnd {
 
 BackgroundQueue::BackgroundQueue() : thread_([this] { run(); }) {}
@@ -40,7 +45,14 @@ void BackgroundQueue::run() {
     tasks_.pop_front();
     running_ = true;
     lock.unlock();
-    task();
+    try {
+      task();
+    } catch (const std::exception& e) {
+      // One task's fault must not end the thread the others run on.
+      writeLog("background task raised " + exceptionTypeName(e));
+    } catch (...) {
+      writeLog("background task raised");
+    }
     task = nullptr;
     lock.lock();
     running_ = false;

@@ -88,9 +88,14 @@ ImagePtr applyBlur(const ImagePtr& image, const BlurOptions& options) {
 }
 
 void applyBlurInBackground(ImagePtr image, BlurOptions options, std::function<void(ImagePtr)> done) {
-  fnd::BackgroundQueue::shared().post([image = std::move(image), options, done = std::move(done)]() mutable {
+  // The result goes to the queue of the caller; when that queue has gone by
+  // then (its interface with it), nobody waits for the picture.
+  const std::weak_ptr<fnd::MainQueue> caller = fnd::MainQueue::main();
+  fnd::BackgroundQueue::shared().post([image = std::move(image), options, caller, done = std::move(done)]() mutable {
     auto result = applyBlur(image, options);
-    fnd::postToMain([result = std::move(result), done = std::move(done)] {
+    const auto queue = caller.lock();
+    if (!queue) return;
+    queue->post([result = std::move(result), done = std::move(done)] {
       if (done) done(result);
     });
   });

@@ -8,6 +8,8 @@ if(NOT drawn EQUAL 0)
 endif()
 file(GLOB_RECURSE made RELATIVE ${OUT} ${OUT}/*)
 file(GLOB_RECURSE kept RELATIVE ${ASSETS} ${ASSETS}/*)
+# Pages written by hand (the article page's template) are resources, not drawings.
+list(FILTER kept EXCLUDE REGEX "\\.html$")
 list(SORT made)
 list(SORT kept)
 if(NOT made STREQUAL kept)
