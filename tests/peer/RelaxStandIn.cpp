@@ -89,7 +89,14 @@ json relaxCommentJson(std::int64_t id, const std::string& nickname, const std::s
   return comment;
 }
 
-RelaxCommentStore::RelaxCommentStore(int count, int hot) {
+RelaxCommentStore::RelaxCommentStore(int count, int hot) { reset(count, hot); }
+
+void RelaxCommentStore::reset(int count, int hot) {
+  std::lock_guard lock(mutex_);
+  comments_.clear();
+  hot_.clear();
+  replies_.clear();
+  failNext_ = false;
   const int totals[] = {0, 2, 5, 7};
   for (int i = 0; i < count; ++i) {
     const std::int64_t id = 1000 + i;

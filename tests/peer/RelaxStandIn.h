@@ -39,6 +39,8 @@ nlohmann::json relaxReplyJson(std::int64_t id, std::int64_t commentId, const std
 class RelaxCommentStore {
  public:
   explicit RelaxCommentStore(int count = 24, int hot = 2);
+  // Starts again with `count` comments, `hot` of them hot; safe while the stand-in answers.
+  void reset(int count, int hot);
 
   // 101606 [id, user, 0, 20] -> [article, hot, page 0, total, related]
   AppReply detail(const AppRequest& request, const nlohmann::json& article, const nlohmann::json& related) const;

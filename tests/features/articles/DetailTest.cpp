@@ -104,7 +104,7 @@ TEST_F(DetailTest, TwentyFirstCommentsKeepTheFooterNineteenEndIt) {
   auto full = showDetail(text());
   EXPECT_EQ(full->commentList()->size(), 20u);
   EXPECT_FALSE(footerEnded(*full));
-  store_ = std::make_shared<peer::RelaxCommentStore>(19, 0);
+  store_->reset(19, 0);
   auto short_ = showDetail(text());
   EXPECT_EQ(short_->commentList()->size(), 19u);
   EXPECT_TRUE(footerEnded(*short_));
