@@ -2,6 +2,7 @@
 
 #include "features/school/upload/SchoolPhotoCropViewController.h"
 #include "features/school/upload/UploadSchoolView.h"
+#include "features/school/upload/UploadSchoolViewController.h"
 #include "platform/foundation/BackgroundQueue.h"
 #include "tests/features/school/SchoolFixture.h"
 
@@ -22,7 +23,8 @@ class SchoolScreens : public SchoolFixture {
   }
 };
 
-// The choice chain, a school page, a part's photos, a photo, the part chooser.
+// The choice chain, a school page, a part's photos, a photo, the part chooser,
+// the campus crop and the campus upload.
 TEST_F(SchoolScreens, Screenshots) {
   signInWithSchool();
   auto grades = std::make_shared<SelectGradeViewController>();
@@ -90,6 +92,13 @@ TEST_F(SchoolScreens, Screenshots) {
   crop->setImage(ui::Image::fromBitmap(fnd::decodeImage(bytes)));
   open({crop});
   apptest::saveScreenshot(d_, "school-campus-crop");
+  back();
+
+  auto upload = std::make_shared<UploadSchoolViewController>();
+  upload->setSchool(page->school());
+  upload->setSchoolCampus(page->schoolCampusList()->item(0));
+  open({upload});
+  apptest::saveScreenshot(d_, "school-campus-upload");
 }
 
 }  // namespace
