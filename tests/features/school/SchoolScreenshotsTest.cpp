@@ -63,6 +63,13 @@ TEST_F(SchoolScreens, Screenshots) {
   open({page});
   replied(120001);
   settlePictures();
+  // The covers come on the image loader's threads: each in place of its placeholder.
+  EXPECT_TRUE(d_.runUntil([&] {
+    for (std::size_t i = 0; i < page->partPictures().size(); ++i) {
+      if (page->partPictures()[i]->image() == ui::Image::named("school_yard_placeholder" + std::to_string(i))) return false;
+    }
+    return true;
+  }));
   apptest::saveScreenshot(d_, "school-page");
 
   auto panel = UploadSchoolView::uploadViewWithCampus(page->schoolCampusList());
@@ -77,14 +84,25 @@ TEST_F(SchoolScreens, Screenshots) {
   settle();
   replied(120003);
   settlePictures();
-  apptest::saveScreenshot(d_, "school-part-list");
-
   auto parts = topAs<SelectSchoolPartViewController>();
   ASSERT_TRUE(parts);
+  EXPECT_TRUE(d_.runUntil([&] {
+    for (const auto& cell : parts->collectionView()->visibleCells()) {
+      auto item = std::static_pointer_cast<SchoolPartCell>(cell);
+      if (item->avatarImageView()->image() == ui::Image::named("common_book_default")) return false;
+    }
+    return true;
+  }));
+  apptest::saveScreenshot(d_, "school-part-list");
+
   parts->collectionViewDidSelectItemAtIndexPath(*parts->collectionView(), ui::IndexPath::forItem(0, 0));
   settle();
   replied(120004);
   settlePictures();
+  auto detail = topAs<SchoolDetailViewController>();
+  ASSERT_TRUE(detail);
+  EXPECT_TRUE(d_.runUntil(
+      [&] { return detail->avatarImageView()->image() != ui::Image::named("school_yard_detail_placholde"); }));
   apptest::saveScreenshot(d_, "school-photo-detail");
 
   auto crop = std::make_shared<SchoolPhotoCropViewController>();
