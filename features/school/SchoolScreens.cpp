@@ -7,6 +7,7 @@
 #include "features/school/choose/SelectGradeViewController.h"
 #include "features/school/choose/SelectSchoolTypeViewController.h"
 #include "features/school/choose/SelectSchoolViewController.h"
+#include "features/school/upload/UploadSchoolViewController.h"
 #include "features/school/yard/SchoolDetailViewController.h"
 #include "features/school/yard/SelectSchoolPartViewController.h"
 #include "features/school/yard/SelectSchoolYardViewController.h"
@@ -65,6 +66,7 @@ void registerScreens() {
   ScreenRegistry::registerScreen<SelectSchoolYardViewController>();
   ScreenRegistry::registerScreen<SelectSchoolPartViewController>();
   ScreenRegistry::registerScreen<SchoolDetailViewController>();
+  ScreenRegistry::registerScreen<UploadSchoolViewController>();
   for (const char* name : {kInviteScreen, kUserDetailScreen, kUploadPaperInfoScreen}) {
     if (ScreenRegistry::isRegistered(name)) continue;
     const std::string className = name;
