@@ -39,6 +39,8 @@ class RelaxTabTest : public articlestest::ArticlesFixture {
       return peer::AppReply::success(json::array({categories_}));
     });
     onAction(101626, [this](const peer::AppRequest& r) {
+      ++listsAsked_;
+      if (holdLists_) listGate_.passWithin(std::chrono::seconds(10));
       if (listFails_.exchange(false)) return peer::AppReply::failure(-1, "网络不给力");
       const auto& a = r.reqJson["args"];
       return peer::AppReply::success(json::array(
@@ -91,6 +93,9 @@ class RelaxTabTest : public articlestest::ArticlesFixture {
   json categories_ = peer::relaxCategoriesJson();
   std::atomic<bool> holdCategories_{false};
   peer::Gate categoriesGate_;
+  std::atomic<bool> holdLists_{false};
+  std::atomic<int> listsAsked_{0};
+  peer::Gate listGate_;
   std::atomic<bool> categoriesFail_{false};
   std::atomic<bool> listFails_{false};
   std::atomic<bool> themeArticles_{true};
@@ -324,6 +329,25 @@ TEST_F(RelaxTabTest, AThemeRowOpensTheThemeWithItsHeaderAndArticles) {
   EXPECT_TRUE(theme->dataSource().empty());
   EXPECT_TRUE(theme->tableView()->tableHeaderView());
   EXPECT_FALSE(theme->tableView()->refreshHeader()->isRefreshing());
+}
+
+TEST_F(RelaxTabTest, ATabThatGoesWhileItsRequestsRunHearsNothing) {
+  holdLists_ = true;
+  auto tab = showTab();
+  ASSERT_TRUE(waitFor(101625, 1));
+  d_.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(d_.runUntil([&] { return listsAsked_ == 1; }));
+  std::weak_ptr<KPRelaxViewController> gone = tab;
+  std::weak_ptr<RelaxHomeChildViewController> page = tab->pages()[0];
+  tab.reset();
+  showTabs({std::make_shared<BaseViewController>()});
+  settle();
+  EXPECT_TRUE(gone.expired());
+  EXPECT_TRUE(page.expired());
+  listGate_.open();
+  ASSERT_TRUE(waitFor(101626, 1));
+  auto stored = database_->getRelaxListWithCategoryId(1);
+  EXPECT_TRUE(!stored || stored->size() == 0) << "nobody took the reply";
 }
 
 TEST_F(RelaxTabTest, Screenshots) {
