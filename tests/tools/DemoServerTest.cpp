@@ -752,3 +752,23 @@ TEST(DemoServer, TranslatesWithItsKeyAndServesTheQuestionnaireAndFeedback) {
 }
 
 }  // namespace
+
+// The community tab: its categories, a page of a category, a theme, and a text
+// article whose pictures lie on the server's own image root.
+TEST(DemoServer, CommunityCategoriesListsAndThemes) {
+  demo::DemoServer server(config());
+  const nlohmann::json categories = post(server, "device-a", 101625, nlohmann::json::array());
+  ASSERT_EQ(categories["code"], 1);
+  ASSERT_EQ(categories["args"][0].size(), 5u);
+  const std::int64_t category = categories["args"][0][0]["id"];
+  const nlohmann::json page = post(server, "device-a", 101626, {1, category, -1, 8});
+  ASSERT_EQ(page["args"][0].size(), 8u);
+  EXPECT_EQ(page["args"][0][0]["id"], category * 1000 + 8);
+  const nlohmann::json theme = post(server, "device-a", 101631, {{{"id", category * 1000 + 1}, {"type", 2}}});
+  ASSERT_EQ(theme["args"].size(), 2u);
+  EXPECT_TRUE(theme["args"][0].contains("relax_text"));
+  EXPECT_FALSE(theme["args"][1].empty());
+  const nlohmann::json detail = post(server, "device-a", 101606, {category * 1000, 0, 0, 20});
+  const std::string body = detail["args"][0]["mixed_relax_text"];
+  EXPECT_NE(body.find(server.imageRoot() + "/relax_article/body/a_1.png"), std::string::npos);
+}

@@ -447,6 +447,18 @@ std::optional<std::string> Pictures::draw(const std::string& path) {
     if (!id) return std::nullopt;
     return mPainter->problem(*id);
   }
+  // The community's pictures: article thumbnails, picture articles' pictures and article bodies.
+  for (const auto& [root, label, w, h] : {std::tuple{"/relax_article/relax_article_thumbnail/", "", 300, 200},
+                                          std::tuple{"/relax_article/relax_article_original/", "图片", 640, 480},
+                                          std::tuple{"/relax_article/body/", "插图", 600, 360}}) {
+    if (const auto rest = under(root)) {
+      if (*rest == "t_theme.png") return mPainter->campus("寒假读书计划", 7, 640, 200);
+      const std::size_t bar = rest->find('_');
+      const auto n = bar == std::string_view::npos ? std::nullopt : pngId(rest->substr(bar + 1));
+      if (!n || *n < 1 || *n > 9) return std::nullopt;
+      return mPainter->campus(std::string(label) + (*label ? " " : "") + std::to_string(*n), *n + 2, w, h);
+    }
+  }
   if (const auto rest = under("/subject/logo/")) {
     const auto id = pngId(*rest);
     const Subject* subject = id ? mCatalogue.subject(*id) : nullptr;

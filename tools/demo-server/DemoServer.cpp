@@ -34,9 +34,10 @@ DemoServer::DemoServer(Config config)
       mPictures(mCatalogue),
       mAccounts(20001),
       mSchools(demoSchoolData()),
-      mContext{mConfig, mCatalogue, mState, &mAccounts, &mSchools},
+      mContext{mConfig, mCatalogue, mState, &mAccounts, &mSchools, {}},
       mApp(mConfig.signingKey, listening(mConfig)),
       mImages(mApp.http(), mConfig.imageKey) {
+  mContext.imageRoot = mImages.rootUrl();
   mAccounts.addAccount(demoUser(mContext), mConfig.password);
   mAccounts.setLoginMessages(demoLoginMessages());
   // Head images uploaded in this run are served from the head photo folder.
