@@ -231,6 +231,11 @@ void PaperLibrary::addPage(std::int64_t paperId, json page) {
   (*paper)["img_num"] = (*paper)["paperImgList"].size();
 }
 
+void PaperLibrary::setField(std::int64_t id, const std::string& key, json value) {
+  std::lock_guard lock(mutex_);
+  if (json* paper = find(id)) (*paper)[key] = std::move(value);
+}
+
 std::vector<std::int64_t> PaperLibrary::ids() const {
   std::lock_guard lock(mutex_);
   std::vector<std::int64_t> out;

@@ -55,6 +55,9 @@ class PaperLibrary {
   // A page sent for a paper (110031) joins its page list.
   void addPage(std::int64_t paperId, nlohmann::json page);
 
+  // Changes one field of a paper as the server keeps it.
+  void setField(std::int64_t id, const std::string& key, nlohmann::json value);
+
   std::vector<std::int64_t> ids() const;
   std::vector<nlohmann::json> feedbacks() const;
   nlohmann::json paper(std::int64_t id) const;
