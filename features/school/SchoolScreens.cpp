@@ -8,6 +8,7 @@
 #include "features/school/choose/SelectSchoolTypeViewController.h"
 #include "features/school/choose/SelectSchoolViewController.h"
 #include "features/school/upload/UploadSchoolViewController.h"
+#include "features/school/upload/UploadPaperInfoViewController.h"
 #include "features/school/yard/SchoolDetailViewController.h"
 #include "features/school/yard/SelectSchoolPartViewController.h"
 #include "features/school/yard/SelectSchoolYardViewController.h"
@@ -67,6 +68,8 @@ void registerScreens() {
   ScreenRegistry::registerScreen<SelectSchoolPartViewController>();
   ScreenRegistry::registerScreen<SchoolDetailViewController>();
   ScreenRegistry::registerScreen<UploadSchoolViewController>();
+  // The paper form, where the chain's upload mode starts and ends.
+  ScreenRegistry::registerScreen<UploadPaperInfoViewController>();
   for (const char* name : {kInviteScreen, kUserDetailScreen, kUploadPaperInfoScreen}) {
     if (ScreenRegistry::isRegistered(name)) continue;
     const std::string className = name;

@@ -7,6 +7,8 @@
 #include "features/zone/MyAnswerListViewController.h"
 #include "features/zone/MyWrongEditViewController.h"
 #include "features/zone/MyWrongListViewController.h"
+#include "features/zone/paper/MyPaperListViewController.h"
+#include "features/zone/paper/PaperDetailViewController.h"
 
 namespace {
 
@@ -40,6 +42,9 @@ void registerScreens() {
   ScreenRegistry::registerScreen<MyWrongListViewController>();
   ScreenRegistry::registerScreen<MyWrongEditViewController>();
   BannerScreens::registerScreen();
+  // My papers and a paper's detail.
+  ScreenRegistry::registerScreen<MyPaperListViewController>();
+  ScreenRegistry::registerScreen<PaperDetailViewController>();
   if (!ScreenRegistry::isRegistered(kRelaxDetailScreen)) {
     ScreenRegistry::registerScreen(kRelaxDetailScreen,
                                    [] { return std::make_shared<RelaxDetailPlaceholder>(kRelaxDetailScreen); });
