@@ -7,6 +7,7 @@
 #include "features/school/choose/SelectGradeViewController.h"
 #include "features/school/choose/SelectSchoolTypeViewController.h"
 #include "features/school/choose/SelectSchoolViewController.h"
+#include "features/school/library/SchoolBadgeViewController.h"
 #include "features/school/yard/SchoolDetailViewController.h"
 #include "features/school/yard/SelectSchoolPartViewController.h"
 #include "features/school/yard/SelectSchoolYardViewController.h"
@@ -65,6 +66,8 @@ void registerScreens() {
   ScreenRegistry::registerScreen<SelectSchoolYardViewController>();
   ScreenRegistry::registerScreen<SelectSchoolPartViewController>();
   ScreenRegistry::registerScreen<SchoolDetailViewController>();
+  // The school chooser of the paper library.
+  ScreenRegistry::registerScreen<SchoolBadgeViewController>();
   for (const char* name : {kInviteScreen, kUserDetailScreen, kUploadPaperInfoScreen}) {
     if (ScreenRegistry::isRegistered(name)) continue;
     const std::string className = name;

@@ -7,6 +7,7 @@
 #include "features/zone/MyAnswerListViewController.h"
 #include "features/zone/MyWrongEditViewController.h"
 #include "features/zone/MyWrongListViewController.h"
+#include "features/zone/PaperScreens.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ void registerScreens() {
   ScreenRegistry::registerScreen<MyWrongListViewController>();
   ScreenRegistry::registerScreen<MyWrongEditViewController>();
   BannerScreens::registerScreen();
+  // The school paper library: its home and a school's papers.
+  PaperScreens::registerScreens();
   if (!ScreenRegistry::isRegistered(kRelaxDetailScreen)) {
     ScreenRegistry::registerScreen(kRelaxDetailScreen,
                                    [] { return std::make_shared<RelaxDetailPlaceholder>(kRelaxDetailScreen); });
