@@ -20,13 +20,28 @@ class PaperLibraryScreens : public PaperLibraryFixture {
       d_.advance(std::chrono::milliseconds(100));
     }
   }
+  // Waits until every shown badge of a school with a logo on the server shows it.
+  void settleBadges(SchoolBadgeView& badges) {
+    d_.runUntil([&] {
+      for (const auto& cell : badges.collectionView()->visibleCells()) {
+        auto badge = std::static_pointer_cast<SchoolBadgeCell>(cell);
+        const auto& school = badge->school();
+        if (!school || !school->hasSchoolLogo() || school->getId() == library_.options().missingLogoSchool) continue;
+        if (ui::testing::imageNameOf(*badge->schoolBadgeView()) == std::optional<std::string>(SchoolBadgeCell::kPlaceholder)) {
+          return false;
+        }
+      }
+      return true;
+    });
+    settlePictures();
+  }
 };
 
 // The home, a school's papers at rest and collapsed, and the school chooser.
 TEST_F(PaperLibraryScreens, Screenshots) {
   slowLogo_->open();
-  openHome();
-  settlePictures();
+  auto home = openHome();
+  settleBadges(*home->badgeView());
   apptest::saveScreenshot(d_, "paper-home");
 
   ASSERT_TRUE(d_.tap(byText("实验中学")));
@@ -48,7 +63,9 @@ TEST_F(PaperLibraryScreens, Screenshots) {
 
   ASSERT_TRUE(d_.tap(byText(SchoolPaperListViewController::kChangeSchoolTitle)));
   ASSERT_TRUE(waitFor(110026, 1));
-  settlePictures();
+  auto chooser = std::dynamic_pointer_cast<SchoolBadgeViewController>(top());
+  ASSERT_TRUE(chooser);
+  settleBadges(*chooser->schoolBadgeView());
   apptest::saveScreenshot(d_, "paper-school-badges");
 }
 
