@@ -9,6 +9,7 @@
 #include "features/school/choose/SelectSchoolViewController.h"
 #include "features/school/upload/UploadSchoolViewController.h"
 #include "features/school/upload/UploadPaperInfoViewController.h"
+#include "features/school/library/SchoolBadgeViewController.h"
 #include "features/school/yard/SchoolDetailViewController.h"
 #include "features/school/yard/SelectSchoolPartViewController.h"
 #include "features/school/yard/SelectSchoolYardViewController.h"
@@ -70,6 +71,8 @@ void registerScreens() {
   ScreenRegistry::registerScreen<UploadSchoolViewController>();
   // The paper form, where the chain's upload mode starts and ends.
   ScreenRegistry::registerScreen<UploadPaperInfoViewController>();
+  // The school chooser of the paper library.
+  ScreenRegistry::registerScreen<SchoolBadgeViewController>();
   for (const char* name : {kInviteScreen, kUserDetailScreen, kUploadPaperInfoScreen}) {
     if (ScreenRegistry::isRegistered(name)) continue;
     const std::string className = name;

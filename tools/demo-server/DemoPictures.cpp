@@ -421,6 +421,12 @@ std::optional<std::string> Pictures::draw(const std::string& path) {
       if (!id || *id < 1 || *id > 4) return std::nullopt;
       return mPainter->campus(parts[*id - 1], *id + 4, 100, 100);
     }
+    // The paper library's school logos ("logo_<school id>.png").
+    if (const auto rest = under("/school/school_logo/")) {
+      const auto id = number(*rest, "logo_");
+      if (!id) return std::nullopt;
+      return mPainter->campus("校徽", *id, 150, 150);
+    }
     for (const auto& [root, prefix, w, h] : {std::tuple{"/school/school_campus/", "p", 640, 800},
                                              std::tuple{"/school/school_campus_thumb/", "t", 275, 387}}) {
       if (const auto rest = under(root)) {

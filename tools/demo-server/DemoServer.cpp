@@ -89,6 +89,11 @@ DemoServer::DemoServer(Config config)
     mApp.addAction(110002, [n = mNotebook](const peer::AppRequest& r) { return n->save(r); });
     mApp.addAction(110005, [n = mNotebook](const peer::AppRequest& r) { return n->remove(r); });
   }
+  // The school paper library: recommended schools with drawn logos, their papers.
+  mPaperLibrary = std::make_shared<peer::PaperLibrary>();
+  mPaperLibrary->install([this](std::int64_t protocol, peer::AppServer::Action action) {
+    mApp.addAction(protocol, std::move(action));
+  });
   // Devices signed in before a restart stay signed in.
   for (const auto& [uuid, user] : mState.devices()) mApp.identity().signIn(uuid, user);
   mImages.setSource([this](const std::string& path) { return mPictures.find(path); });

@@ -8,6 +8,7 @@
 #include "tests/peer/AdvertServer.h"
 #include "tests/peer/AppServer.h"
 #include "tests/peer/ImageServer.h"
+#include "tests/peer/PaperLibraryStandIn.h"
 #include "tests/peer/ZoneStandIn.h"
 #include "tools/demo-server/DemoActions.h"
 #include "tools/demo-server/DemoCatalogue.h"
@@ -54,6 +55,7 @@ class DemoServer {
   peer::ImageServer mImages;  // on the port of mApp; gives its route back first
   std::unique_ptr<peer::AdvertServer> mAdverts;  // with adverts on, on the port of mApp
   std::shared_ptr<peer::WrongNotebook> mNotebook;  // the demo user's wrong questions
+  std::shared_ptr<peer::PaperLibrary> mPaperLibrary;  // the school paper library
 };
 
 }  // namespace demo
