@@ -160,11 +160,7 @@ const std::shared_ptr<ui::ImageView>& SchoolPaperListViewController::noResultVie
 void SchoolPaperListViewController::changeSchoolAction() {
   auto navigation = navigationController();
   if (!navigation) return;
-  const auto& stack = navigation->viewControllers();
-  std::shared_ptr<ui::ViewController> below;
-  for (std::size_t i = 1; i < stack.size(); ++i) {
-    if (stack[i].get() == this) below = stack[i - 1];
-  }
+  auto below = PaperLibraryScreens::screenBelow(*this);
   if (!below) return;
   if (below->className() == PaperLibraryScreens::kPaperHomeScreen) {
     auto chooser = ScreenRegistry::create(PaperLibraryScreens::kSchoolBadgeScreen);

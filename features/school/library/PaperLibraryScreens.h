@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "models/community/AreasAndSchools.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
 
 // How the school chooser reaches the paper screens of the zone, which it
 // makes by class name and may not include.
@@ -11,6 +13,18 @@ namespace PaperLibraryScreens {
 inline constexpr const char* kPaperHomeScreen = "PaperHomeViewController";
 inline constexpr const char* kSchoolPaperListScreen = "SchoolPaperListViewController";
 inline constexpr const char* kSchoolBadgeScreen = "SchoolBadgeViewController";
+
+// The screen directly below `screen` on its navigation stack (null: none),
+// which decides where a chosen school goes.
+inline std::shared_ptr<ui::ViewController> screenBelow(const ui::ViewController& screen) {
+  auto navigation = screen.navigationController();
+  if (!navigation) return nullptr;
+  const auto& stack = navigation->viewControllers();
+  for (std::size_t i = 1; i < stack.size(); ++i) {
+    if (stack[i].get() == &screen) return stack[i - 1];
+  }
+  return nullptr;
+}
 
 }  // namespace PaperLibraryScreens
 

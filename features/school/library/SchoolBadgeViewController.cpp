@@ -15,17 +15,6 @@ std::shared_ptr<SchoolBadgeViewController> lockBadges(const std::weak_ptr<ui::Vi
   return std::static_pointer_cast<SchoolBadgeViewController>(weak.lock());
 }
 
-// The screen directly below `screen` on its navigation stack.
-std::shared_ptr<ui::ViewController> screenBelow(const ui::ViewController& screen) {
-  auto navigation = screen.navigationController();
-  if (!navigation) return nullptr;
-  const auto& stack = navigation->viewControllers();
-  for (std::size_t i = 1; i < stack.size(); ++i) {
-    if (stack[i].get() == &screen) return stack[i - 1];
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 void SchoolBadgeViewController::viewDidLoad() {
@@ -120,7 +109,7 @@ void SchoolBadgeViewController::setSelectedSchool() {
 void SchoolBadgeViewController::schoolBadgeViewSchoolDidClicked(std::size_t index) {
   if (auto badges = schoolBadgeView()) badges->setSelectedIndex(index);
   auto school = index < list_->size() ? list_->item(index) : nullptr;
-  auto below = screenBelow(*this);
+  auto below = PaperLibraryScreens::screenBelow(*this);
   auto navigation = navigationController();
   if (!below || !navigation || !school) return;
   if (below->className() == PaperLibraryScreens::kPaperHomeScreen) {
