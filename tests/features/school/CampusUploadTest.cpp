@@ -10,6 +10,7 @@
 #include "platform/services/MapClient.h"
 #include "platform/ui/Window.h"
 #include "tests/features/school/SchoolFixture.h"
+#include "tests/peer/Gate.h"
 
 namespace {
 
@@ -26,13 +27,6 @@ class CampusUploadTest : public SchoolFixture {
   }
   ~CampusUploadTest() override { svc::MapService::install(previousMap_); }
 
-  std::shared_ptr<SelectSchoolYardViewController> openPage(std::int64_t schoolId) {
-    auto page = std::make_shared<SelectSchoolYardViewController>();
-    page->setSchoolID(schoolId);
-    open({page});
-    replied(120001);
-    return page;
-  }
   std::shared_ptr<UploadSchoolView> panel() const {
     for (const auto& view : d_.window()->subviews()) {
       if (auto found = std::dynamic_pointer_cast<UploadSchoolView>(view)) return found;
@@ -193,6 +187,35 @@ TEST_F(CampusUploadTest, AFailureKeepsTheCropScreenAndTheNextConfirmSends) {
   EXPECT_EQ(record["longitude"], 0);
   EXPECT_EQ(schools_.photoCount(88, 1), before + 1);
   EXPECT_TRUE(topAs<SelectSchoolPartViewController>());
+  EXPECT_TRUE(uploadFolderEmpty());
+}
+
+TEST_F(CampusUploadTest, LeavingWhileThePhotoIsSentLeavesNothingBehind) {
+  signInWithSchool();
+  auto gate = std::make_shared<peer::Gate>();
+  app.addAction(120002, actions_.wrap([gate, this](const peer::AppRequest& r) {
+    gate->passWithin(std::chrono::seconds(10));
+    return schools_.upload(r);
+  }));
+  auto page = openPage(88);
+  const std::size_t before = schools_.photoCount(88, 1);
+  page->uploadSchoolViewButtonDidClicked(page->schoolCampusList()->item(0));
+  settle();
+  std::weak_ptr<UploadSchoolViewController> upload = topAs<UploadSchoolViewController>();
+  ASSERT_TRUE(upload.lock());
+  auto crop = choosePhoto(*upload.lock(), "拍照上传");
+  ASSERT_TRUE(crop);
+  // The loading view holds taps; the confirm runs as a tap would.
+  crop->searchBtnClick();
+  crop.reset();
+  navigation()->popToRootViewControllerAnimated(false);
+  settle();
+  EXPECT_TRUE(upload.expired());
+  here(32.05, 118.78);
+  gate->open();
+  replied(120002);
+  EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+  EXPECT_EQ(schools_.photoCount(88, 1), before + 1);
   EXPECT_TRUE(uploadFolderEmpty());
 }
 

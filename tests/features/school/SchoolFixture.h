@@ -147,6 +147,15 @@ class SchoolFixture : public AccountFixture {
     settle();
   }
 
+  // A school's page, opened and answered.
+  std::shared_ptr<SelectSchoolYardViewController> openPage(std::int64_t schoolId) {
+    auto page = std::make_shared<SelectSchoolYardViewController>();
+    page->setSchoolID(schoolId);
+    open({page});
+    replied(120001);
+    return page;
+  }
+
   std::shared_ptr<ui::ViewController> top() const { return navigation()->topViewController(); }
   template <class T>
   std::shared_ptr<T> topAs() const {

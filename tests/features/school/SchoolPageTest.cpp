@@ -11,13 +11,6 @@ using namespace schooltest;
 
 class SchoolPageTest : public SchoolFixture {
  protected:
-  std::shared_ptr<SelectSchoolYardViewController> openPage(std::int64_t schoolId) {
-    auto page = std::make_shared<SelectSchoolYardViewController>();
-    page->setSchoolID(schoolId);
-    open({page});
-    replied(120001);
-    return page;
-  }
   std::size_t requestsOfCount(std::int64_t protocol) const { return requestsOf(protocol).size(); }
   // The row the count, the divider and the button make, or the count alone.
   static bool centredAlone(const SelectSchoolYardViewController& page) {
