@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "tests/peer/AdvertServer.h"
 #include "tests/peer/AppServer.h"
 #include "tests/peer/ImageServer.h"
+#include "tests/peer/PaperStandIn.h"
 #include "tests/peer/ZoneStandIn.h"
 #include "tools/demo-server/DemoActions.h"
 #include "tools/demo-server/DemoCatalogue.h"
@@ -54,6 +56,8 @@ class DemoServer {
   peer::ImageServer mImages;  // on the port of mApp; gives its route back first
   std::unique_ptr<peer::AdvertServer> mAdverts;  // with adverts on, on the port of mApp
   std::shared_ptr<peer::WrongNotebook> mNotebook;  // the demo user's wrong questions
+  std::shared_ptr<peer::PaperLibrary> mPapers;     // the demo user's test papers
+  std::atomic<int> mSentPages{0};                  // pages sent to papers in this run
 };
 
 }  // namespace demo

@@ -98,7 +98,7 @@ class PaperFixture : public uploadtest::UploadFixture {
     for (const auto& page : paper["paperImgList"]) {
       const std::string file = page["paper_img"];
       images.addImage("/zone/paper/" + file, zonetest::pngOf(0xF0F0F0, {120, 160}));
-      images.addImage("/zone/paper_thumb/" + file, zonetest::pngOf(0xD0D0D0, {60, 80}));
+      images.addImage("/zone/paper_thumb/" + file, zonetest::pngOf(0xDCE8F5, {60, 80}));
     }
   }
 
