@@ -772,3 +772,27 @@ TEST(DemoServer, CommunityCategoriesListsAndThemes) {
   const std::string body = detail["args"][0]["mixed_relax_text"];
   EXPECT_NE(body.find(server.imageRoot() + "/relax_article/body/a_1.png"), std::string::npos);
 }
+
+namespace {
+
+TEST(DemoServer, ThePupilsPapersListOpenCollectAndGrow) {
+  demo::DemoServer server(config({}));
+  ASSERT_EQ(post(server, "device-a", 110001, {{{"account", kAccount}, {"password", kPassword}}})["code"], 1);
+  const nlohmann::json all = {{"user_id", demo::kDemoUserId}, {"subject_id", -1}};
+  const nlohmann::json rows = post(server, "device-a", 110028, {all, 0, 20, -1})["args"][0];
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0]["flag"], 1);
+  EXPECT_EQ(rows[4]["flag"], 2);
+  const nlohmann::json detail = post(server, "device-a", 110029, {{{"id", 5201}, {"user_id", demo::kDemoUserId}}})["args"][0];
+  EXPECT_EQ(detail["paperImgList"].size(), 3u);
+  EXPECT_EQ(post(server, "device-a", 110032, {{{"paper_id", 5201}, {"user_id", demo::kDemoUserId}, {"type", 1}}})["code"], 1);
+  const nlohmann::json created = post(server, "device-a", 110030,
+                                      {{{"user_id", demo::kDemoUserId}, {"school_name", "北京四中"}, {"subject_id", 2}}})["args"][0];
+  EXPECT_EQ(created["paper_name"], "北京四中");
+  EXPECT_EQ(post(server, "device-a", 110028, {all, 0, 20, -1})["args"][0].size(), 7u);
+  // Nobody else's list is given on this device.
+  EXPECT_EQ(post(server, "device-a", 110028, {{{"user_id", 77}, {"subject_id", -1}}, 0, 20, -1})["code"],
+            peer::AppIdentity::kCodeForbidden);
+}
+
+}  // namespace

@@ -465,6 +465,16 @@ std::optional<std::string> Pictures::draw(const std::string& path) {
       return mPainter->campus(std::string(label) + (*label ? " " : "") + std::to_string(*n), *n + 2, w, h);
     }
   }
+  // The demo papers' pages: "paper_<id>_<n>.png", full size and thumbnail.
+  for (const auto& [root, w, h] : {std::tuple{"/zone/paper/paper_", 600, 800}, std::tuple{"/zone/paper_thumb/paper_", 150, 200}}) {
+    if (const auto rest = under(root)) {
+      const std::size_t bar = rest->find('_');
+      const auto id = bar == std::string_view::npos ? std::nullopt : number(rest->substr(0, bar));
+      const auto n = bar == std::string_view::npos ? std::nullopt : pngId(rest->substr(bar + 1));
+      if (!id || !n || *n < 1 || *n > 20) return std::nullopt;
+      return mPainter->campus("试卷 第" + std::to_string(*n) + "页", *id * 31 + *n, w, h);
+    }
+  }
   if (const auto rest = under("/subject/logo/")) {
     const auto id = pngId(*rest);
     const Subject* subject = id ? mCatalogue.subject(*id) : nullptr;

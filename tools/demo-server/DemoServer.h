@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "tests/peer/AppServer.h"
 #include "tests/peer/ImageServer.h"
 #include "tests/peer/PaperLibraryStandIn.h"
+#include "tests/peer/PaperStandIn.h"
 #include "tests/peer/ZoneStandIn.h"
 #include "tools/demo-server/DemoActions.h"
 #include "tools/demo-server/DemoCatalogue.h"
@@ -56,6 +58,8 @@ class DemoServer {
   std::unique_ptr<peer::AdvertServer> mAdverts;  // with adverts on, on the port of mApp
   std::shared_ptr<peer::WrongNotebook> mNotebook;  // the demo user's wrong questions
   std::shared_ptr<peer::PaperLibrary> mPaperLibrary;  // the school paper library
+  std::shared_ptr<peer::PaperShelf> mPapers;       // the demo user's test papers
+  std::atomic<int> mSentPages{0};                  // pages sent to papers in this run
 };
 
 }  // namespace demo

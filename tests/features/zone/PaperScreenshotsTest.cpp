@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/ShellFixture.h"
+#include "features/zone/paper/PaperDetailTableViewCell.h"
 #include "tests/features/zone/PaperFixture.h"
 
 namespace {
@@ -38,6 +39,10 @@ TEST_F(PaperScreens, Screenshots) {
     s.setModel(paper);
   });
   ASSERT_TRUE(waitFor(110029, 1));
+  d_.runUntil([&] {
+    auto cell = std::dynamic_pointer_cast<PaperDetailTableViewCell>(detail->tableView()->cellForRow({0, 0}));
+    return cell && cell->paperImageView()->image() && cell->paperImageView()->image()->name().empty();
+  });
   settlePictures();
   ASSERT_TRUE(d_.tap(detail->rightButton()));
   settlePictures();
