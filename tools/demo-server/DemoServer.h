@@ -8,6 +8,7 @@
 #include "tests/peer/AdvertServer.h"
 #include "tests/peer/AppServer.h"
 #include "tests/peer/ImageServer.h"
+#include "tests/peer/UploadStandIn.h"
 #include "tests/peer/ZoneStandIn.h"
 #include "tools/demo-server/DemoActions.h"
 #include "tools/demo-server/DemoCatalogue.h"
@@ -49,11 +50,14 @@ class DemoServer {
   Pictures mPictures;
   peer::AccountStandIn mAccounts;
   peer::SchoolStandIn mSchools;
+  peer::ZoneAnswerLibrary mOwnAnswers;  // the demo user's uploads of this run
   Context mContext;
   peer::AppServer mApp;
   peer::ImageServer mImages;  // on the port of mApp; gives its route back first
   std::unique_ptr<peer::AdvertServer> mAdverts;  // with adverts on, on the port of mApp
   std::shared_ptr<peer::WrongNotebook> mNotebook;  // the demo user's wrong questions
+  // New answers, book applications and pages; its handlers keep it while the server runs.
+  std::shared_ptr<peer::UploadStandIn> mUploads;
 };
 
 }  // namespace demo
