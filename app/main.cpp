@@ -19,6 +19,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ScreenRegistry.h"
+#include "features/school/camera/ImageCropAdjustments.h"
 #include "features/account/advert/AdvertManagerImpl.h"
 #include "features/account/common/AccountScreens.h"
 #include "features/composition/CompositionScreens.h"
@@ -330,6 +331,8 @@ int main(int argc, char** argv) {
   WritingToolsScreens::registerScreens();
   // The feedback tab with its advice lists and threads.
   FeedbackScreens::registerScreens();
+  // The crop view's and crop toolbar's adjustments, before any is made.
+  ImageCropAdjustments::install();
   // The advert system: the managers of the splashes, the lists and the zone.
   AdvertManagerImpl::install();
   // Sharing and push messages: the share manager and the payload handling.

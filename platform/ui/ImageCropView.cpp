@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 
 namespace ui {
@@ -21,6 +22,32 @@ void CropOverlayView::drawContent(Canvas& canvas) const {
                   Point{b.maxX(), b.maxY()}})
     canvas.fillEllipse({c.x - dot / 2, c.y - dot / 2, dot, dot}, white);
 }
+
+void CropTranslucencyView::drawContent(Canvas& canvas) const {
+  const Color frost = Color::gray(1, 0.25);
+  if (clearRect_.isEmpty()) {
+    canvas.fillRect(bounds(), frost);
+    return;
+  }
+  for (const Rect& r : crop::coverFrames(clearRect_, bounds().size)) canvas.fillRect(r, frost);
+}
+
+namespace {
+
+ImageCropView::Hooks& cropViewHooks() {
+  static ImageCropView::Hooks hooks;
+  return hooks;
+}
+
+ImageCropToolbar::Hooks& toolbarHooks() {
+  static ImageCropToolbar::Hooks hooks;
+  return hooks;
+}
+
+}  // namespace
+
+void ImageCropView::setHooks(Hooks hooks) { cropViewHooks() = std::move(hooks); }
+const ImageCropView::Hooks& ImageCropView::hooks() { return cropViewHooks(); }
 
 // The scroll view's zooming and the box drag's gate, on behalf of the crop view.
 class ImageCropView::Delegates final : public ScrollViewDelegate, public GestureRecognizerDelegate {
@@ -68,6 +95,20 @@ ImageCropView::ImageCropView(const Rect& frame, ImagePtr image) : View(frame), i
 ImageCropView::~ImageCropView() = default;
 
 void ImageCropView::build() {
+  const Hooks& hooks = cropViewHooks();
+  if (hooks.setup) {
+    hooks.setup(*this, [this] { setup(); });
+  } else {
+    setup();
+  }
+  if (hooks.layoutInitialImage) {
+    hooks.layoutInitialImage(*this, [this] { layoutInitialImage(); });
+  } else {
+    layoutInitialImage();
+  }
+}
+
+void ImageCropView::setup() {
   delegates_ = std::make_shared<Delegates>(*this);
   scrollView_ = std::make_shared<ScrollView>(Rect{{0, 0}, bounds().size});
   scrollView_->setBackgroundColor(Color::white());
@@ -91,6 +132,9 @@ void ImageCropView::build() {
     cover->setUserInteractionEnabled(false);
     addSubview(cover);
   }
+  translucency_ = std::make_shared<CropTranslucencyView>(Rect{{0, 0}, bounds().size});
+  translucency_->setUserInteractionEnabled(false);
+  addSubview(translucency_);
   // Touches inside the box stop at the overlay: they neither pan nor zoom the photo.
   overlay_ = std::make_shared<CropOverlayView>();
   addSubview(overlay_);
@@ -105,16 +149,42 @@ void ImageCropView::build() {
     }
     dragBox(p);
     if (r.state() == State::Ended || r.state() == State::Cancelled) {
-      moveCropBoxToCenter();
+      moveCroppedContentToCenter(true);
       grippedEdge_ = CropEdge::None;
     }
   });
   cropPan_->setDelegate(delegates_);
   addGestureRecognizer(cropPan_);
   scrollView_->panGestureRecognizer()->requireToFail(cropPan_);
-
-  layoutInitialImage();
 }
+
+Color ImageCropView::dimmingColor() const { return covers_[0]->backgroundColor(); }
+
+void ImageCropView::setDimmingColor(const Color& color) {
+  for (auto& cover : covers_) cover->setBackgroundColor(color);
+}
+
+void ImageCropView::removeTranslucencyView() {
+  if (translucency_) translucency_->removeFromSuperview();
+  translucency_.reset();
+}
+
+Rect ImageCropView::contentBounds() const {
+  const Rect f = static_cast<const View&>(*scrollView_).frame();
+  return {f.x() + kContentPadding, f.y() + kContentPadding, f.width() - 2 * kContentPadding,
+          f.height() - 2 * kContentPadding};
+}
+
+void ImageCropView::moveCroppedContentToCenter(bool animated) {
+  const auto& hook = cropViewHooks().moveCroppedContentToCenter;
+  if (hook) {
+    hook(*this, animated, [this] { moveCropBoxToCenter(); });
+  } else {
+    moveCropBoxToCenter();
+  }
+}
+
+void ImageCropView::captureStateForImageRotation() { capturedBoxInImage_ = cropBoxInImage(); }
 
 void ImageCropView::layoutInitialImage() {
   const Size s = scrollView_->bounds().size;
@@ -160,6 +230,7 @@ void ImageCropView::setCropBoxFrame(Rect box) {
 void ImageCropView::placeCovers() {
   const auto frames = crop::coverFrames(cropBox_, bounds().size);
   for (std::size_t i = 0; i < covers_.size(); ++i) covers_[i]->setFrame(frames[i]);
+  if (translucency_) translucency_->setClearRect(cropBox_);
 }
 
 void ImageCropView::moveCropBoxToCenter() {
@@ -180,7 +251,8 @@ void ImageCropView::dragBox(Point p) {
 }
 
 void ImageCropView::rotateCounterclockwise() {
-  const Rect boxInImage = cropBoxInImage();
+  captureStateForImageRotation();
+  const Rect boxInImage = capturedBoxInImage_;
   angle_ = (angle_ + 90) % 360;
   const double zoom = minimumZoomScale() * relativeZoom_;
   scrollView_->setMinimumZoomScale(minimumZoomScale());
@@ -207,6 +279,59 @@ void ImageCropView::rotateCounterclockwise() {
 
 ImagePtr ImageCropView::croppedImage() const {
   return image_ ? cropImage(*image_, cropBoxInImage(), angle_) : nullptr;
+}
+
+void ImageCropToolbar::setHooks(Hooks hooks) { toolbarHooks() = std::move(hooks); }
+const ImageCropToolbar::Hooks& ImageCropToolbar::hooks() { return toolbarHooks(); }
+
+std::shared_ptr<ImageCropToolbar> ImageCropToolbar::create(const Rect& frame) {
+  auto toolbar = std::make_shared<ImageCropToolbar>(frame);
+  const Hooks& hooks = toolbarHooks();
+  if (hooks.setup) {
+    hooks.setup(*toolbar, [t = toolbar.get()] { t->setup(); });
+  } else {
+    toolbar->setup();
+  }
+  toolbar->setNeedsLayout();
+  return toolbar;
+}
+
+void ImageCropToolbar::setup() {
+  const auto button = [this](const std::optional<std::string>& title) {
+    auto b = std::make_shared<Button>(ButtonType::Custom);
+    if (title) b->setTitle(title);
+    addSubview(b);
+    return std::static_pointer_cast<View>(b);
+  };
+  cancelIcon_ = button(std::nullopt);
+  doneIcon_ = button(std::nullopt);
+  cancelText_ = button(std::string("取消"));
+  doneText_ = button(std::string("完成"));
+  rotate_ = button(std::nullopt);
+  reset_ = button(std::nullopt);
+}
+
+void ImageCropToolbar::layoutSubviews() {
+  View::layoutSubviews();
+  const auto& hook = toolbarHooks().layoutSubviews;
+  if (hook) {
+    hook(*this);
+  } else {
+    layoutOwn();
+  }
+}
+
+// One bar along the bottom: the words at the ends, the icons next to them,
+// the turn and the reset in the middle.
+void ImageCropToolbar::layoutOwn() {
+  const Size size = bounds().size;
+  const double y = size.height - kBarHeight;
+  cancelText_->setFrame({0, y, 64, kBarHeight});
+  doneText_->setFrame({size.width - 64, y, 64, kBarHeight});
+  cancelIcon_->setFrame({64, y, kBarHeight, kBarHeight});
+  doneIcon_->setFrame({size.width - 64 - kBarHeight, y, kBarHeight, kBarHeight});
+  rotate_->setFrame({size.width / 2 - kBarHeight, y, kBarHeight, kBarHeight});
+  reset_->setFrame({size.width / 2, y, kBarHeight, kBarHeight});
 }
 
 }  // namespace ui

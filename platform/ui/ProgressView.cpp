@@ -36,10 +36,11 @@ void ProgressView::setTrackImage(ImagePtr image) {
 void ProgressView::drawContent(Canvas& canvas) const {
   const Rect& b = bounds();
   if (b.isEmpty()) return;
+  const Rect track = trackRect();
   if (trackImage_) {
-    canvas.drawImage(*trackImage_, b);
+    canvas.drawImage(*trackImage_, track);
   } else {
-    canvas.fillRect(b, trackTint_);
+    canvas.fillRect(track, trackTint_);
   }
   const Rect filled = progressRect();
   if (filled.width() <= 0) return;
@@ -50,9 +51,17 @@ void ProgressView::drawContent(Canvas& canvas) const {
   }
 }
 
-Rect ProgressView::progressRect() const {
+// The bar keeps the platform's height, centred in a taller frame (a
+// thicker bar comes from a transform, as on the phone).
+Rect ProgressView::trackRect() const {
   const Rect& b = bounds();
-  return {b.x(), b.y(), b.width() * progress_, b.height()};
+  const double h = std::min(b.height(), kDefaultHeight);
+  return {b.x(), b.y() + (b.height() - h) / 2, b.width(), h};
+}
+
+Rect ProgressView::progressRect() const {
+  const Rect t = trackRect();
+  return {t.x(), t.y(), t.width() * progress_, t.height()};
 }
 
 Size ProgressView::sizeThatFits(Size size) const { return {size.width, kDefaultHeight}; }

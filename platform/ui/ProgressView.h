@@ -5,7 +5,7 @@
 
 namespace ui {
 
-// A bar filled to `progress` (0...1): the track across the bounds, then the
+// A bar filled to `progress` (0...1): the track (trackRect), then the
 // part given by progressRect() over it, each in its colour, or its image
 // stretched when one is set.
 class ProgressView : public View {
@@ -35,6 +35,8 @@ class ProgressView : public View {
 
   // The filled part of the bounds, from the left.
   Rect progressRect() const;
+  // The whole bar: the bounds' width, at most kDefaultHeight tall, centred.
+  Rect trackRect() const;
   // Keeps the width; the platform's height.
   Size sizeThatFits(Size size) const override;
   void drawContent(Canvas& canvas) const override;

@@ -104,7 +104,9 @@ std::vector<ReceivedPart> UploadStandIn::receive(const AppRequest& request) {
   std::vector<ReceivedPart> received;
   const json* declared = nullptr;
   if (request.reqJson.is_object() && request.reqJson.contains("files")) declared = &request.reqJson["files"];
-  std::lock_guard lock(mutex_);
+  FileSink sink;
+  std::unique_lock lock(mutex_);
+  sink = sink_;
   for (const auto& file : request.files) {
     ReceivedPart part;
     part.protocol = request.protocol;
@@ -127,7 +129,16 @@ std::vector<ReceivedPart> UploadStandIn::receive(const AppRequest& request) {
     parts_.push_back(part);
     received.push_back(part);
   }
+  lock.unlock();
+  if (sink) {
+    for (std::size_t i = 0; i < received.size(); ++i) sink(received[i], request.files[i].content);
+  }
   return received;
+}
+
+void UploadStandIn::setFileSink(FileSink sink) {
+  std::lock_guard lock(mutex_);
+  sink_ = std::move(sink);
 }
 
 AppReply UploadStandIn::searchBook(const AppRequest& request) {
@@ -199,6 +210,7 @@ AppReply UploadStandIn::answerPage(const AppRequest& request) {
   }
   const auto received = receive(request);
   if (received.size() != 1) return AppReply::failure(5001, "没有文件");
+  if (library_) library_->addPage(args[2].value("id", std::int64_t{0}), received.front().storedAs);
   return AppReply::success(json::array({json{{"answer_img", received.front().storedAs}}}));
 }
 

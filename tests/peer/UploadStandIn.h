@@ -57,6 +57,10 @@ class UploadStandIn {
   void failPageCall(int n, std::int64_t code = 5001);
   // Page replies wait this long before they go (a slow server).
   void setReplyDelay(std::chrono::milliseconds delay);
+  // Called with every part kept (its record and bytes), outside the lock:
+  // the demo server serves them as pictures.
+  using FileSink = std::function<void(const ReceivedPart& part, const std::string& bytes)>;
+  void setFileSink(FileSink sink);
 
   std::vector<ReceivedPart> parts() const;
   std::vector<ReceivedPart> partsOf(std::int64_t protocol) const;
@@ -90,6 +94,7 @@ class UploadStandIn {
   int pageCalls_ = 0;
   std::map<int, std::int64_t> failures_;  // page call number -> code
   std::chrono::milliseconds delay_{0};
+  FileSink sink_;
   std::int64_t nextAnswerId_ = 9001;
   std::int64_t nextPageId_ = 1;
   std::size_t created_ = 0;

@@ -141,6 +141,21 @@ void ZoneAnswerLibrary::insert(nlohmann::json answer) {
   answers_.insert(answers_.begin(), std::move(answer));
 }
 
+void ZoneAnswerLibrary::addPage(std::int64_t answerId, const std::string& answerImg) {
+  std::lock_guard lock(mutex_);
+  for (json& a : answers_) {
+    if (a.value("id", std::int64_t{0}) != answerId) continue;
+    if (!a.contains("subAnswerPathList") || !a["subAnswerPathList"].is_array()) a["subAnswerPathList"] = json::array();
+    a["subAnswerPathList"].push_back({{"answer_img", answerImg}});
+    return;
+  }
+}
+
+std::vector<json> ZoneAnswerLibrary::answers() const {
+  std::lock_guard lock(mutex_);
+  return answers_;
+}
+
 std::vector<std::int64_t> ZoneAnswerLibrary::ids() const {
   std::lock_guard lock(mutex_);
   std::vector<std::int64_t> out;

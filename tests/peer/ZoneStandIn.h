@@ -60,6 +60,10 @@ class ZoneAnswerLibrary {
   void failNextPage();
   // A new answer of the user, first in the library (110015 adds one).
   void insert(nlohmann::json answer);
+  // A page uploaded to one of the answers (110009): last in its page list.
+  void addPage(std::int64_t answerId, const std::string& answerImg);
+  // Every answer, in the library's order.
+  std::vector<nlohmann::json> answers() const;
 
   std::vector<std::int64_t> ids() const;
   std::size_t size() const;

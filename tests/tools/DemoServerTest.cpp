@@ -25,6 +25,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/Image.h"
 #include "services/TqnServices.h"
 #include "services/request/TqnNetTime.h"
 #include "services/request/TqnSigning.h"
@@ -33,6 +34,7 @@
 #include "tests/peer/AppIdentity.h"
 #include "tests/peer/Gate.h"
 #include "tests/peer/TempDir.h"
+#include "tests/peer/UploadStandIn.h"
 #include "tests/services/ServiceTestSupport.h"
 
 namespace {
@@ -793,6 +795,65 @@ TEST(DemoServer, ThePupilsPapersListOpenCollectAndGrow) {
   // Nobody else's list is given on this device.
   EXPECT_EQ(post(server, "device-a", 110028, {{{"user_id", 77}, {"subject_id", -1}}, 0, 20, -1})["code"],
             peer::AppIdentity::kCodeForbidden);
+namespace {
+
+// A request of the protocol with files, as the upload requester sends it.
+nlohmann::json postFiles(const demo::DemoServer& server, const std::string& uuid, std::int64_t protocol,
+                         nlohmann::json args, const std::vector<net::FormFile>& files) {
+  const std::int64_t timestamp = wallMillis();
+  const nlohmann::json client = {{"uuid", uuid},
+                                 {"token", peer::AppServer::md5Hex(uuid + kSigningKey + std::to_string(timestamp))},
+                                 {"timestamp", timestamp}};
+  const nlohmann::json req = {{"protocol", protocol}, {"args", std::move(args)}};
+  const net::HttpResult reply = net::HttpClient::postForm(server.baseUrl() + peer::AppServer::kMainPath,
+                                                          {{"req", req.dump()}, {"client", client.dump()}}, files);
+  return nlohmann::json::parse(reply.body, nullptr, false);
+}
+
+net::FormFile jpegPart(const std::string& key) {
+  const auto bytes = ui::encodeJpeg(*ui::Image::withColor(ui::Color::hex(0x336699), {1024, 768}, 1), 0.6);
+  return {key, "1765872000123.jpg", "image/jpeg", std::string(bytes.begin(), bytes.end()), {}};
+}
+
+TEST(DemoServer, AnswersAddedInARunJoinMyAnswersWithTheirPagesServedAsPictures) {
+  demo::DemoServer server(config({}));
+  ASSERT_EQ(post(server, "device-a", 110001, {{{"account", kAccount}, {"password", kPassword}}})["code"], 1);
+  // The barcode step: one code is known, any other is not.
+  const nlohmann::json known = post(server, "device-a", 110019, {demo::kDemoUploadCode, 0});
+  ASSERT_EQ(known["code"], 1);
+  EXPECT_EQ(known["args"][0]["bar_code"], demo::kDemoUploadCode);
+  EXPECT_TRUE(post(server, "device-a", 110019, {"9787000000001", 0}).value("args", nlohmann::json::array()).empty());
+
+  const nlohmann::json record = {{"user_id", demo::kDemoUserId}, {"bar_code", demo::kDemoUploadCode},
+                                 {"book_name", "数学 七年级 上册 同步练习"}};
+  const nlohmann::json made = postFiles(server, "device-a", 110015, {record}, {jpegPart("answer_cover")});
+  ASSERT_EQ(made["code"], 1) << made.dump();
+  const std::int64_t id = made["args"][0]["id"];
+  const std::string cover = made["args"][0]["cover_photo_thumb"];
+  const nlohmann::json page = {{"id", id}, {"user_id", demo::kDemoUserId}, {"answer_type", 0}};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(postFiles(server, "device-a", 110009, {0, 0, page}, {jpegPart("answer")})["code"], 1);
+  }
+  // Nobody else's answer is made on this device.
+  nlohmann::json other = record;
+  other["user_id"] = 77;
+  EXPECT_EQ(postFiles(server, "device-a", 110015, {other}, {jpegPart("answer_cover")})["code"],
+            peer::AppIdentity::kCodeForbidden);
+
+  // My answers: the new one first, with its two pages, before the collected ones.
+  const nlohmann::json mine = post(server, "device-a", 110011, {demo::kDemoUserId, 0, 20})["args"];
+  ASSERT_FALSE(mine[0].empty());
+  EXPECT_EQ(mine[0][0]["id"], id);
+  EXPECT_EQ(mine[0][0]["flag"], 0);
+  ASSERT_EQ(mine[0][0]["subAnswerPathList"].size(), 2u);
+  // The cover and a page are served, signed, as they came.
+  const std::string pagePath = "/zone/answer/" + mine[0][0]["subAnswerPathList"][1]["answer_img"].get<std::string>();
+  for (const std::string& path : {"/zone/answer_cover_thumb/" + cover, pagePath}) {
+    const net::HttpResult picture = net::HttpClient::get(
+        server.imageRoot() + path + "?auth_key=" + peer::ImageServer::authKey(path, wallMillis(), kImageKey));
+    EXPECT_EQ(picture.status, 200) << path;
+    EXPECT_EQ(peer::jpegSize(picture.body), (std::pair{1024, 768})) << path;
+  }
 }
 
 }  // namespace

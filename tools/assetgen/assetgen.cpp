@@ -474,6 +474,64 @@ const std::map<std::string, Drawing>& drawings() {
                        k);
        }},
 
+      // Adding answers: the barcode step's scan area, a photo slot to add to,
+      // and the sample cover and CIP page the steps show beside it.
+      {"barcode-scan",
+       [](Canvas& c, Size s, const Color& k) {
+         c.fillRoundedRect({0, 0, s.width, s.height}, 6, Color::white());
+         const double arm = std::min(s.width, s.height) * 0.18, w = 3;
+         const double l = w / 2, t = w / 2, r = s.width - w / 2, b = s.height - w / 2;
+         c.strokePolyline({{l, t + arm}, {l, t}, {l + arm, t}}, k, w);
+         c.strokePolyline({{r - arm, t}, {r, t}, {r, t + arm}}, k, w);
+         c.strokePolyline({{l, b - arm}, {l, b}, {l + arm, b}}, k, w);
+         c.strokePolyline({{r - arm, b}, {r, b}, {r, b - arm}}, k, w);
+         // The bars of a code, then the scan line across them.
+         const Color ink = Color::hex(0x333333);
+         double x = s.width * 0.2;
+         for (int i = 0; x < s.width * 0.8; ++i) {
+           const double bar = (i % 3 == 0) ? 3 : (i % 2 ? 1.5 : 1);
+           c.fillRect({x, s.height * 0.25, bar, s.height * 0.5}, ink);
+           x += bar + ((i % 4 == 1) ? 3 : 2);
+         }
+         c.fillRect({s.width * 0.12, s.height / 2 - 1, s.width * 0.76, 2}, k);
+       }},
+      {"add-card",
+       [](Canvas& c, Size s, const Color& k) {
+         c.fillRoundedRect({0, 0, s.width, s.height}, 4, Color::hex(0xF2F2F2));
+         c.strokeRoundedRect({0.5, 0.5, s.width - 1, s.height - 1}, 4, Color::hex(0xD6D6D6), 1);
+         const double d = std::min(s.width, s.height) * 0.36;
+         const Rect ring{(s.width - d) / 2, (s.height - d) / 2, d, d};
+         c.strokeEllipse(ring, k, 2);
+         c.strokeLine({ring.midX(), ring.minY() + d * 0.25}, {ring.midX(), ring.maxY() - d * 0.25}, k, 2);
+         c.strokeLine({ring.minX() + d * 0.25, ring.midY()}, {ring.maxX() - d * 0.25, ring.midY()}, k, 2);
+       }},
+      {"sample-cover",
+       [](Canvas& c, Size s, const Color& k) {
+         c.fillRect({0, 0, s.width, s.height}, k);
+         c.fillRect({0, 0, s.width * 0.08, s.height}, Color::gray(0, 0.2));
+         c.fillRoundedRect({s.width * 0.18, s.height * 0.14, s.width * 0.7, s.height * 0.2}, 3, Color::white());
+         centredText(c, "同步练习", s.height * 0.17, s.width, ui::Font::boldSystemFont(s.width * 0.13), k);
+         centredText(c, "数学 七年级", s.height * 0.45, s.width, ui::Font::systemFont(s.width * 0.1),
+                     Color::white());
+         c.fillEllipse({s.width * 0.3, s.height * 0.6, s.width * 0.46, s.width * 0.46}, Color::gray(1, 0.35));
+       }},
+      {"sample-page",
+       [](Canvas& c, Size s, const Color& k) {
+         c.fillRect({0, 0, s.width, s.height}, Color::white());
+         centredText(c, "图书在版编目(CIP)数据", s.height * 0.1, s.width, ui::Font::systemFont(s.width * 0.08),
+                     Color::hex(0x333333));
+         const Rect box{s.width * 0.1, s.height * 0.25, s.width * 0.8, s.height * 0.4};
+         c.strokeRect(box, k, 1);
+         for (int i = 0; i < 5; ++i) {
+           const double y = box.minY() + box.height() * (0.15 + 0.17 * i);
+           c.fillRect({box.minX() + 6, y, (box.width() - 12) * (i == 4 ? 0.6 : 1), 2}, Color::hex(0x9A9A9A));
+         }
+         for (int i = 0; i < 3; ++i) {
+           c.fillRect({s.width * 0.1, s.height * (0.74 + 0.07 * i), s.width * (i == 2 ? 0.5 : 0.8), 2},
+                      Color::hex(0xBDBDBD));
+         }
+       }},
+
       // The article rows' tags and the advert pieces.
       {"tag-top", [](Canvas& c, Size s, const Color& k) { rowTag(c, s, k, "置顶"); }},
       {"tag-choice", [](Canvas& c, Size s, const Color& k) { rowTag(c, s, k, "精选"); }},

@@ -318,17 +318,25 @@ AppReply uncollect(Context& c, const AppRequest& r) {
 AppReply myAnswers(Context& c, const AppRequest& r) {
   const auto user = userId(at(r, 0));
   if (!user) return AppReply::failure(kCodeNeedLogin, "请先登录");
-  std::vector<const Book*> books;
+  // The user's own uploads of this run first, then the collected answers.
+  std::vector<json> all;
+  if (c.ownAnswers) {
+    for (json& own : c.ownAnswers->answers()) {
+      if (own.value("user_id", std::int64_t{0}) == *user) all.push_back(std::move(own));
+    }
+  }
   for (std::int64_t id : c.state.collected(*user)) {
-    if (const Book* b = c.catalogue.book(id)) books.push_back(b);
+    if (const Book* b = c.catalogue.book(id)) {
+      json record = c.catalogue.answerJson(*b, true);
+      record["flag"] = 1;
+      all.push_back(std::move(record));
+    }
   }
   json list = json::array();
-  for (const Book* b : page(books, integer(at(r, 1)).value_or(0), integer(at(r, 2)).value_or(20))) {
-    json record = c.catalogue.answerJson(*b, true);
-    record["flag"] = 1;
+  for (json& record : page(all, integer(at(r, 1)).value_or(0), integer(at(r, 2)).value_or(20))) {
     list.push_back(std::move(record));
   }
-  return AppReply::success(json::array({list, static_cast<std::int64_t>(books.size())}));
+  return AppReply::success(json::array({list, static_cast<std::int64_t>(all.size())}));
 }
 
 // ---- the zone tab ----

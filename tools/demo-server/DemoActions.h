@@ -8,6 +8,7 @@
 #include "tests/peer/AccountStandIn.h"
 #include "tests/peer/AppServer.h"
 #include "tests/peer/SchoolStandIn.h"
+#include "tests/peer/ZoneStandIn.h"
 #include "tools/demo-server/DemoCatalogue.h"
 #include "tools/demo-server/DemoState.h"
 
@@ -45,6 +46,8 @@ struct Context {
   peer::SchoolStandIn* schools = nullptr;
   // The image server's root, for addresses inside article bodies.
   std::string imageRoot;
+  // The answers uploaded in this run (110015 and their pages), kept in memory.
+  peer::ZoneAnswerLibrary* ownAnswers = nullptr;
 };
 
 // The demo account's user as the server keeps it (no password).
@@ -60,6 +63,8 @@ inline constexpr std::int64_t kCodeWrongLogin = 5002;
 
 // The signed-in demo user.
 inline constexpr std::int64_t kDemoUserId = 10001;
+// A code the upload's barcode step finds a book for (its cover is still to come).
+inline constexpr const char* kDemoUploadCode = "9787222222222";
 
 using Handler = peer::AppReply (*)(Context&, const peer::AppRequest&);
 

@@ -3,6 +3,7 @@
 #include "tests/peer/TranslateStandIn.h"
 #include "tests/peer/PaperStandIn.h"
 
+#include <chrono>
 #include <ctime>
 #include <map>
 #include <stdexcept>
@@ -35,7 +36,8 @@ DemoServer::DemoServer(Config config)
       mPictures(mCatalogue),
       mAccounts(20001),
       mSchools(demoSchoolData()),
-      mContext{mConfig, mCatalogue, mState, &mAccounts, &mSchools, {}},
+      mOwnAnswers(kDemoUserId, 0, 0),
+      mContext{mConfig, mCatalogue, mState, &mAccounts, &mSchools, {}, &mOwnAnswers},
       mApp(mConfig.signingKey, listening(mConfig)),
       mImages(mApp.http(), mConfig.imageKey) {
   mContext.imageRoot = mImages.rootUrl();
@@ -129,6 +131,34 @@ DemoServer::DemoServer(Config config)
                              {"img_width", args[0].value("img_width", 0)}, {"img_high", args[0].value("img_high", 0)}};
       mPapers->addPage(paperId, page);
       return peer::AppReply::success(nlohmann::json::array({page}));
+    });
+  }
+  // Adding answers: a code the server knows (the upload's road 0), new answers that join
+  // my answers, book applications and the pages, their pictures served as they came.
+  {
+    mUploads = std::make_shared<peer::UploadStandIn>(mApp, &mOwnAnswers, [] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    });
+    mUploads->addKnownBook(kDemoUploadCode, {{"id", 0},
+                                             {"bar_code", kDemoUploadCode},
+                                             {"book_name", "数学 七年级 上册 同步练习"},
+                                             {"subject_id", 2},
+                                             {"grade_id", 7},
+                                             {"volumes_id", 1}});
+    mUploads->setFileSink([this](const peer::ReceivedPart& part, const std::string& bytes) {
+      static const std::map<std::string, std::vector<std::string>> roots = {
+          {"answer_cover", {"/zone/answer_cover/", "/zone/answer_cover_thumb/"}},
+          {"answer_cip", {"/zone/answer_cip/"}},
+          {"answer", {"/zone/answer/"}},
+          {"paper", {"/zone/paper/", "/zone/paper_thumb/"}}};
+      if (auto it = roots.find(part.key); it != roots.end()) {
+        for (const auto& root : it->second) mImages.addImage(root + part.storedAs, bytes, "image/jpeg");
+      }
+    });
+    mUploads->install([this, keep = mUploads](std::int64_t protocol, peer::AppServer::Action action) {
+      mApp.addAction(protocol, [keep, action = std::move(action)](const peer::AppRequest& r) { return action(r); });
     });
   }
   // Devices signed in before a restart stay signed in.

@@ -11,6 +11,7 @@
 #include "tests/peer/ImageServer.h"
 #include "tests/peer/PaperLibraryStandIn.h"
 #include "tests/peer/PaperStandIn.h"
+#include "tests/peer/UploadStandIn.h"
 #include "tests/peer/ZoneStandIn.h"
 #include "tools/demo-server/DemoActions.h"
 #include "tools/demo-server/DemoCatalogue.h"
@@ -52,6 +53,7 @@ class DemoServer {
   Pictures mPictures;
   peer::AccountStandIn mAccounts;
   peer::SchoolStandIn mSchools;
+  peer::ZoneAnswerLibrary mOwnAnswers;  // the demo user's uploads of this run
   Context mContext;
   peer::AppServer mApp;
   peer::ImageServer mImages;  // on the port of mApp; gives its route back first
@@ -60,6 +62,8 @@ class DemoServer {
   std::shared_ptr<peer::PaperLibrary> mPaperLibrary;  // the school paper library
   std::shared_ptr<peer::PaperShelf> mPapers;       // the demo user's test papers
   std::atomic<int> mSentPages{0};                  // pages sent to papers in this run
+  // New answers, book applications and pages; its handlers keep it while the server runs.
+  std::shared_ptr<peer::UploadStandIn> mUploads;
 };
 
 }  // namespace demo

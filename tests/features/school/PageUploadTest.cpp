@@ -1,5 +1,9 @@
 // The page-by-page upload: runs, failures, the running screen found again.
+#include <random>
+#include <set>
+
 #include "features/zone/MyAnswerListViewController.h"
+#include "tests/peer/SlowBodyProxy.h"
 #include "tests/features/school/UploadFixture.h"
 
 namespace uploadtest {
@@ -95,6 +99,58 @@ TEST_F(PageUploadTest, ThreePhotosGoOneARequestASecondAfterEachReplyAndAreAnnoun
   runUpload(110009, 1);
   ASSERT_EQ(uploadNotices_.size(), 2u);
   EXPECT_EQ(answerPages(*screen), 4u);
+}
+
+// A server that reads the page slowly: cell 0's bar moves part by part on
+// the main queue, and the bar of no other cell moves.
+TEST_F(PageUploadTest, ASlowlyReadPageMovesTheFirstCellsBarStepByStep) {
+  signInPupil();
+  auto screen = openUpload();
+  // Noise does not compress: the page is several hundred kilobytes.
+  std::vector<std::uint8_t> rgba(1600u * 1200u * 4u);
+  std::minstd_rand noise(7);
+  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = (i % 4 == 3) ? 255 : static_cast<std::uint8_t>(noise());
+  screen->takePhotoWidgetDidPitchOnImage(ui::Image::fromPixels(1600, 1200, std::move(rgba)));
+  addCameraPhoto(*screen, 0x445566);
+  peer::SlowBodyProxy proxy(server_.http().port(), 8 * 1024);
+  global_->reqManager()->add(TqnReqManager::kProgress,
+                             QKHttpPostRequester::requesterWithAddress(proxy.relayed(server_.mainUrl())));
+
+  ASSERT_TRUE(d_.tap(byText("确认上传")));
+  auto cell = screen->uploadCell();
+  ASSERT_TRUE(cell);
+  std::vector<double> seen;
+  const auto record = [&] {
+    if (cell->progress() > 0 && (seen.empty() || seen.back() != cell->progress())) seen.push_back(cell->progress());
+  };
+  // Each allowance lets some more of the body through; the bar follows.
+  for (int step = 0; step < 100 && requestsOf(110009).empty() && seen.size() < 4; ++step) {
+    const auto before = seen.size();
+    proxy.allow(32 * 1024);
+    d_.runUntil([&] {
+      record();
+      return seen.size() > before;
+    }, std::chrono::milliseconds(500));
+  }
+  proxy.openFully();
+  // The whole body's value comes before the reply is handled.
+  ASSERT_TRUE(d_.runUntil([&] {
+    record();
+    return !seen.empty() && seen.back() == 1.0;
+  }));
+  std::set<double> distinct(seen.begin(), seen.end());
+  EXPECT_GE(distinct.size(), 3u) << ::testing::PrintToString(seen);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << ::testing::PrintToString(seen);
+  EXPECT_EQ(seen.back(), 1.0);
+  // The waiting cell's bar stayed where it was.
+  auto waiting = std::dynamic_pointer_cast<UploadImageCell>(screen->collectionView()->cellForItem({0, 1}));
+  ASSERT_TRUE(waiting);
+  EXPECT_EQ(waiting->progress(), 0.0);
+  ASSERT_TRUE(waitFor(110009, 1));
+  d_.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(waitFor(110009, 2));
+  d_.advance(std::chrono::seconds(1));
+  settle();
 }
 
 TEST_F(PageUploadTest, APapersPagesCarryThePhotosSizeAndItsPageCount) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -508,6 +509,61 @@ TEST_F(ReaderTest, ReportSendsTheReasonAndLoggedOutActionsPresentTheLogin) {
   settle();
   d_.runUntil([] { return false; }, 100ms);
   EXPECT_TRUE(requestsOf(110021).empty());
+}
+
+// The settings panel's "添加答案" goes through the one entry to the page upload:
+// a new upload screen, the running one of this answer (the reader's object
+// taking over its pages), or the text when another answer is uploading.
+TEST_F(ReaderTest, AddPagesOpensOrBringsBackTheUploadOfThisAnswerOnly) {
+  appData_->setReaderHasShowProtraitHandleRemind(true);  // no reminder over the reader
+  signInAt(99);  // the answers' uploader: "添加答案" shows
+  const auto tapAdd = [&](const std::shared_ptr<ReaderViewController>& screen) {
+    auto view = reader(screen);
+    view->showSettingView();
+    d_.advance(1s);
+    ASSERT_TRUE(d_.tap(ui::testing::byText("添加答案")));
+    d_.runUntilIdle();
+  };
+  const auto uploadOf = [](const std::shared_ptr<ui::ViewController>& screen) {
+    return std::dynamic_pointer_cast<ScreenWithUploadModel>(screen);
+  };
+
+  auto a = answer(2);
+  auto screen = openReader(a);
+  tapAdd(screen);
+  settle();
+  auto pushed = d_.topController();
+  ASSERT_TRUE(pushed && pushed->isKindOf("UploadImagesViewController"));
+  ASSERT_TRUE(uploadOf(pushed));
+  EXPECT_EQ(uploadOf(pushed)->uploadModel(), a);
+  EXPECT_TRUE(uploadOf(pushed)->isContinueAdd());
+
+  // That screen now runs with three pages, and is left.
+  auto running = answer(3);
+  uploadOf(pushed)->setUploadModel(running);
+  global_->uploadingViewController = pushed;
+  navigation()->popToRootViewControllerAnimated(false);
+  settle();
+
+  // Another reader object of the same answer gets the same instance, once on the stack.
+  auto again = answer(0);
+  auto second = openReader(again);
+  tapAdd(second);
+  settle();
+  EXPECT_EQ(d_.topController(), pushed);
+  EXPECT_EQ(uploadOf(pushed)->uploadModel(), again);
+  EXPECT_EQ(again->getSubAnswerPathList()->size(), 3u);
+  const auto& stack = navigation()->viewControllers();
+  EXPECT_EQ(std::count(stack.begin(), stack.end(), pushed), 1);
+  navigation()->popToRootViewControllerAnimated(false);
+  settle();
+
+  // Another answer is refused with the text and nothing is pushed.
+  auto other = openReader(answer(2, 7002));
+  tapAdd(other);
+  EXPECT_EQ(d_.topController(), other);
+  EXPECT_TRUE(d_.isShown(ui::testing::byText("正在上传，请稍候...")));
+  global_->uploadingViewController.reset();
 }
 
 TEST_F(ReaderTest, Screenshots) {
