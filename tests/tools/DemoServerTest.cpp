@@ -795,7 +795,7 @@ TEST(DemoServer, ThePupilsPapersListOpenCollectAndGrow) {
   // Nobody else's list is given on this device.
   EXPECT_EQ(post(server, "device-a", 110028, {{{"user_id", 77}, {"subject_id", -1}}, 0, 20, -1})["code"],
             peer::AppIdentity::kCodeForbidden);
-namespace {
+}
 
 // A request of the protocol with files, as the upload requester sends it.
 nlohmann::json postFiles(const demo::DemoServer& server, const std::string& uuid, std::int64_t protocol,
