@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -42,9 +43,13 @@ bool sendAll(int fd, const char* data, std::size_t size) {
 
 SlowBodyProxy::SlowBodyProxy(int targetPort, std::size_t allowed) : targetPort_(targetPort), allowed_(allowed) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  // A small window: the client can hold back only a little of what is not read.
+  // A small window and small segments: the client's own send buffer grows
+  // with its segment size (64 KB on loopback), and would take in a whole
+  // page before a byte is read.
   const int small = static_cast<int>(kChunk);
   ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  const int segment = 536;
+  ::setsockopt(listener_, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

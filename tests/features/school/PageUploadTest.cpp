@@ -106,11 +106,12 @@ TEST_F(PageUploadTest, ThreePhotosGoOneARequestASecondAfterEachReplyAndAreAnnoun
 TEST_F(PageUploadTest, ASlowlyReadPageMovesTheFirstCellsBarStepByStep) {
   signInPupil();
   auto screen = openUpload();
-  // Noise does not compress: the page is several hundred kilobytes.
-  std::vector<std::uint8_t> rgba(1600u * 1200u * 4u);
+  // Noise does not compress: a tall page of it is megabytes, more than the
+  // sending side's own buffers take in before the server reads.
+  std::vector<std::uint8_t> rgba(1200u * 3600u * 4u);
   std::minstd_rand noise(7);
   for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = (i % 4 == 3) ? 255 : static_cast<std::uint8_t>(noise());
-  screen->takePhotoWidgetDidPitchOnImage(ui::Image::fromPixels(1600, 1200, std::move(rgba)));
+  screen->takePhotoWidgetDidPitchOnImage(ui::Image::fromPixels(1200, 3600, std::move(rgba)));
   addCameraPhoto(*screen, 0x445566);
   peer::SlowBodyProxy proxy(server_.http().port(), 8 * 1024);
   global_->reqManager()->add(TqnReqManager::kProgress,
