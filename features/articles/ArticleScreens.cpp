@@ -2,7 +2,9 @@
 
 #include "app/ScreenRegistry.h"
 #include "features/articles/RelaxCommentBaseViewController.h"
+#include "features/articles/KPRelaxViewController.h"
 #include "features/articles/RelaxDetailViewController.h"
+#include "features/articles/RelaxThemeViewController.h"
 
 namespace ArticleScreens {
 
@@ -12,6 +14,8 @@ void registerScreens() {
   done = true;
   ScreenRegistry::registerScreen<RelaxCommentViewController>();
   ScreenRegistry::registerScreen<RelaxDetailViewController>();
+  ScreenRegistry::registerScreen<RelaxThemeViewController>();
+  ScreenRegistry::registerScreen<KPRelaxViewController>();
 }
 
 }  // namespace ArticleScreens

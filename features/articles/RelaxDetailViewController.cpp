@@ -6,6 +6,7 @@
 
 #include "app/ScreenRegistry.h"
 #include "app/TqnNotifications.h"
+#include "app/utils/ImageViewExtension.h"
 #include "app/utils/ViewExtension.h"
 #include "features/account/advert/AdvertView.h"
 #include "features/account/advert/RelaxArticleBaseAdvert.h"
@@ -215,6 +216,14 @@ void RelaxDetailViewController::setupTableViewHeader() {
   webView_->setBackgroundColor(ui::Color::white());
   webView_->setScrollEnabled(false);
   webView_->setImageSourceAttribute("url");
+  // The article's pictures lie on the image server, which serves signed addresses only.
+  webView_->setPictureFetcher([](const std::string& url, std::function<void(ui::ImagePtr)> completion) {
+    auto ticket = ImageViewExtension::tqn_downloadImageWithUrl(
+        url, 0, {}, [completion = std::move(completion)](const net::ImageDownloadResult& result) {
+          completion(result.image ? ui::Image::fromBitmap(result.image) : nullptr);
+        });
+    return std::function<void()>([ticket] { ticket->cancel(); });
+  });
   webView_->setDelegate(std::dynamic_pointer_cast<ui::WebViewDelegate>(shared_from_this()));
   headerView_->addSubview(webView_);
   setupShareView();

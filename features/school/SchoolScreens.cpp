@@ -7,7 +7,9 @@
 #include "features/school/choose/SelectGradeViewController.h"
 #include "features/school/choose/SelectSchoolTypeViewController.h"
 #include "features/school/choose/SelectSchoolViewController.h"
+#include "features/school/upload/UploadSchoolViewController.h"
 #include "features/school/upload/UploadPaperInfoViewController.h"
+#include "features/school/library/SchoolBadgeViewController.h"
 #include "features/school/yard/SchoolDetailViewController.h"
 #include "features/school/yard/SelectSchoolPartViewController.h"
 #include "features/school/yard/SelectSchoolYardViewController.h"
@@ -66,8 +68,11 @@ void registerScreens() {
   ScreenRegistry::registerScreen<SelectSchoolYardViewController>();
   ScreenRegistry::registerScreen<SelectSchoolPartViewController>();
   ScreenRegistry::registerScreen<SchoolDetailViewController>();
+  ScreenRegistry::registerScreen<UploadSchoolViewController>();
   // The paper form, where the chain's upload mode starts and ends.
   ScreenRegistry::registerScreen<UploadPaperInfoViewController>();
+  // The school chooser of the paper library.
+  ScreenRegistry::registerScreen<SchoolBadgeViewController>();
   for (const char* name : {kInviteScreen, kUserDetailScreen, kUploadPaperInfoScreen}) {
     if (ScreenRegistry::isRegistered(name)) continue;
     const std::string className = name;

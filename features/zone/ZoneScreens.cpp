@@ -9,6 +9,7 @@
 #include "features/zone/MyWrongListViewController.h"
 #include "features/zone/paper/MyPaperListViewController.h"
 #include "features/zone/paper/PaperDetailViewController.h"
+#include "features/zone/PaperScreens.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ void registerScreens() {
   // My papers and a paper's detail.
   ScreenRegistry::registerScreen<MyPaperListViewController>();
   ScreenRegistry::registerScreen<PaperDetailViewController>();
+  // The school paper library: its home and a school's papers.
+  PaperScreens::registerScreens();
   if (!ScreenRegistry::isRegistered(kRelaxDetailScreen)) {
     ScreenRegistry::registerScreen(kRelaxDetailScreen,
                                    [] { return std::make_shared<RelaxDetailPlaceholder>(kRelaxDetailScreen); });

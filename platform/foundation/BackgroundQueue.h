@@ -27,6 +27,8 @@ class BackgroundQueue {
   void post(Task task);
   // Returns once every task posted before the call has run (for tests and benchmarks).
   void drain();
+  // Whether the caller runs on this queue's thread (inside one of its tasks).
+  bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
 
  private:
   void run();

@@ -139,10 +139,24 @@ bool ImageDownloader::anyWaiting(const Job& job) const {
   return false;
 }
 
+bool ImageDownloader::retireIfAbandoned(const std::shared_ptr<Job>& job) {
+  // One look under the lock: an operation that joins between a check and the
+  // job's removal would otherwise be dropped with it and never hear back.
+  std::lock_guard lock(mutex_);
+  for (const auto& operation : job->waiting) {
+    if (!operation->isCancelled()) return false;
+  }
+  if (const auto found = inFlight_.find(job->url); found != inFlight_.end() && found->second == job) {
+    inFlight_.erase(found);
+  }
+  job->waiting.clear();
+  return true;
+}
+
 void ImageDownloader::run(const std::shared_ptr<Job>& job) {
   const std::string key = cache_->cacheKeyForUrl(job->url);
   while (true) {
-    if (!anyWaiting(*job)) return finish(job, nullptr);
+    if (retireIfAbandoned(job)) return;
 
     if (auto hit = cache_->query(key)) {
       auto result = std::make_shared<ImageDownloadResult>();

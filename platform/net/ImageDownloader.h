@@ -136,6 +136,9 @@ class ImageDownloader {
   void deliver(const std::shared_ptr<ImageDownloadOperation>& operation,
                std::shared_ptr<const ImageDownloadResult> result) const;
   bool anyWaiting(const Job& job) const;
+  // Ends a transfer everyone waiting for has given up on; false (and nothing
+  // changed) when someone still waits, who may have joined a moment ago.
+  bool retireIfAbandoned(const std::shared_ptr<Job>& job);
 
   Options options_;
   std::shared_ptr<ImageCache> cache_;

@@ -120,9 +120,28 @@ void ScrollView::setContentOffset(Point offset) {
   b.origin = offset;
   setBounds(b);
   contentOffsetDidChange();
+  if (!offsetObservers_.empty()) {
+    // A copy: an observer may remove itself or others while told.
+    const auto observers = offsetObservers_;
+    for (const auto& [token, observer] : observers) {
+      const bool stillThere = std::any_of(offsetObservers_.begin(), offsetObservers_.end(),
+                                          [token = token](const auto& entry) { return entry.first == token; });
+      if (stillThere) (*observer)(offset);
+    }
+  }
   if (header_) part(*header_).scrollViewDidScroll();
   if (footer_) part(*footer_).scrollViewDidScroll();
   if (auto d = delegate()) d->scrollViewDidScroll(*this);
+}
+
+ScrollView::ObserverToken ScrollView::addOffsetObserver(OffsetObserver observer) {
+  const ObserverToken token = nextObserverToken_++;
+  offsetObservers_.emplace_back(token, std::make_shared<OffsetObserver>(std::move(observer)));
+  return token;
+}
+
+void ScrollView::removeOffsetObserver(ObserverToken token) {
+  std::erase_if(offsetObservers_, [token](const auto& entry) { return entry.first == token; });
 }
 
 void ScrollView::setContentOffset(Point offset, bool animated) {

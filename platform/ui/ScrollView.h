@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -64,6 +65,14 @@ class ScrollView : public View {
   // Animated: frames on the clock ending exactly on `offset`, then
   // scrollViewDidEndScrollingAnimation. Stops any running movement first.
   void setContentOffset(Point offset, bool animated);
+  // Observers of the content offset, told the new offset at once on every
+  // change (before the delegate). Observers may add or remove observers
+  // while told; a removed one hears nothing more.
+  using OffsetObserver = std::function<void(Point)>;
+  using ObserverToken = std::uint64_t;
+  ObserverToken addOffsetObserver(OffsetObserver observer);
+  void removeOffsetObserver(ObserverToken token);
+  std::size_t offsetObserverCount() const { return offsetObservers_.size(); }
   const EdgeInsets& contentInset() const { return contentInset_; }
   void setContentInset(const EdgeInsets& insets);
   // Scrolls just enough to show `rect` (content coordinates).
@@ -191,6 +200,8 @@ class ScrollView : public View {
   bool countsSections_ = false;
   double decelerationRate_ = kDecelerationRateNormal;
   std::weak_ptr<ScrollViewDelegate> delegate_;
+  std::vector<std::pair<ObserverToken, std::shared_ptr<OffsetObserver>>> offsetObservers_;
+  ObserverToken nextObserverToken_ = 1;
 
   double minimumZoomScale_ = 1;
   double maximumZoomScale_ = 1;

@@ -90,7 +90,7 @@ WebView::WebView(const Rect& frame) : View(frame) {
 
 WebView::~WebView() {
   content_->ownerGone();
-  for (const auto& load : pictureLoads_) load->cancel();
+  cancelPictures();
 }
 
 void WebView::buildTree() {
@@ -130,8 +130,16 @@ void WebView::goBack() {
 void WebView::stopLoading() {
   ++generation_;
   loading_ = false;
+  cancelPictures();
+}
+
+void WebView::cancelPictures() {
   for (const auto& load : pictureLoads_) load->cancel();
   pictureLoads_.clear();
+  for (const auto& cancel : pictureCancels_) {
+    if (cancel) cancel();
+  }
+  pictureCancels_.clear();
 }
 
 void WebView::navigate(const Page& page, WebNavigationType type, long backTo) {
@@ -230,6 +238,18 @@ void WebView::fetchPictures() {
   for (const std::string& picture : document_->imageUrls())
     if (document_->imageState(picture) == HtmlDocument::ImageState::Pending) wanted.push_back(picture);
   if (wanted.empty()) return;
+  std::weak_ptr<View> weakSelf = weak_from_this();
+  if (pictureFetcher_) {
+    const std::uint64_t current = generation_;
+    for (const std::string& picture : wanted) {
+      pictureCancels_.push_back(pictureFetcher_(picture, [weakSelf, current, picture](ImagePtr image) {
+        auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+        if (!self || current != self->generation_) return;
+        self->pictureArrived(picture, std::move(image));
+      }));
+    }
+    return;
+  }
   net::ImageDownloader& downloader = imageDownloader_ ? *imageDownloader_ : net::ImageDownloader::shared();
   std::weak_ptr<View> weak = weak_from_this();
   const std::uint64_t generation = generation_;

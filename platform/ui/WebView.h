@@ -102,6 +102,12 @@ class WebView : public View {
   void setImageDownloader(std::shared_ptr<net::ImageDownloader> downloader) {
     imageDownloader_ = std::move(downloader);
   }
+  // A road of the screen's own for the page's pictures (one that signs the
+  // addresses of its image server, say), in place of the downloader. It
+  // calls `completion` on the main queue and returns how to call the fetch off.
+  using PictureFetcher =
+      std::function<std::function<void()>(const std::string& url, std::function<void(ImagePtr)> completion)>;
+  void setPictureFetcher(PictureFetcher fetcher) { pictureFetcher_ = std::move(fetcher); }
   // An attribute that stands in for a picture's missing src in pages that
   // expect a script to copy it over (see HtmlDocument::Options).
   void setImageSourceAttribute(std::string attribute) { imageSourceAttribute_ = std::move(attribute); }
@@ -125,6 +131,7 @@ class WebView : public View {
   void commit(const Page& page, const std::string& html, long backTo, std::uint64_t generation);
   void layOutPage();
   void fetchPictures();
+  void cancelPictures();
   void pictureArrived(const std::string& url, ImagePtr image);
   void followLink(Point point);
 
@@ -139,6 +146,8 @@ class WebView : public View {
   double laidOutWidth_ = -1;
   std::shared_ptr<net::ImageDownloader> imageDownloader_;
   std::vector<std::shared_ptr<net::ImageDownloadOperation>> pictureLoads_;
+  PictureFetcher pictureFetcher_;
+  std::vector<std::function<void()>> pictureCancels_;
   std::string imageSourceAttribute_;
 };
 

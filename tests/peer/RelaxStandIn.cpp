@@ -64,6 +64,73 @@ json relaxCategoriesJson() {
   return list;
 }
 
+json relaxArticleListJson(std::int64_t categoryId, std::int64_t page, std::int64_t size, std::int64_t total) {
+  static const char* titles[] = {"期中复习：把错题整理成自己的题库，考前翻一翻", "专题：寒假读书计划",
+                                 "秋游日记：三张照片记下的一天",           "校园里的银杏黄了",
+                                 "运动会上的精彩瞬间",                     "老师推荐的十本课外书"};
+  json list = json::array();
+  for (std::int64_t n = page * size; n < total && n < (page + 1) * size; ++n) {
+    const int kind = static_cast<int>(n % 6);
+    const std::string thumb = "t_" + std::to_string(n % 9 + 1) + ".png";
+    json a = {{"id", categoryId * 1000 + n},
+              {"title", std::string(titles[kind]) + (n >= 6 ? " " + std::to_string(n / 6 + 1) : "")},
+              {"type", 0},
+              {"layout_type", 0},
+              {"praise_num", (n * 13) % 97},
+              {"comment_num", (n * 7) % 31},
+              {"release_time", "12-" + std::to_string(10 + n % 6) + " 08:30"},
+              {"photo_thumbnail", thumb}};
+    switch (kind) {
+      case 1:
+        a["type"] = 2;
+        a["article_num"] = 4;
+        a["photo_thumbnail"] = "t_theme.png";
+        break;
+      case 2:
+        a["layout_type"] = 1;
+        a["photo_thumbnail"] = thumb + "|t_" + std::to_string((n + 1) % 9 + 1) + ".png|t_" +
+                               std::to_string((n + 2) % 9 + 1) + ".png";
+        break;
+      case 3:
+        a["layout_type"] = 2;
+        a["top_type"] = 1;
+        a["selected"] = 1;
+        break;
+      case 4:
+        a["type"] = 1;
+        break;
+      case 5:
+        a["selected"] = 1;
+        a.erase("photo_thumbnail");
+        break;
+      default:
+        break;
+    }
+    list.push_back(a);
+  }
+  return list;
+}
+
+json relaxThemeResultsJson(std::int64_t themeId, int count) {
+  json special = {{"id", themeId},
+                  {"base_id", themeId},
+                  {"photo_url", "t_theme.png"},
+                  {"relax_text", "寒假是读书的好时候。这个专题收集了同学们的读书计划和读后感，"
+                                 "有人一天读一章，有人和爸爸妈妈一起读，快来看看他们是怎么安排的吧。"}};
+  static const char* titles[] = {"我的寒假读书计划：一天读一章", "和爸爸妈妈一起读《西游记》",
+                                 "读书笔记：三种颜色的便利贴", "读后感：《小王子》里的玫瑰"};
+  json list = relaxArticleListJson(themeId, 0, count, count);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    auto& a = list[i];
+    a["title"] = titles[i % 4];
+    if (a.value("type", 0) == 2) {  // a theme holds articles only
+      a["type"] = 0;
+      a["photo_thumbnail"] = "t_" + std::to_string(i + 5) + ".png";
+    }
+  }
+  return json::array({special, list});
+}
+
 json relaxReplyJson(std::int64_t id, std::int64_t commentId, const std::string& nickname, const std::string& content,
                     std::int64_t parentId, const std::string& answered) {
   json reply = {{"id", id},         {"comment_id", commentId},  {"user_id", 700 + id % 7},
@@ -89,7 +156,14 @@ json relaxCommentJson(std::int64_t id, const std::string& nickname, const std::s
   return comment;
 }
 
-RelaxCommentStore::RelaxCommentStore(int count, int hot) {
+RelaxCommentStore::RelaxCommentStore(int count, int hot) { reset(count, hot); }
+
+void RelaxCommentStore::reset(int count, int hot) {
+  std::lock_guard lock(mutex_);
+  comments_.clear();
+  hot_.clear();
+  replies_.clear();
+  failNext_ = false;
   const int totals[] = {0, 2, 5, 7};
   for (int i = 0; i < count; ++i) {
     const std::int64_t id = 1000 + i;

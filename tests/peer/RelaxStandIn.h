@@ -27,6 +27,15 @@ nlohmann::json relaxTextArticleJson(std::int64_t id, std::int64_t commentNum, co
 nlohmann::json relaxPictureArticleJson(std::int64_t id, std::int64_t commentNum);
 nlohmann::json relaxCategoriesJson();
 
+// Page `page` of `size` of a category's `total` articles (ids categoryId * 1000 + n),
+// every row kind in turn: a side picture, a theme (type 2), three pictures, a
+// wide pinned choice picture, a picture article (type 1) and a choice text
+// without a picture. Thumbnails are "t_<n>.png"; the themes' "t_theme.png".
+nlohmann::json relaxArticleListJson(std::int64_t categoryId, std::int64_t page, std::int64_t size,
+                                    std::int64_t total = 45);
+// 101631 [theme] -> [the theme's header, its `count` articles].
+nlohmann::json relaxThemeResultsJson(std::int64_t themeId, int count = 4);
+
 nlohmann::json relaxCommentJson(std::int64_t id, const std::string& nickname, const std::string& content,
                                 int repliesHeld, int replyTotal, std::int64_t praise = 0);
 nlohmann::json relaxReplyJson(std::int64_t id, std::int64_t commentId, const std::string& nickname,
@@ -39,6 +48,8 @@ nlohmann::json relaxReplyJson(std::int64_t id, std::int64_t commentId, const std
 class RelaxCommentStore {
  public:
   explicit RelaxCommentStore(int count = 24, int hot = 2);
+  // Starts again with `count` comments, `hot` of them hot; safe while the stand-in answers.
+  void reset(int count, int hot);
 
   // 101606 [id, user, 0, 20] -> [article, hot, page 0, total, related]
   AppReply detail(const AppRequest& request, const nlohmann::json& article, const nlohmann::json& related) const;

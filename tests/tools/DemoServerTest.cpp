@@ -349,6 +349,19 @@ nlohmann::json post(const demo::DemoServer& server, const std::string& uuid, std
   return post(server.baseUrl(), uuid, protocol, std::move(args));
 }
 
+// The same with one file in a multipart body.
+nlohmann::json postWithFile(const demo::DemoServer& server, const std::string& uuid, std::int64_t protocol,
+                            nlohmann::json args, net::FormFile file) {
+  const std::int64_t timestamp = wallMillis();
+  const nlohmann::json client = {{"uuid", uuid},
+                                 {"token", peer::AppServer::md5Hex(uuid + kSigningKey + std::to_string(timestamp))},
+                                 {"timestamp", timestamp}};
+  const nlohmann::json req = {{"protocol", protocol}, {"args", std::move(args)}};
+  const net::HttpResult reply = net::HttpClient::postForm(server.baseUrl() + peer::AppServer::kMainPath,
+                                                          {{"req", req.dump()}, {"client", client.dump()}}, {file});
+  return nlohmann::json::parse(reply.body, nullptr, false);
+}
+
 TEST(DemoServer, CollectionsAndSignedInDevicesOutliveARestartOnAKeptFolder) {
   peer::TempDir folder;
   const std::int64_t answer = 1003;
@@ -702,6 +715,19 @@ TEST(DemoServer, SchoolsComeFromProvinceToCampusPhotos) {
   // Nobody else's like is given on this device.
   EXPECT_EQ(post(server, "device-a", 120005, {{{"school_info_id", photo}, {"user_id", 77}, {"type", 1}}})["code"],
             peer::AppIdentity::kCodeForbidden);
+
+  // A campus photo sent in the run leads its part's list and is served as it came.
+  const nlohmann::json info = {{"user_id", demo::kDemoUserId}, {"school_id", schools[0]["id"]}, {"campus_id", 1}};
+  const std::string bytes = "\xFF\xD8 a campus photo";
+  ASSERT_EQ(postWithFile(server, "device-a", 120002, {info}, {"school_campus", "1.jpg", "image/jpeg", bytes, {}})["code"],
+            1);
+  const nlohmann::json after = post(server, "device-a", 120003, {part, 0, 20, -1})["args"][0];
+  ASSERT_EQ(after.size(), 6u);
+  const std::string path = "/school/school_campus_thumb/" + after[0]["campus_photo_thumb"].get<std::string>();
+  const auto served = net::HttpClient::get(server.imageRoot() + path + "?auth_key=" +
+                                           peer::ImageServer::authKey(path, wallMillis(), kImageKey));
+  EXPECT_EQ(served.status, 200);
+  EXPECT_EQ(served.body, bytes);
 }
 namespace {
 
@@ -750,3 +776,23 @@ TEST(DemoServer, ThePupilsPapersListOpenCollectAndGrow) {
 }
 
 }  // namespace
+
+// The community tab: its categories, a page of a category, a theme, and a text
+// article whose pictures lie on the server's own image root.
+TEST(DemoServer, CommunityCategoriesListsAndThemes) {
+  demo::DemoServer server(config());
+  const nlohmann::json categories = post(server, "device-a", 101625, nlohmann::json::array());
+  ASSERT_EQ(categories["code"], 1);
+  ASSERT_EQ(categories["args"][0].size(), 5u);
+  const std::int64_t category = categories["args"][0][0]["id"];
+  const nlohmann::json page = post(server, "device-a", 101626, {1, category, -1, 8});
+  ASSERT_EQ(page["args"][0].size(), 8u);
+  EXPECT_EQ(page["args"][0][0]["id"], category * 1000 + 8);
+  const nlohmann::json theme = post(server, "device-a", 101631, {{{"id", category * 1000 + 1}, {"type", 2}}});
+  ASSERT_EQ(theme["args"].size(), 2u);
+  EXPECT_TRUE(theme["args"][0].contains("relax_text"));
+  EXPECT_FALSE(theme["args"][1].empty());
+  const nlohmann::json detail = post(server, "device-a", 101606, {category * 1000, 0, 0, 20});
+  const std::string body = detail["args"][0]["mixed_relax_text"];
+  EXPECT_NE(body.find(server.imageRoot() + "/relax_article/body/a_1.png"), std::string::npos);
+}

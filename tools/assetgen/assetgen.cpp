@@ -443,6 +443,19 @@ const std::map<std::string, Drawing>& drawings() {
       {"card-weibo", card("舟舟新浪微博上线了", "关注舟舟，学习路上不孤单")},
       {"card-wechat", card("微信也能找答案", "关注公众号，发送书名即可")},
       {"card-plain", [](Canvas& c, Size s, const Color& k) { c.fillRoundedRect({0, 0, s.width, s.height}, 6, k); }},
+      // The campus upload's add button (a light box with a plus) and its example pictures.
+      {"upload-box",
+       [](Canvas& c, Size s, const Color& k) {
+         c.fillRoundedRect({0, 0, s.width, s.height}, 8, Color::rgb(0.96, 0.96, 0.96));
+         c.strokeRoundedRect({1, 1, s.width - 2, s.height - 2}, 8, k, 2);
+         const double arm = std::min(s.width, s.height) * 0.18;
+         c.strokeLine({s.width / 2, s.height / 2 - arm}, {s.width / 2, s.height / 2 + arm}, k, 4);
+         c.strokeLine({s.width / 2 - arm, s.height / 2}, {s.width / 2 + arm, s.height / 2}, k, 4);
+       }},
+      {"card-campus-gate", card("校门示例", "校名清晰可见")},
+      {"card-campus-room", card("教室示例", "明亮整洁的教室")},
+      {"card-campus-playground", card("操场示例", "宽阔的操场")},
+      {"card-campus-canteen", card("食堂示例", "干净的食堂")},
       // The composition tool's home buttons and its guide.
       {"card-skill", card("写作技巧", "开头 结尾 修辞")},
       {"card-skill-en", card("万能句子", "English sentences")},

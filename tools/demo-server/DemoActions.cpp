@@ -478,14 +478,33 @@ peer::RelaxCommentStore& relaxComments() {
 
 // [article id, user, 0, 20] -> [article, hot, first comments, total, related]. The zone's
 // article banner and the picture article are picture articles; any other id is the text article.
-AppReply relaxDetail(Context&, const AppRequest& r) {
+AppReply relaxDetail(Context& c, const AppRequest& r) {
   const auto id = integer(at(r, 0)).value_or(0);
-  const bool pictures = id == 8801 || id == peer::kRelaxPictureArticle;
-  json article = pictures ? peer::relaxPictureArticleJson(id, 24) : peer::relaxTextArticleJson(id, 24, "/");
+  // The lists' picture articles (every sixth row from the fifth) and the zone's banner.
+  const bool pictures = id == 8801 || id == peer::kRelaxPictureArticle || (id > 1000 && id % 1000 % 6 == 4);
+  json article = pictures ? peer::relaxPictureArticleJson(id, 24)
+                          : peer::relaxTextArticleJson(id, 24, c.imageRoot + "/relax_article/body/");
   json related = json::array({peer::relaxPictureArticleJson(peer::kRelaxPictureArticle, 24)});
   return relaxComments().detail(r, article, related);
 }
 AppReply relaxCommentPage(Context&, const AppRequest& r) { return relaxComments().page(r); }
+// The community tab: five categories of 45 articles each, every row kind among them.
+AppReply relaxCategories(Context&, const AppRequest&) {
+  return AppReply::success(json::array({peer::relaxCategoriesJson()}));
+}
+// [page, category id, user, size] -> [that page of the category].
+AppReply relaxList(Context&, const AppRequest& r) {
+  const auto page = integer(at(r, 0)).value_or(0);
+  const auto category = integer(at(r, 1)).value_or(0);
+  const auto size = std::clamp<std::int64_t>(integer(at(r, 3)).value_or(20), 1, 100);
+  return AppReply::success(json::array({peer::relaxArticleListJson(category, std::max<std::int64_t>(page, 0), size)}));
+}
+// [theme] -> [its header, its articles].
+AppReply relaxTheme(Context&, const AppRequest& r) {
+  const json* theme = at(r, 0);
+  const std::int64_t id = theme && theme->is_object() ? theme->value("id", std::int64_t{0}) : 0;
+  return AppReply::success(peer::relaxThemeResultsJson(id));
+}
 AppReply relaxReplies(Context&, const AppRequest& r) { return relaxComments().replies(r); }
 AppReply relaxPostComment(Context&, const AppRequest& r) { return relaxComments().post(r); }
 AppReply relaxPostReply(Context&, const AppRequest& r) { return relaxComments().reply(r); }
@@ -533,6 +552,10 @@ const std::vector<Action>& actions() {
       {101571, "hot series", hotSeries},
       {101549, "series search", seriesSearch},
       // ---- the community ----
+      {101625, "article categories", relaxCategories},
+      {101626, "articles of a category", relaxList},
+      {101631, "a theme's articles", relaxTheme},
+      {101615, "community statistics", noted},
       {101606, "article detail", relaxDetail},
       {101607, "article comments", relaxCommentPage},
       {101608, "replies of a comment", relaxReplies},

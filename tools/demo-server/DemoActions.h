@@ -43,6 +43,8 @@ struct Context {
   peer::AccountStandIn* accounts = nullptr;
   // The provinces, cities, schools and campus photos.
   peer::SchoolStandIn* schools = nullptr;
+  // The image server's root, for addresses inside article bodies.
+  std::string imageRoot;
 };
 
 // The demo account's user as the server keeps it (no password).

@@ -421,6 +421,12 @@ std::optional<std::string> Pictures::draw(const std::string& path) {
       if (!id || *id < 1 || *id > 4) return std::nullopt;
       return mPainter->campus(parts[*id - 1], *id + 4, 100, 100);
     }
+    // The paper library's school logos ("logo_<school id>.png").
+    if (const auto rest = under("/school/school_logo/")) {
+      const auto id = number(*rest, "logo_");
+      if (!id) return std::nullopt;
+      return mPainter->campus("校徽", *id, 150, 150);
+    }
     for (const auto& [root, prefix, w, h] : {std::tuple{"/school/school_campus/", "p", 640, 800},
                                              std::tuple{"/school/school_campus_thumb/", "t", 275, 387}}) {
       if (const auto rest = under(root)) {
@@ -455,6 +461,18 @@ std::optional<std::string> Pictures::draw(const std::string& path) {
       const auto n = bar == std::string_view::npos ? std::nullopt : pngId(rest->substr(bar + 1));
       if (!id || !n || *n < 1 || *n > 20) return std::nullopt;
       return mPainter->campus("试卷 第" + std::to_string(*n) + "页", *id * 31 + *n, w, h);
+    }
+  }
+  // The community's pictures: article thumbnails, picture articles' pictures and article bodies.
+  for (const auto& [root, label, w, h] : {std::tuple{"/relax_article/relax_article_thumbnail/", "", 300, 200},
+                                          std::tuple{"/relax_article/relax_article_original/", "图片", 640, 480},
+                                          std::tuple{"/relax_article/body/", "插图", 600, 360}}) {
+    if (const auto rest = under(root)) {
+      if (*rest == "t_theme.png") return mPainter->campus("寒假读书计划", 7, 640, 200);
+      const std::size_t bar = rest->find('_');
+      const auto n = bar == std::string_view::npos ? std::nullopt : pngId(rest->substr(bar + 1));
+      if (!n || *n < 1 || *n > 9) return std::nullopt;
+      return mPainter->campus(std::string(label) + (*label ? " " : "") + std::to_string(*n), *n + 2, w, h);
     }
   }
   if (const auto rest = under("/subject/logo/")) {

@@ -35,9 +35,10 @@ DemoServer::DemoServer(Config config)
       mPictures(mCatalogue),
       mAccounts(20001),
       mSchools(demoSchoolData()),
-      mContext{mConfig, mCatalogue, mState, &mAccounts, &mSchools},
+      mContext{mConfig, mCatalogue, mState, &mAccounts, &mSchools, {}},
       mApp(mConfig.signingKey, listening(mConfig)),
       mImages(mApp.http(), mConfig.imageKey) {
+  mContext.imageRoot = mImages.rootUrl();
   mAccounts.addAccount(demoUser(mContext), mConfig.password);
   mAccounts.setLoginMessages(demoLoginMessages());
   // Head images uploaded in this run are served from the head photo folder.
@@ -105,7 +106,7 @@ DemoServer::DemoServer(Config config)
       papers.push_back(std::move(paper));
     }
     std::vector<nlohmann::json> others = {peer::paperJson(5201, 7, 1, 2, 3, "海淀实验2026八年级上学期数学月考")};
-    mPapers = std::make_shared<peer::PaperLibrary>(user, std::move(papers), std::move(others));
+    mPapers = std::make_shared<peer::UserPapers>(user, std::move(papers), std::move(others));
     mPapers->install([this](std::int64_t protocol, peer::AppServer::Action action) {
       mApp.addAction(protocol, std::move(action));
     });
@@ -125,6 +126,11 @@ DemoServer::DemoServer(Config config)
       return peer::AppReply::success(nlohmann::json::array({page}));
     });
   }
+  // The school paper library: recommended schools with drawn logos, their papers.
+  mPaperLibrary = std::make_shared<peer::PaperLibrary>();
+  mPaperLibrary->install([this](std::int64_t protocol, peer::AppServer::Action action) {
+    mApp.addAction(protocol, std::move(action));
+  });
   // Devices signed in before a restart stay signed in.
   for (const auto& [uuid, user] : mState.devices()) mApp.identity().signIn(uuid, user);
   mImages.setSource([this](const std::string& path) { return mPictures.find(path); });

@@ -9,6 +9,7 @@
 #include "tests/peer/AdvertServer.h"
 #include "tests/peer/AppServer.h"
 #include "tests/peer/ImageServer.h"
+#include "tests/peer/PaperLibraryStandIn.h"
 #include "tests/peer/PaperStandIn.h"
 #include "tests/peer/ZoneStandIn.h"
 #include "tools/demo-server/DemoActions.h"
@@ -56,8 +57,9 @@ class DemoServer {
   peer::ImageServer mImages;  // on the port of mApp; gives its route back first
   std::unique_ptr<peer::AdvertServer> mAdverts;  // with adverts on, on the port of mApp
   std::shared_ptr<peer::WrongNotebook> mNotebook;  // the demo user's wrong questions
-  std::shared_ptr<peer::PaperLibrary> mPapers;     // the demo user's test papers
-  std::atomic<int> mSentPages{0};                  // pages sent to papers in this run
+  std::shared_ptr<peer::UserPapers> mPapers;          // the demo user's test papers
+  std::atomic<int> mSentPages{0};                     // pages sent to papers in this run
+  std::shared_ptr<peer::PaperLibrary> mPaperLibrary;  // the school paper library
 };
 
 }  // namespace demo

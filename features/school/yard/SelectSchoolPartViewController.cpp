@@ -2,6 +2,7 @@
 
 #include "app/utils/ImageViewExtension.h"
 #include "features/school/SchoolScreens.h"
+#include "features/school/upload/UploadSchoolViewController.h"
 #include "features/school/yard/SchoolDetailViewController.h"
 #include "features/school/yard/SelectSchoolYardViewController.h"
 #include "platform/ui/CollectionViewLayout.h"
@@ -290,6 +291,10 @@ void SelectSchoolPartViewController::collectionViewDidSelectItemAtIndexPath(ui::
 
 void SelectSchoolPartViewController::uploadAction() {
   if (schoolCampus_ && schoolCampus_->hasId() && schoolCampus_->getId() == 1) SchoolScreens::logEvent("schoolgate_upload");
+  auto upload = std::make_shared<UploadSchoolViewController>();
+  upload->setSchool(school_);
+  upload->setSchoolCampus(schoolCampus_);
+  if (auto navigation = navigationController()) navigation->pushViewController(upload, true);
 }
 
 void SelectSchoolPartViewController::leftButtonDidClicked() {

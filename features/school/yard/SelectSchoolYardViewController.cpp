@@ -8,6 +8,7 @@
 #include "app/views/TqnAlertView.h"
 #include "features/school/SchoolScreens.h"
 #include "features/school/choose/SelectGradeViewController.h"
+#include "features/school/upload/UploadSchoolViewController.h"
 #include "features/school/yard/SelectSchoolPartViewController.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -240,10 +241,17 @@ void SelectSchoolYardViewController::userInfoChanged(const fnd::Notification& no
 }
 
 void SelectSchoolYardViewController::uploadSchoolViewButtonDidClicked(const std::shared_ptr<TqnSchoolCampus>& campus) {
-  (void)campus;
+  auto upload = std::make_shared<UploadSchoolViewController>();
+  upload->setSchool(school_);
+  upload->setSchoolCampus(campus);
+  if (auto navigation = navigationController()) navigation->pushViewController(upload, true);
 }
 
-void SelectSchoolYardViewController::uploadAction() {}
+void SelectSchoolYardViewController::uploadAction() {
+  auto panel = UploadSchoolView::uploadViewWithCampus(schoolCampusList_);
+  panel->setDelegate(std::dynamic_pointer_cast<uploadSchoolViewDelegate>(shared_from_this()));
+  panel->show();
+}
 
 void SelectSchoolYardViewController::handleTap(int position) {
   if (!schoolCampusList_ || position < 0 || position >= static_cast<int>(schoolCampusList_->size())) return;

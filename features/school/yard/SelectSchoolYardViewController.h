@@ -7,6 +7,7 @@
 
 #include "app/ScreenRegistry.h"
 #include "app/base/BaseViewController.h"
+#include "features/school/upload/UploadSchoolView.h"
 #include "models/community/AreasAndSchools.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ScrollView.h"
@@ -15,7 +16,9 @@
 // campus parts with their covers, the campus photo upload and, for another
 // school than the user's own, "设为我的学校". "切换学校" starts the school
 // choice chain. Main thread only.
-class SelectSchoolYardViewController : public BaseViewController, public ScreenWithSchoolID {
+class SelectSchoolYardViewController : public BaseViewController,
+                                       public ScreenWithSchoolID,
+                                       public uploadSchoolViewDelegate {
   UI_CLASS(SelectSchoolYardViewController, BaseViewController)
 
  public:
@@ -47,7 +50,7 @@ class SelectSchoolYardViewController : public BaseViewController, public ScreenW
   void createUI();
   void requestSchoolInfo();
   void resetUi();
-  void uploadSchoolViewButtonDidClicked(const std::shared_ptr<TqnSchoolCampus>& campus);
+  void uploadSchoolViewButtonDidClicked(const std::shared_ptr<TqnSchoolCampus>& campus) override;
   void uploadAction();
   void handleTap(int position);
   void changeSchoolAction();

@@ -3,9 +3,10 @@
 // server makes itself (XTest), and pictures of what the window shows, read
 // back from the server. A first launch: the guide, swiped through page by
 // page; a tap on its last page opens the tabs; the search tab fills from the
-// demo catalogue. The pictures go into the build's screenshot folder
-// (TQN_SCREENSHOT_DIR overrides it): run-guide.png, run-tabs.png and
-// run-search-tab.png.
+// demo catalogue; its first recommended answer opens in the reader. The
+// pictures go into the build's screenshot folder (TQN_SCREENSHOT_DIR
+// overrides it): run-guide.png, run-tabs.png, run-search-tab.png and
+// run-reader.png.
 //
 // The test waits for another process, so it looks at the window every few
 // milliseconds until what it expects is there, within a bound.
@@ -38,7 +39,8 @@ using binarytest::Process;
 using binarytest::TempFolder;
 using Picture = std::shared_ptr<const ui::Image>;
 
-constexpr auto kPatience = 30s;
+constexpr std::chrono::milliseconds kPatience = 30s;
+constexpr std::chrono::milliseconds kFirstFramePatience = 90s;
 constexpr int kGuidePages = 4;
 
 std::string randomHex(int bytes) {
@@ -131,9 +133,9 @@ class AppWalkTest : public testing::Test {
     }
   }
 
-  // Asks `done` every 20 ms, at most kPatience; false when the application ended.
-  bool waitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  // Asks `done` every 20 ms, at most `patience`; false when the application ended.
+  bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       if (app_ && app_->wait(0ms)) return false;
@@ -145,21 +147,23 @@ class AppWalkTest : public testing::Test {
   Picture shot() const { return windows_.capture(window_); }
 
   // Waits until the window shows `picture` (nearly every point alike).
-  bool waitForPicture(const Picture& picture) {
-    return waitFor([&] {
-      const auto now = shot();
-      return now && difference(*now, *picture) < 0.02;
-    });
+  bool waitForPicture(const Picture& picture, std::chrono::milliseconds patience = kPatience) {
+    return waitFor(
+        [&] {
+          const auto now = shot();
+          return now && difference(*now, *picture) < 0.02;
+        },
+        patience);
   }
 
   // Waits until the window shows the same thing twice, 300 ms apart, and
-  // that differs from `before`; returns it.
-  Picture waitForNewSteadyPicture(const Picture& before) {
+  // that differs from `before` at `change` of the points at least; returns it.
+  Picture waitForNewSteadyPicture(const Picture& before, double change = 0.2) {
     Picture last;
     Picture steady;
     waitFor([&] {
       const auto now = shot();
-      if (!now || difference(*now, *before) < 0.2) return false;
+      if (!now || difference(*now, *before) < change) return false;
       if (last && difference(*now, *last) == 0) {
         steady = now;
         return true;
@@ -205,7 +209,8 @@ class AppWalkTest : public testing::Test {
 TEST_F(AppWalkTest, AFirstLaunchSwipesThroughTheGuideToTheTabs) {
   const auto first = guidePage(1);
   ASSERT_TRUE(first);
-  ASSERT_TRUE(waitForPicture(first)) << "the first guide page never showed";
+  // A sanitized binary on a busy machine may take long over its first frame.
+  ASSERT_TRUE(waitForPicture(first, kFirstFramePatience)) << "the first guide page never showed";
   const auto guide = shot();
   ASSERT_TRUE(guide);
   EXPECT_EQ(guide->pixelWidth(), 640);
@@ -232,6 +237,13 @@ TEST_F(AppWalkTest, AFirstLaunchSwipesThroughTheGuideToTheTabs) {
   const auto search = waitForNewSteadyPicture(tabs);
   ASSERT_TRUE(search) << "the search tab never settled";
   save(search, "run-search-tab");
+
+  // The first recommended answer opens in the reader, its pages fetched
+  // from the demo server's signed picture addresses.
+  tap(320, 560);
+  const auto reader = waitForNewSteadyPicture(search);
+  ASSERT_TRUE(reader) << "the reader never settled";
+  save(reader, "run-reader");
 }
 
 }  // namespace

@@ -107,6 +107,10 @@ class AccountFixture : public AccountServers, public apptest::ShellFixture {
          [this](ui::ImagePickerSourceType) { return pickerPicture_; }});
   }
 
+  // Runs before any fixture's members go, so none of them dies under an action
+  // still running (or one whose end the main thread has not seen yet).
+  void TearDown() override { awaitActions(); }
+
   ~AccountFixture() override {
     awaitActions();
     d_.window()->cancelAllTouches();

@@ -57,6 +57,22 @@ TEST_F(DetailTest, HeightSignalRestacksOnceAndAnAdvertAgain) {
   EXPECT_EQ(screen->recommendView()->dataSource()->size(), 1u);
 }
 
+TEST_F(DetailTest, ArticlePicturesComeSignedFromTheImageServer) {
+  showDetail(text());
+  auto body = [&] {
+    std::vector<peer::ImageServer::Served> found;
+    for (const auto& served : images.requests()) {
+      if (served.path.rfind("/relax_article/body/", 0) == 0) found.push_back(served);
+    }
+    return found;
+  };
+  ASSERT_TRUE(d_.runUntil([&] { return body().size() == 2 && downloader_->activeCount() == 0; }));
+  for (const auto& served : body()) {
+    EXPECT_NE(served.query.find("auth_key="), std::string::npos) << served.path;
+    EXPECT_EQ(served.status, served.path == "/relax_article/body/a_1.png" ? 200 : 404) << served.path;
+  }
+}
+
 TEST_F(DetailTest, OnlyWebLinksAreFollowed) {
   auto screen = showDetail(text());
   auto& web = *screen->webView();
@@ -104,7 +120,7 @@ TEST_F(DetailTest, TwentyFirstCommentsKeepTheFooterNineteenEndIt) {
   auto full = showDetail(text());
   EXPECT_EQ(full->commentList()->size(), 20u);
   EXPECT_FALSE(footerEnded(*full));
-  store_ = std::make_shared<peer::RelaxCommentStore>(19, 0);
+  store_->reset(19, 0);
   auto short_ = showDetail(text());
   EXPECT_EQ(short_->commentList()->size(), 19u);
   EXPECT_TRUE(footerEnded(*short_));

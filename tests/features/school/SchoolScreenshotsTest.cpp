@@ -2,6 +2,7 @@
 
 #include "features/school/upload/SchoolPhotoCropViewController.h"
 #include "features/school/upload/UploadSchoolView.h"
+#include "features/school/upload/UploadSchoolViewController.h"
 #include "platform/foundation/BackgroundQueue.h"
 #include "tests/features/school/SchoolFixture.h"
 
@@ -22,7 +23,8 @@ class SchoolScreens : public SchoolFixture {
   }
 };
 
-// The choice chain, a school page, a part's photos, a photo, the part chooser.
+// The choice chain, a school page, a part's photos, a photo, the part chooser,
+// the campus crop and the campus upload.
 TEST_F(SchoolScreens, Screenshots) {
   signInWithSchool();
   auto grades = std::make_shared<SelectGradeViewController>();
@@ -61,6 +63,13 @@ TEST_F(SchoolScreens, Screenshots) {
   open({page});
   replied(120001);
   settlePictures();
+  // The covers come on the image loader's threads: each in place of its placeholder.
+  EXPECT_TRUE(d_.runUntil([&] {
+    for (std::size_t i = 0; i < page->partPictures().size(); ++i) {
+      if (page->partPictures()[i]->image() == ui::Image::named("school_yard_placeholder" + std::to_string(i))) return false;
+    }
+    return true;
+  }));
   apptest::saveScreenshot(d_, "school-page");
 
   auto panel = UploadSchoolView::uploadViewWithCampus(page->schoolCampusList());
@@ -75,14 +84,25 @@ TEST_F(SchoolScreens, Screenshots) {
   settle();
   replied(120003);
   settlePictures();
-  apptest::saveScreenshot(d_, "school-part-list");
-
   auto parts = topAs<SelectSchoolPartViewController>();
   ASSERT_TRUE(parts);
+  EXPECT_TRUE(d_.runUntil([&] {
+    for (const auto& cell : parts->collectionView()->visibleCells()) {
+      auto item = std::static_pointer_cast<SchoolPartCell>(cell);
+      if (item->avatarImageView()->image() == ui::Image::named("common_book_default")) return false;
+    }
+    return true;
+  }));
+  apptest::saveScreenshot(d_, "school-part-list");
+
   parts->collectionViewDidSelectItemAtIndexPath(*parts->collectionView(), ui::IndexPath::forItem(0, 0));
   settle();
   replied(120004);
   settlePictures();
+  auto detail = topAs<SchoolDetailViewController>();
+  ASSERT_TRUE(detail);
+  EXPECT_TRUE(d_.runUntil(
+      [&] { return detail->avatarImageView()->image() != ui::Image::named("school_yard_detail_placholde"); }));
   apptest::saveScreenshot(d_, "school-photo-detail");
 
   auto crop = std::make_shared<SchoolPhotoCropViewController>();
@@ -90,6 +110,13 @@ TEST_F(SchoolScreens, Screenshots) {
   crop->setImage(ui::Image::fromBitmap(fnd::decodeImage(bytes)));
   open({crop});
   apptest::saveScreenshot(d_, "school-campus-crop");
+  back();
+
+  auto upload = std::make_shared<UploadSchoolViewController>();
+  upload->setSchool(page->school());
+  upload->setSchoolCampus(page->schoolCampusList()->item(0));
+  open({upload});
+  apptest::saveScreenshot(d_, "school-campus-upload");
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ class SearchFixture : public apptest::ShellFixture {
     SearchScreens::registerScreens();
   }
 
+  // Runs before any fixture's members go, so none of them dies under an action
+  // still running (or one whose end the main thread has not seen yet).
+  void TearDown() override { awaitActions(); }
+
   ~SearchFixture() override {
     awaitActions();
     apptest::uninstallSignedSending();

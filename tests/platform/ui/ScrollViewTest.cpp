@@ -217,3 +217,32 @@ TEST(NestedScrollTest, InnerPageScrollsToItsEdgeThenThePagerTurns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offset observers hear every change at once, in the order added, before the
+// delegate; one removed while the others are told hears nothing more.
+TEST_F(ScrollViewTest, OffsetObserversHearEveryChangeAtOnce) {
+  scroll_->setContentSize({320, 2000});
+  std::vector<std::string> heard;
+  ScrollView::ObserverToken second = 0;
+  const auto first = scroll_->addOffsetObserver([&](Point p) {
+    heard.push_back("a " + std::to_string(static_cast<int>(p.y)) + " delegate saw " +
+                    std::to_string(log_->offsets.size()));
+    scroll_->removeOffsetObserver(second);
+  });
+  second = scroll_->addOffsetObserver([&](Point p) { heard.push_back("b " + std::to_string(static_cast<int>(p.y))); });
+  scroll_->setContentOffset({0, 40});
+  EXPECT_EQ(heard, (Strings{"a 40 delegate saw 0"}));
+  scroll_->setContentOffset({0, 40});  // no change, nothing told
+  scroll_->setContentOffset({0, 300}, true);
+  f_.wait(1s);
+  EXPECT_EQ(heard.size(), 1u + 19u) << "every frame of the animation";
+  EXPECT_EQ(heard.back(), "a 300 delegate saw " + std::to_string(log_->offsets.size() - 1));
+  scroll_->removeOffsetObserver(first);
+  scroll_->setContentOffset({0, 10});
+  EXPECT_EQ(heard.size(), 20u);
+  EXPECT_EQ(scroll_->offsetObserverCount(), 0u);
+}
+
+}  // namespace

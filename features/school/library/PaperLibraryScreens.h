@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "models/community/AreasAndSchools.h"
+
+// How the school chooser reaches the paper screens of the zone, which it
+// makes by class name and may not include.
+namespace PaperLibraryScreens {
+
+inline constexpr const char* kPaperHomeScreen = "PaperHomeViewController";
+inline constexpr const char* kSchoolPaperListScreen = "SchoolPaperListViewController";
+inline constexpr const char* kSchoolBadgeScreen = "SchoolBadgeViewController";
+
+}  // namespace PaperLibraryScreens
+
+// What a school's paper list answers: the school to show, and the restart
+// of its list for that school (from the first page, filters kept).
+class SchoolPaperListScreen {
+ public:
+  virtual ~SchoolPaperListScreen() = default;
+  virtual void setSchool(std::shared_ptr<ZoneRecommendSchool> school) = 0;
+  virtual const std::shared_ptr<ZoneRecommendSchool>& school() const = 0;
+  virtual void updateInfo() = 0;
+};
