@@ -73,22 +73,22 @@ json paperJson(std::int64_t id, std::int64_t userId, int flag, std::int64_t subj
           {"paperImgList", paperPagesJson(id, pages)}};
 }
 
-PaperShelf::PaperShelf(std::int64_t userId, std::vector<json> papers, std::vector<json> others)
+UserPapers::UserPapers(std::int64_t userId, std::vector<json> papers, std::vector<json> others)
     : userId_(userId), papers_(std::move(papers)), others_(std::move(others)) {}
 
-bool PaperShelf::failing(std::int64_t protocol) const {
+bool UserPapers::failing(std::int64_t protocol) const {
   auto it = failNext_.find(protocol);
   if (it == failNext_.end() || it->second == 0) return false;
   --it->second;
   return true;
 }
 
-void PaperShelf::failNext(std::int64_t protocol) {
+void UserPapers::failNext(std::int64_t protocol) {
   std::lock_guard lock(mutex_);
   ++failNext_[protocol];
 }
 
-const json* PaperShelf::find(std::int64_t id) const {
+const json* UserPapers::find(std::int64_t id) const {
   for (const auto* list : {&papers_, &others_}) {
     for (const json& p : *list) {
       if (idOf(p) == id) return &p;
@@ -97,9 +97,9 @@ const json* PaperShelf::find(std::int64_t id) const {
   return nullptr;
 }
 
-json* PaperShelf::find(std::int64_t id) { return const_cast<json*>(std::as_const(*this).find(id)); }
+json* UserPapers::find(std::int64_t id) { return const_cast<json*>(std::as_const(*this).find(id)); }
 
-AppReply PaperShelf::page(const AppRequest& r) const {
+AppReply UserPapers::page(const AppRequest& r) const {
   std::lock_guard lock(mutex_);
   if (failing(110028)) return AppReply::failure(-1, "网络不给力");
   const json& filter = argAt(r, 0);
@@ -125,7 +125,7 @@ AppReply PaperShelf::page(const AppRequest& r) const {
   return AppReply::success(json::array({list}));
 }
 
-AppReply PaperShelf::remove(const AppRequest& r) {
+AppReply UserPapers::remove(const AppRequest& r) {
   const json list = listAt(r, 0);
   std::lock_guard lock(mutex_);
   if (failing(110033)) return AppReply::failure(-1, "网络不给力");
@@ -137,7 +137,7 @@ AppReply PaperShelf::remove(const AppRequest& r) {
   return AppReply::success();
 }
 
-AppReply PaperShelf::detail(const AppRequest& r) const {
+AppReply UserPapers::detail(const AppRequest& r) const {
   std::lock_guard lock(mutex_);
   if (failing(110029)) return AppReply::failure(-1, "网络不给力");
   const json* paper = find(idOf(argAt(r, 0)));
@@ -145,7 +145,7 @@ AppReply PaperShelf::detail(const AppRequest& r) const {
   return AppReply::success(json::array({*paper}));
 }
 
-AppReply PaperShelf::add(const AppRequest& r) {
+AppReply UserPapers::add(const AppRequest& r) {
   const json& sent = argAt(r, 0);
   if (!sent.is_object()) return AppReply::failure(5001, "参数错误");
   std::lock_guard lock(mutex_);
@@ -168,7 +168,7 @@ AppReply PaperShelf::add(const AppRequest& r) {
                                          {"create_time", paper["create_time"]}}}));
 }
 
-AppReply PaperShelf::collect(const AppRequest& r) {
+AppReply UserPapers::collect(const AppRequest& r) {
   const json& sent = argAt(r, 0);
   std::lock_guard lock(mutex_);
   if (failing(110032)) return AppReply::failure(-1, "网络不给力");
@@ -194,7 +194,7 @@ AppReply PaperShelf::collect(const AppRequest& r) {
                                          {"download_num", (*paper)["download_num"]}}}));
 }
 
-AppReply PaperShelf::visibility(const AppRequest& r) {
+AppReply UserPapers::visibility(const AppRequest& r) {
   const json& sent = argAt(r, 0);
   std::lock_guard lock(mutex_);
   if (failing(110034)) return AppReply::failure(-1, "网络不给力");
@@ -205,14 +205,14 @@ AppReply PaperShelf::visibility(const AppRequest& r) {
   return AppReply::success();
 }
 
-AppReply PaperShelf::feedback(const AppRequest& r) {
+AppReply UserPapers::feedback(const AppRequest& r) {
   std::lock_guard lock(mutex_);
   if (failing(110014)) return AppReply::failure(-1, "网络不给力");
   feedbacks_.push_back(argAt(r, 0));
   return AppReply::success();
 }
 
-void PaperShelf::install(const std::function<void(std::int64_t, AppServer::Action)>& add) {
+void UserPapers::install(const std::function<void(std::int64_t, AppServer::Action)>& add) {
   add(110028, [this](const AppRequest& r) { return page(r); });
   add(110033, [this](const AppRequest& r) { return remove(r); });
   add(110029, [this](const AppRequest& r) { return detail(r); });
@@ -222,7 +222,7 @@ void PaperShelf::install(const std::function<void(std::int64_t, AppServer::Actio
   add(110014, [this](const AppRequest& r) { return feedback(r); });
 }
 
-void PaperShelf::addPage(std::int64_t paperId, json page) {
+void UserPapers::addPage(std::int64_t paperId, json page) {
   std::lock_guard lock(mutex_);
   json* paper = find(paperId);
   if (!paper) return;
@@ -231,24 +231,24 @@ void PaperShelf::addPage(std::int64_t paperId, json page) {
   (*paper)["img_num"] = (*paper)["paperImgList"].size();
 }
 
-void PaperShelf::setField(std::int64_t id, const std::string& key, json value) {
+void UserPapers::setField(std::int64_t id, const std::string& key, json value) {
   std::lock_guard lock(mutex_);
   if (json* paper = find(id)) (*paper)[key] = std::move(value);
 }
 
-std::vector<std::int64_t> PaperShelf::ids() const {
+std::vector<std::int64_t> UserPapers::ids() const {
   std::lock_guard lock(mutex_);
   std::vector<std::int64_t> out;
   for (const json& p : papers_) out.push_back(idOf(p));
   return out;
 }
 
-std::vector<json> PaperShelf::feedbacks() const {
+std::vector<json> UserPapers::feedbacks() const {
   std::lock_guard lock(mutex_);
   return feedbacks_;
 }
 
-json PaperShelf::paper(std::int64_t id) const {
+json UserPapers::paper(std::int64_t id) const {
   std::lock_guard lock(mutex_);
   const json* found = find(id);
   return found ? *found : json();

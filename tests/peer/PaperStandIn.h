@@ -27,11 +27,11 @@ nlohmann::json paperJson(std::int64_t id, std::int64_t userId, int flag, std::in
 // 600 x 800 except those numbered in `unsized` (sizes 0).
 nlohmann::json paperPagesJson(std::int64_t paperId, int pages, const std::vector<int>& unsized = {});
 
-class PaperShelf {
+class UserPapers {
  public:
   // `userId`'s library holds `papers` (flag 1 or 2, newest first); `others`
   // are papers of other users that can be opened by id.
-  PaperShelf(std::int64_t userId, std::vector<nlohmann::json> papers, std::vector<nlohmann::json> others = {});
+  UserPapers(std::int64_t userId, std::vector<nlohmann::json> papers, std::vector<nlohmann::json> others = {});
 
   // 110028 [filter {user_id, subject_id}, page, size, last id] -> [the page].
   AppReply page(const AppRequest& request) const;

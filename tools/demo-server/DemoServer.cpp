@@ -97,44 +97,9 @@ DemoServer::DemoServer(Config config)
   mPaperLibrary->install([this](std::int64_t protocol, peer::AppServer::Action action) {
     mApp.addAction(protocol, std::move(action));
   });
-  // The demo user's test papers, kept in memory: three own and two collected
-  // ones, and someone else's that can be opened; pages sent in a run join their paper.
-  {
-    const std::int64_t user = demoUser(mContext).value("id", std::int64_t{0});
-    const char* names[] = {"北京四中2026八年级上学期数学期中", "北京四中2026八年级上学期英语月考",
-                           "北京四中2026八年级上学期语文期中", "海淀实验2026八年级上学期数学期末",
-                           "海淀实验2026八年级上学期英语期中"};
-    std::vector<nlohmann::json> papers;
-    for (int i = 0; i < 5; ++i) {
-      const bool own = i < 3;
-      auto paper = peer::paperJson(5105 - i, own ? user : 7, own ? 1 : 2, i % 3 + 1, 2 + i % 3, names[i]);
-      paper["head_portrait"] = "";
-      if (own) paper["nickname"] = demoUser(mContext).value("nickname", std::string());
-      papers.push_back(std::move(paper));
-    }
-    std::vector<nlohmann::json> others = {peer::paperJson(5201, 7, 1, 2, 3, "海淀实验2026八年级上学期数学月考")};
-    mPapers = std::make_shared<peer::PaperShelf>(user, std::move(papers), std::move(others));
-    mPapers->install([this](std::int64_t protocol, peer::AppServer::Action action) {
-      mApp.addAction(protocol, std::move(action));
-    });
-    mApp.addAction(110031, [this](const peer::AppRequest& r) {
-      const auto& args = r.reqJson["args"];
-      if (!args.is_array() || args.empty() || !args[0].is_object() || r.files.size() != 1) {
-        return peer::AppReply::failure(5001, "参数错误");
-      }
-      const std::int64_t paperId = args[0].value("paper_id", std::int64_t{0});
-      const std::string name = "sent_" + std::to_string(paperId) + "_" + std::to_string(++mSentPages) + ".jpg";
-      mImages.addImage("/zone/paper/" + name, r.files.front().content, "image/jpeg");
-      mImages.addImage("/zone/paper_thumb/" + name, r.files.front().content, "image/jpeg");
-      nlohmann::json page = {{"id", 90000 + mSentPages},       {"paper_id", paperId},
-                             {"paper_img", name},              {"paper_thumb", name},
-                             {"img_width", args[0].value("img_width", 0)}, {"img_high", args[0].value("img_high", 0)}};
-      mPapers->addPage(paperId, page);
-      return peer::AppReply::success(nlohmann::json::array({page}));
-    });
-  }
   // Adding answers: a code the server knows (the upload's road 0), new answers that join
-  // my answers, book applications and the pages, their pictures served as they came.
+  // my answers, book applications and the pages, their pictures served as they came (the
+  // test papers' own page action below takes 110031 over, so new pages join their paper).
   {
     mUploads = std::make_shared<peer::UploadStandIn>(mApp, &mOwnAnswers, [] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -159,6 +124,42 @@ DemoServer::DemoServer(Config config)
     });
     mUploads->install([this, keep = mUploads](std::int64_t protocol, peer::AppServer::Action action) {
       mApp.addAction(protocol, [keep, action = std::move(action)](const peer::AppRequest& r) { return action(r); });
+    });
+  }
+  // The demo user's test papers, kept in memory: three own and two collected
+  // ones, and someone else's that can be opened; pages sent in a run join their paper.
+  {
+    const std::int64_t user = demoUser(mContext).value("id", std::int64_t{0});
+    const char* names[] = {"北京四中2026八年级上学期数学期中", "北京四中2026八年级上学期英语月考",
+                           "北京四中2026八年级上学期语文期中", "海淀实验2026八年级上学期数学期末",
+                           "海淀实验2026八年级上学期英语期中"};
+    std::vector<nlohmann::json> papers;
+    for (int i = 0; i < 5; ++i) {
+      const bool own = i < 3;
+      auto paper = peer::paperJson(5105 - i, own ? user : 7, own ? 1 : 2, i % 3 + 1, 2 + i % 3, names[i]);
+      paper["head_portrait"] = "";
+      if (own) paper["nickname"] = demoUser(mContext).value("nickname", std::string());
+      papers.push_back(std::move(paper));
+    }
+    std::vector<nlohmann::json> others = {peer::paperJson(5201, 7, 1, 2, 3, "海淀实验2026八年级上学期数学月考")};
+    mPapers = std::make_shared<peer::UserPapers>(user, std::move(papers), std::move(others));
+    mPapers->install([this](std::int64_t protocol, peer::AppServer::Action action) {
+      mApp.addAction(protocol, std::move(action));
+    });
+    mApp.addAction(110031, [this](const peer::AppRequest& r) {
+      const auto& args = r.reqJson["args"];
+      if (!args.is_array() || args.empty() || !args[0].is_object() || r.files.size() != 1) {
+        return peer::AppReply::failure(5001, "参数错误");
+      }
+      const std::int64_t paperId = args[0].value("paper_id", std::int64_t{0});
+      const std::string name = "sent_" + std::to_string(paperId) + "_" + std::to_string(++mSentPages) + ".jpg";
+      mImages.addImage("/zone/paper/" + name, r.files.front().content, "image/jpeg");
+      mImages.addImage("/zone/paper_thumb/" + name, r.files.front().content, "image/jpeg");
+      nlohmann::json page = {{"id", 90000 + mSentPages},       {"paper_id", paperId},
+                             {"paper_img", name},              {"paper_thumb", name},
+                             {"img_width", args[0].value("img_width", 0)}, {"img_high", args[0].value("img_high", 0)}};
+      mPapers->addPage(paperId, page);
+      return peer::AppReply::success(nlohmann::json::array({page}));
     });
   }
   // Devices signed in before a restart stay signed in.

@@ -60,7 +60,7 @@ class DemoServer {
   std::unique_ptr<peer::AdvertServer> mAdverts;  // with adverts on, on the port of mApp
   std::shared_ptr<peer::WrongNotebook> mNotebook;  // the demo user's wrong questions
   std::shared_ptr<peer::PaperLibrary> mPaperLibrary;  // the school paper library
-  std::shared_ptr<peer::PaperShelf> mPapers;       // the demo user's test papers
+  std::shared_ptr<peer::UserPapers> mPapers;       // the demo user's test papers
   std::atomic<int> mSentPages{0};                  // pages sent to papers in this run
   // New answers, book applications and pages; its handlers keep it while the server runs.
   std::shared_ptr<peer::UploadStandIn> mUploads;

@@ -11,6 +11,7 @@
 #include "features/search/reader/RVX_BottomView.h"
 #include "features/search/reader/RVX_DownloadView.h"
 #include "features/search/reader/RVX_SettingView.h"
+#include "features/zone/PaperScreens.h"
 #include "models/book/ZonePapers.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -30,7 +31,8 @@ class PaperDetailViewController : public BaseViewController,
                                   public RVX_BottomViewDelegate,
                                   public TqnShareAlertViewDelegate,
                                   public RVX_SettingViewDelegte,
-                                  public TqnActionSheetDelegate {
+                                  public TqnActionSheetDelegate,
+                                  public PaperDetailScreen {
   UI_CLASS(PaperDetailViewController, BaseViewController)
 
  public:
@@ -47,8 +49,8 @@ class PaperDetailViewController : public BaseViewController,
 
   ~PaperDetailViewController() override;
 
-  const std::shared_ptr<ZoneSelfPaper>& model() const { return model_; }
-  void setModel(std::shared_ptr<ZoneSelfPaper> model) { model_ = std::move(model); }
+  std::shared_ptr<ZoneSelfPaper> model() const override { return model_; }
+  void setModel(std::shared_ptr<ZoneSelfPaper> model) override { model_ = std::move(model); }
 
   void viewDidLoad() override;
   void setupUI();

@@ -37,7 +37,7 @@ inline std::vector<json> libraryPapers(int own, int collected) {
   return papers;
 }
 
-// The paper screens against the stand-ins: the paper actions (PaperShelf
+// The paper screens against the stand-ins: the paper actions (UserPapers
 // of user 42, with someone else's paper 8001 of three pages, its second page
 // without sizes), the school chain's actions, the page upload, the reference
 // lists of the forms and the pages on the image server. The pupil is signed
@@ -87,7 +87,7 @@ class PaperFixture : public uploadtest::UploadFixture {
     others.front().erase("flag");
     for (const auto& paper : papers) addPages(paper);
     addPages(others.front());
-    library_ = std::make_shared<peer::PaperShelf>(42, std::move(papers), std::move(others));
+    library_ = std::make_shared<peer::UserPapers>(42, std::move(papers), std::move(others));
     library_->install([this, lib = library_](std::int64_t protocol, peer::AppServer::Action action) {
       onAction(protocol, [lib, action](const peer::AppRequest& r) { return action(r); });
     });
@@ -174,7 +174,7 @@ class PaperFixture : public uploadtest::UploadFixture {
   }
   std::shared_ptr<ui::ViewController> top() const { return navigation()->topViewController(); }
 
-  std::shared_ptr<peer::PaperShelf> library_;
+  std::shared_ptr<peer::UserPapers> library_;
   peer::SchoolStandIn schools_;
 };
 
