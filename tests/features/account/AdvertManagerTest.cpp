@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <thread>
 
 #include "app/web/KPWebViewController.h"
@@ -257,9 +258,12 @@ TEST_F(AdvertManagerTest, ImpressionsAndTaps) {
     EXPECT_EQ(r.reqJson["args"][0]["type"], 2);
     EXPECT_EQ(r.reqJson["args"][0]["advert_flag"], 4);
   }
+  // The three taps' logs go out together and may arrive in any order: two
+  // page taps (3) and one store tap (2).
   const auto clickLogs = adverts.requests("advertiseClickLog.do");
-  EXPECT_EQ(clickLogs[3].field("operationType"), "3");
-  EXPECT_EQ(clickLogs[5].field("operationType"), "2");
+  std::multiset<std::string> tapKinds;
+  for (std::size_t i = 3; i < clickLogs.size(); ++i) tapKinds.insert(clickLogs[i].field("operationType"));
+  EXPECT_EQ(tapKinds, (std::multiset<std::string>{"2", "3", "3"}));
 
   // The networks hear of their own adverts.
   auto gdt = std::make_shared<RelaxArticleBase>();
