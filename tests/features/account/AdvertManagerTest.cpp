@@ -262,7 +262,7 @@ TEST_F(AdvertManagerTest, ImpressionsAndTaps) {
   // page taps (3) and one store tap (2).
   const auto clickLogs = adverts.requests("advertiseClickLog.do");
   std::multiset<std::string> tapKinds;
-  for (std::size_t i = 3; i < clickLogs.size(); ++i) tapKinds.insert(clickLogs[i].field("operationType"));
+  for (std::size_t i = 3; i < clickLogs.size(); ++i) tapKinds.insert(clickLogs[i].field("operationType").value_or(""));
   EXPECT_EQ(tapKinds, (std::multiset<std::string>{"2", "3", "3"}));
 
   // The networks hear of their own adverts.
