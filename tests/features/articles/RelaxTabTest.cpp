@@ -334,7 +334,9 @@ TEST_F(RelaxTabTest, AThemeRowOpensTheThemeWithItsHeaderAndArticles) {
 TEST_F(RelaxTabTest, ATabThatGoesWhileItsRequestsRunHearsNothing) {
   holdLists_ = true;
   auto tab = showTab();
-  ASSERT_TRUE(waitFor(101625, 1));
+  // The categories' reply may already have sent the first page's request, held
+  // at the stand-in: the request count alone tells the categories came.
+  ASSERT_TRUE(d_.runUntil([&] { return !requestsOf(101625).empty(); }));
   d_.advance(std::chrono::seconds(1));
   ASSERT_TRUE(d_.runUntil([&] { return listsAsked_ == 1; }));
   std::weak_ptr<KPRelaxViewController> gone = tab;
