@@ -1,5 +1,6 @@
 #include "services/request/TqnWaitingDialogTaskListener.h"
 
+#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "services/request/TqnNetTime.h"
 #include "services/request/TqnRequestGate.h"
@@ -10,6 +11,15 @@ std::shared_ptr<TqnWaitingDialogTaskListener> TqnWaitingDialogTaskListener::list
 }
 
 TqnWaitingDialogTaskListener::TqnWaitingDialogTaskListener() : TqnWaitingDialogTaskListener(nullptr, {}) {}
+
+TqnWaitingDialogTaskListener::~TqnWaitingDialogTaskListener() {
+  if (!mState || fnd::isMainThread()) return;
+  try {
+    fnd::postToMain([state = std::move(mState)]() mutable { state.reset(); });
+  } catch (...) {
+    // No main queue to hand it to: it goes here, as before.
+  }
+}
 
 TqnWaitingDialogTaskListener::TqnWaitingDialogTaskListener(std::shared_ptr<ui::ViewController> controller,
                                                            SucceedCallback callback) {

@@ -27,6 +27,9 @@ class TqnWaitingDialogTaskListener : public QUISecurityReqTaskListener {
 
   TqnWaitingDialogTaskListener();
   TqnWaitingDialogTaskListener(std::shared_ptr<ui::ViewController> controller, SucceedCallback callback);
+  // A request may let go of its listener on a worker thread: the screen and the
+  // loading view it holds then go on the main thread, as interface objects must.
+  ~TqnWaitingDialogTaskListener() override;
 
   void setStartedCallback(StartedCallback callback) override;
   void setSucceedCallback(SucceedCallback callback) override;

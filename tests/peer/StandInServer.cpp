@@ -320,7 +320,9 @@ StandInServer::StandInServer(Options options) : impl_(std::make_unique<Impl>()) 
   while (!impl.server->is_running() && !impl.listenEnded) std::this_thread::yield();
 }
 
-StandInServer::~StandInServer() {
+StandInServer::~StandInServer() { stop(); }
+
+void StandInServer::stop() {
   impl_->server->stop();
   if (impl_->thread.joinable()) impl_->thread.join();
 }

@@ -76,6 +76,9 @@ class StandInServer {
   StandInServer();
   explicit StandInServer(Options options);
   ~StandInServer();
+  // Stops listening and waits until every handler has returned; what the
+  // handlers use may go after this. Safe to call more than once.
+  void stop();
   StandInServer(const StandInServer&) = delete;
   StandInServer& operator=(const StandInServer&) = delete;
 

@@ -171,6 +171,8 @@ DemoServer::DemoServer(Config config)
   });
 }
 
-DemoServer::~DemoServer() = default;
+// The actions use the stores and the image server beside the request server:
+// no request may be on its way while they go.
+DemoServer::~DemoServer() { mApp.http().stop(); }
 
 }  // namespace demo

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "app/TqnNotifications.h"
 #include "features/articles/KPRelaxViewController.h"
@@ -36,6 +37,7 @@ class RelaxTabTest : public articlestest::ArticlesFixture {
     onAction(101625, [this](const peer::AppRequest&) {
       if (holdCategories_) categoriesGate_.passWithin(std::chrono::seconds(10));
       if (categoriesFail_) return peer::AppReply::failure(-5004, "网络不给力");
+      std::lock_guard lock(categoriesMutex_);
       return peer::AppReply::success(json::array({categories_}));
     });
     onAction(101626, [this](const peer::AppRequest& r) {
@@ -90,7 +92,13 @@ class RelaxTabTest : public articlestest::ArticlesFixture {
         {"advertiseChannelSwitch", channel}, {"advertisePositionSwitch", json::array({position}).dump()}});
   }
 
+  // Read by the stand-in's thread: changed under the lock (setCategories).
   json categories_ = peer::relaxCategoriesJson();
+  std::mutex categoriesMutex_;
+  void setCategories(json categories) {
+    std::lock_guard lock(categoriesMutex_);
+    categories_ = std::move(categories);
+  }
   std::atomic<bool> holdCategories_{false};
   peer::Gate categoriesGate_;
   std::atomic<bool> holdLists_{false};
@@ -153,13 +161,13 @@ TEST_F(RelaxTabTest, StoredPagesOfflineAreRebuiltAndRefreshedWhenTheNetworkComes
 
 TEST_F(RelaxTabTest, EmptyOrUntitledCategoriesKeepWhatIsShown) {
   storeCategories();
-  categories_ = json::array();
+  setCategories(json::array());
   auto tab = showTab();
   ASSERT_TRUE(waitFor(101625, 1));
   EXPECT_EQ(tab->pages().size(), 5u) << "an empty reply changes nothing";
   EXPECT_EQ(database_->getRelaxCategoryList()->size(), 5u);
 
-  categories_ = json::array({{{"id", 7}, {"category", "精华"}}, {{"id", 8}}, {{"id", 9}, {"category", "趣闻"}}});
+  setCategories(json::array({{{"id", 7}, {"category", "精华"}}, {{"id", 8}}, {{"id", 9}, {"category", "趣闻"}}}));
   reachable();
   ASSERT_TRUE(waitFor(101625, 2));
   ASSERT_EQ(tab->pages().size(), 2u) << "a category without a title has no page";
