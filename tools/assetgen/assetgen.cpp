@@ -443,6 +443,16 @@ const std::map<std::string, Drawing>& drawings() {
       {"card-weibo", card("舟舟新浪微博上线了", "关注舟舟，学习路上不孤单")},
       {"card-wechat", card("微信也能找答案", "关注公众号，发送书名即可")},
       {"card-plain", [](Canvas& c, Size s, const Color& k) { c.fillRoundedRect({0, 0, s.width, s.height}, 6, k); }},
+      // The about page's text: the product's name and what it does, centred lines in the colour.
+      {"about-text",
+       [](Canvas& c, Size s, const Color& k) {
+         const double u = s.width / 200;
+         centredText(c, "题舟学伴", 34 * u, s.width, ui::Font::boldSystemFont(22 * u), k);
+         centredText(c, "练习册、教辅答案一搜就有", 80 * u, s.width, ui::Font::systemFont(13 * u), k);
+         centredText(c, "扫码、搜书名、按系列找答案", 104 * u, s.width, ui::Font::systemFont(13 * u), k);
+         centredText(c, "学习路上不孤单", 128 * u, s.width, ui::Font::systemFont(13 * u), k);
+         centredText(c, "© 题舟学伴", 168 * u, s.width, ui::Font::systemFont(11 * u), k.withAlpha(0.7));
+       }},
       // The campus upload's add button (a light box with a plus) and its example pictures.
       {"upload-box",
        [](Canvas& c, Size s, const Color& k) {
