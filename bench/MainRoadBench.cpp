@@ -139,6 +139,7 @@ void BM_MainRoad_KeywordToResults(benchmark::State& state) {
       state.SkipWithError("no results");
       return;
     }
+    road.transit();  // the push's animation ends: a navigation in transition ignores a pop
     road.navigation(1)->popViewControllerAnimated(false);
     road.transit();
   }

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <list>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,12 +32,15 @@ inline std::uint32_t premultiplied(std::uint32_t v, std::uint32_t a) {
 }
 
 // Straight RGBA to cairo's premultiplied native-endian ARGB. Opaque pixels
-// (most of a photo or a page) only change places.
+// (most of a photo or a page) only change places. The pixels are written
+// into a buffer of our own that nothing clears first, since every pixel is
+// written; the surface frees it when it goes.
 cairo_surface_t* surfaceFor(const fnd::Image& bitmap) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, bitmap.width);
+  const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(std::max(bitmap.height, 0));
+  auto* data = static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(size, 1)));
+  if (!data) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+  bool opaque = true;
   for (int y = 0; y < bitmap.height; ++y) {
     auto* row =
         reinterpret_cast<std::uint32_t*>(static_cast<void*>(data + static_cast<std::ptrdiff_t>(y) * stride));
@@ -46,46 +51,66 @@ cairo_surface_t* surfaceFor(const fnd::Image& bitmap) {
       if (a == 255) {
         row[x] = 0xFF000000u | (std::uint32_t{src[0]} << 16) | (std::uint32_t{src[1]} << 8) | src[2];
       } else {
+        opaque = false;
         row[x] = (a << 24) | (premultiplied(src[0], a) << 16) | (premultiplied(src[1], a) << 8) |
                  premultiplied(src[2], a);
       }
     }
   }
-  cairo_surface_mark_dirty(surface);
+  // The same pixels without their alpha when every one is opaque: drawn
+  // over the canvas they are copied rather than blended.
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      data, opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height, stride);
+  static cairo_user_data_key_t ownedPixels;
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &ownedPixels, data, std::free) != CAIRO_STATUS_SUCCESS) {
+    std::free(data);
+    cairo_surface_destroy(surface);
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+  }
   return surface;
 }
 
 // Surfaces of recently drawn bitmaps: screens draw the same few images over
-// and over. Bounded in bytes, since photos are large; one too large to keep is
-// made for each draw.
+// and over. Bounded in bytes, since photos are large: the least recently drawn
+// go first; one too large to keep is made for each draw. Pictures may be drawn
+// on any thread (an image scaled or rounded away from the main one).
 class SurfaceCache {
  public:
   static constexpr std::size_t kMaxBytes = 64u << 20;
 
   ~SurfaceCache() { clear(); }
   void clear() {
-    for (auto& entry : entries_) cairo_surface_destroy(entry.second.surface);
+    std::lock_guard lock(mutex_);
+    for (auto& entry : order_) cairo_surface_destroy(entry.surface);
+    order_.clear();
     entries_.clear();
     bytes_ = 0;
   }
   // A new reference: the caller destroys it.
   cairo_surface_t* get(const std::shared_ptr<const fnd::Image>& bitmap, ImageOrientation orientation) {
     const Key key{bitmap.get(), orientation};
-    auto it = entries_.find(key);
-    if (it != entries_.end() && it->second.owner.lock() == bitmap)
-      return cairo_surface_reference(it->second.surface);
-    if (it != entries_.end()) {
-      bytes_ -= it->second.bytes;
-      cairo_surface_destroy(it->second.surface);
-      entries_.erase(it);
+    {
+      std::lock_guard lock(mutex_);
+      auto it = entries_.find(key);
+      if (it != entries_.end()) {
+        if (it->second->owner.lock() == bitmap) {
+          order_.splice(order_.begin(), order_, it->second);
+          return cairo_surface_reference(it->second->surface);
+        }
+        drop(it);  // another picture at the address of one that went
+      }
     }
     cairo_surface_t* surface = orientation == ImageOrientation::Up
                                    ? surfaceFor(*bitmap)
                                    : surfaceFor(*orientBitmap(*bitmap, orientation));
     const std::size_t bytes = bitmap->rgba.size();
     if (bytes > kMaxBytes / 4) return surface;
-    if (bytes_ + bytes > kMaxBytes) clear();
-    entries_[key] = {bitmap, cairo_surface_reference(surface), bytes};
+    std::lock_guard lock(mutex_);
+    if (auto it = entries_.find(key); it != entries_.end()) drop(it);  // made meanwhile on another thread
+    while (!order_.empty() && bytes_ + bytes > kMaxBytes) drop(entries_.find(order_.back().key));
+    order_.push_front({key, bitmap, cairo_surface_reference(surface), bytes});
+    entries_[key] = order_.begin();
     bytes_ += bytes;
     return surface;
   }
@@ -93,11 +118,23 @@ class SurfaceCache {
  private:
   using Key = std::pair<const fnd::Image*, ImageOrientation>;
   struct Entry {
+    Key key;
     std::weak_ptr<const fnd::Image> owner;
     cairo_surface_t* surface;
     std::size_t bytes;
   };
-  std::map<Key, Entry> entries_;
+  using Order = std::list<Entry>;
+
+  void drop(std::map<Key, Order::iterator>::iterator it) {
+    bytes_ -= it->second->bytes;
+    cairo_surface_destroy(it->second->surface);
+    order_.erase(it->second);
+    entries_.erase(it);
+  }
+
+  std::mutex mutex_;
+  Order order_;  // the most recently drawn first
+  std::map<Key, Order::iterator> entries_;
   std::size_t bytes_ = 0;
 };
 
