@@ -124,6 +124,9 @@ void AQListModel::onObtainField(std::int64_t mark, IQFieldSetter& setter) const 
 bool AQListModel::onAssignField(std::int64_t, const IQFieldGetter& getter) {
   const QModelPtr& model = getter.getModelValue();
   if (!model) throw std::invalid_argument("a list item must be a model");
+  // Lists read from replies mostly hold a few items: room for four at once
+  // spares the growth steps of one, two and four.
+  if (mValues.capacity() == 0) mValues.reserve(4);
   mValues.push_back(model);
   return true;
 }

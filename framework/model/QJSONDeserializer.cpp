@@ -214,6 +214,32 @@ class QJSONDeserializer::Impl {
   void getNextKey(std::int32_t& hash, std::string& key) {
     const int quote = getNextChar();
     if (quote != '"' && quote != '\'') syntaxError("key must be String");
+    // The common key, plain ASCII up to its closing quote, is found word by
+    // word, hashed four bytes a step and copied in one piece; any other goes
+    // the general way.
+    const std::size_t close = findQuoteOrEscape(mInput, mPos, static_cast<char>(quote));
+    if (close < mInput.size() && mInput[close] == quote) {
+      const auto* run = reinterpret_cast<const unsigned char*>(mInput.data() + mPos);
+      const std::size_t n = close - mPos;
+      std::uint32_t h = 0;
+      unsigned high = 0;
+      std::size_t i = 0;
+      for (; i + 4 <= n; i += 4) {
+        high |= run[i] | run[i + 1] | run[i + 2] | run[i + 3];
+        h = h * (31u * 31u * 31u * 31u) + run[i] * (31u * 31u * 31u) + run[i + 1] * (31u * 31u) + run[i + 2] * 31u +
+            run[i + 3];
+      }
+      for (; i < n; ++i) {
+        high |= run[i];
+        h = h * 31u + run[i];
+      }
+      if (high < 0x80) {
+        key.assign(mInput.data() + mPos, n);
+        mPos = close + 1;
+        hash = static_cast<std::int32_t>(h);
+        return;
+      }
+    }
     key.clear();
     readQuoted(static_cast<char>(quote), key, &hash);
   }

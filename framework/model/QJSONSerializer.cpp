@@ -1,9 +1,13 @@
 #include "framework/model/QJSONSerializer.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "framework/base/QNumberText.h"
 #include "framework/model/AQListModel.h"
@@ -39,21 +43,61 @@ std::size_t findEscaped(std::string_view s, std::size_t pos) {
   while (pos < s.size() && !needsEscape(static_cast<unsigned char>(s[pos]))) ++pos;
   return pos;
 }
+void appendInt(QTextBuilder& out, std::int64_t v) {
+  char* at = out.room(20);
+  out.commit(static_cast<std::size_t>(std::to_chars(at, at + 20, v).ptr - at));
+}
 }  // namespace
+
+namespace {
+// The room the last writer on this thread left behind.
+struct KeptRoom {
+  char* data = nullptr;
+  std::size_t capacity = 0;
+  ~KeptRoom() { std::free(data); }
+};
+thread_local KeptRoom tKeptRoom;
+}  // namespace
+
+QTextBuilder::QTextBuilder() {
+  KeptRoom& kept = tKeptRoom;
+  mData = kept.data;
+  mCapacity = kept.capacity;
+  kept.data = nullptr;
+  kept.capacity = 0;
+}
+
+QTextBuilder::~QTextBuilder() {
+  KeptRoom& kept = tKeptRoom;
+  if (mCapacity <= kKeptRoom && mCapacity > kept.capacity) {
+    std::swap(mData, kept.data);
+    kept.capacity = mCapacity;
+  }
+  std::free(mData);
+}
+
+void QTextBuilder::grow(std::size_t more) {
+  std::size_t capacity = mCapacity < 256 ? 256 : mCapacity * 2;
+  if (capacity - mSize < more) capacity = mSize + more;
+  auto* data = static_cast<char*>(std::realloc(mData, capacity));
+  if (data == nullptr) throw std::bad_alloc();
+  mData = data;
+  mCapacity = capacity;
+}
 
 std::string AQSerializer::serialize(const AQBaseModel& model) {
   walk(model);
-  return mBuilder;
+  return mBuilder.toString();
 }
 
 std::string AQSerializer::serializeOnce(const AQBaseModel& model) {
   walk(model);
-  return std::move(mBuilder);
+  return mBuilder.toString();
 }
 
 std::string AQSerializer::serialize(const AQBaseModel& model, const QFieldSelection& fields) {
   walk(model, fields);
-  return mBuilder;
+  return mBuilder.toString();
 }
 
 void AQSerializer::walk(const AQBaseModel& model) {
@@ -171,7 +215,9 @@ void AQSerializer::putDoubleText(double value) {
     mBuilder += "null";
     return;
   }
-  qnum::appendFixed6(mBuilder, value);
+  // At most 309 integer digits, the point, six decimals and the sign.
+  char* at = mBuilder.room(330);
+  mBuilder.commit(static_cast<std::size_t>(std::to_chars(at, at + 330, value, std::chars_format::fixed, 6).ptr - at));
 }
 
 void AQSerializer::putMasked() {
@@ -186,7 +232,7 @@ void AQSerializer::setIntValue(bool has, std::string_view key, std::int64_t valu
   if (!has) return;
   putKey(key);
   if (mMaskNext) return putMasked();
-  qnum::appendInt(mBuilder, value);
+  appendInt(mBuilder, value);
   mLast = ',';
 }
 
@@ -259,7 +305,7 @@ void AQSerializer::setObjectValue(std::string_view key, const QObjectValue& valu
 
 void AQSerializer::setIntValue(std::int64_t value) {
   putLast();
-  qnum::appendInt(mBuilder, value);
+  appendInt(mBuilder, value);
   mLast = ',';
 }
 

@@ -1,8 +1,60 @@
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "framework/model/AQBaseModel.h"
+
+// The text a writer builds, copied out once at its exact size when the
+// writer is done. Its room is kept per thread from one writer to the next
+// (up to kKeptRoom), so writing a text allocates only the text it returns;
+// a writer made while another is at work on the same thread gets room of
+// its own. Beyond the kept room it grows in place where the allocator can
+// (realloc), not by copying at every doubling.
+class QTextBuilder {
+ public:
+  static constexpr std::size_t kKeptRoom = std::size_t{1} << 20;
+
+  QTextBuilder();
+  QTextBuilder(const QTextBuilder&) = delete;
+  QTextBuilder& operator=(const QTextBuilder&) = delete;
+  ~QTextBuilder();
+
+  std::size_t size() const { return mSize; }
+  std::string_view view() const { return {mData, mSize}; }
+  std::string toString() const { return std::string(mData, mSize); }
+
+  // Room for `n` more bytes at the end; the caller writes them and then
+  // calls commit with the number it wrote.
+  char* room(std::size_t n) {
+    if (mCapacity - mSize < n) grow(n);
+    return mData + mSize;
+  }
+  void commit(std::size_t n) { mSize += n; }
+
+  void push_back(char c) {
+    if (mSize == mCapacity) grow(1);
+    mData[mSize++] = c;
+  }
+  void append(const char* text, std::size_t n) {
+    if (n == 0) return;
+    std::memcpy(room(n), text, n);
+    mSize += n;
+  }
+  QTextBuilder& operator+=(std::string_view text) {
+    append(text.data(), text.size());
+    return *this;
+  }
+
+ private:
+  void grow(std::size_t more);
+
+  char* mData = nullptr;
+  std::size_t mSize = 0;
+  std::size_t mCapacity = 0;
+};
 
 // Writes models as JSON through their field protocol. A writer serves one
 // call: its text only grows.
@@ -11,12 +63,11 @@ class AQSerializer : public AQField, public IQFieldSetter {
   AQSerializer() = default;
   virtual ~AQSerializer() = default;
 
-  const std::string& getBuilder() const { return mBuilder; }
+  std::string_view getBuilder() const { return mBuilder.view(); }
 
   virtual std::string serialize(const AQBaseModel& model);
   virtual std::string serialize(const AQBaseModel& model, const QFieldSelection& fields);
-  // As serialize, for a writer that serves this one call: the text is moved
-  // out, not copied, and the writer is left empty.
+  // As serialize, for a writer that serves this one call.
   std::string serializeOnce(const AQBaseModel& model);
 
   void setIntValue(bool has, std::string_view key, std::int64_t value) override;
@@ -51,7 +102,7 @@ class AQSerializer : public AQField, public IQFieldSetter {
   virtual bool masksKey(std::string_view key) const;
   virtual void putPrefix(const AQBaseModel& model);
 
-  std::string mBuilder;
+  QTextBuilder mBuilder;
   char mLast = 0;
   const QFieldSelection* mChildModelFields = nullptr;
 

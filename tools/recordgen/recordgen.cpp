@@ -750,8 +750,8 @@ void Generator::emitRecordDecl(std::ostream& o, const Record& r) const {
         << " {\n    " << member << " = value;\n    mHas" << f.name << " = true;\n  }\n";
     } else if (isFlaggedText(f)) {
       o << "  " << prefix(f) << "void set" << f.name << "(std::optional<std::string> value)" << suffix(f)
-        << " {\n    mHas" << f.name << " = value.has_value();\n    " << member
-        << " = value ? std::move(*value) : std::string();\n  }\n";
+        << " {\n    mHas" << f.name << " = value.has_value();\n    if (value) {\n      " << member
+        << " = std::move(*value);\n    } else {\n      " << member << " = std::string();\n    }\n  }\n";
     } else if (f.kind == Kind::kString) {
       o << "  " << prefix(f) << "void set" << f.name << "(std::optional<std::string> value)" << suffix(f)
         << " { " << member << " = std::move(value); }\n";

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/base/QUtf16.h"
 #include "framework/model/AQListModel.h"
@@ -165,6 +167,48 @@ TEST(QJSONReader, EscapesAndUnicode) {
   QModelPtr model = json().deserialize(R"({"\u0069d":1,"中😀":2})");
   EXPECT_EQ(model->getGetter(0).getMark(), 3355);
   EXPECT_EQ(model->getGetter(1).getMark(), qtext::hash("中😀"));
+}
+
+// A writer takes the room the last one on its thread left; writers at work
+// at once each have their own, and a text past the kept room comes out whole.
+TEST(QJSONWriter, WritersOnOneThreadKeepTheirOwnText) {
+  const QModelPtr small = json().deserialize(R"({"a":"x","b":[1,2]})");
+  const QModelPtr large = json().deserialize("[\"" + std::string(QTextBuilder::kKeptRoom + 10, 'y') + "\"]");
+  const std::string largeText = json().serialize(*large);
+  EXPECT_EQ(largeText.size(), QTextBuilder::kKeptRoom + 14);
+  {
+    QJSONSerializer outer;
+    QJSONSerializer inner;
+    EXPECT_EQ(inner.serialize(*small), R"({"a":"x","b":[1,2]})");
+    EXPECT_EQ(outer.serialize(*large), largeText);
+  }
+  EXPECT_EQ(json().serialize(*small), R"({"a":"x","b":[1,2]})");
+  EXPECT_EQ(json().serialize(*large), largeText);
+  EXPECT_EQ(json().serialize(*small), R"({"a":"x","b":[1,2]})");
+}
+
+// Keys are hashed several bytes a step: every length, with a non-ASCII
+// character or an escape at any place, gives the key's own hash and text.
+TEST(QJSONReader, KeysOfEveryLengthKeepTheirHashAndText) {
+  for (std::size_t length = 0; length < 14; ++length) {
+    std::string plain;
+    while (plain.size() < length) plain.push_back(static_cast<char>('a' + plain.size() % 26));
+    std::vector<std::pair<std::string, std::string>> keys = {{plain, plain}};  // as written, as read
+    for (std::size_t at = 0; at <= length; ++at) {
+      keys.emplace_back(plain.substr(0, at) + "中" + plain.substr(at), plain.substr(0, at) + "中" + plain.substr(at));
+      keys.emplace_back(plain.substr(0, at) + "\\u0041" + plain.substr(at), plain.substr(0, at) + "A" + plain.substr(at));
+    }
+    for (const auto& [written, read] : keys) {
+      for (const char quote : {'"', '\''}) {
+        const std::string text = std::string("{") + quote + written + quote + ":1}";
+        QModelPtr model = json().deserialize(text);
+        ASSERT_EQ(model->getGettersSize(), 1u) << text;
+        EXPECT_EQ(model->getGetter(0).getMark(), qtext::hash(read)) << text;
+        const std::string* key = model->getGetter(0).getSMark();
+        EXPECT_EQ(key ? *key : std::string("(none)"), read) << text;
+      }
+    }
+  }
 }
 
 // Texts are scanned a word of bytes at a time: a quote or an escape must be
