@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/ScreenRegistry.h"
@@ -37,6 +39,8 @@
 #include "platform/foundation/Settings.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FontWarmUp.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "services/TqnServices.h"
@@ -181,10 +185,20 @@ class FrameWriter {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%03d.png", written_);
     const fs::path path = folder_ / name;
-    // Whole pictures only: a reader that sees the name sees all of it.
+    // Whole pictures only: a reader that sees the name sees all of it. They
+    // are not flushed to the disk, though: a picture lost with the machine is
+    // taken again, and the first one should not wait for the disk.
     const fs::path part = path.string() + ".part";
+    const auto image = ui::Renderer::render(*window, scale_);
+    const auto png = image ? ui::encodePng(*image) : std::vector<std::uint8_t>{};
+    bool written = false;
+    if (!png.empty()) {
+      std::ofstream out(part, std::ios::binary | std::ios::trunc);
+      written = out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size())) &&
+                (out.close(), !out.fail());
+    }
     std::error_code ec;
-    if (!ui::Renderer::renderToPng(*window, part, scale_) || (fs::rename(part, path, ec), ec)) {
+    if (!written || (fs::rename(part, path, ec), ec)) {
       std::cerr << "tqn: cannot write " << path.string() << '\n';
       failed_ = true;
       return false;
@@ -260,6 +274,8 @@ int main(int argc, char** argv) {
     usage(std::cout);
     return 0;
   }
+  // The fonts get ready beside the launch; the first text drawn waits for them.
+  ui::prepareFonts();
 
   // Everything the application writes goes under the data folder.
   if (line->data) {

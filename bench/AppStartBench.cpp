@@ -2,13 +2,17 @@
 // the binary is started with --headless-frames and timed until its first
 // picture appears (the frame is drawn, encoded and named in one step); the
 // process's peak memory, which it reaches by then, is reported beside it.
-// A fresh data folder shows the guide of a first launch; a kept one the
-// drawer around the tabs. No server is reachable, so no answer is awaited.
+// A fresh data folder is a first launch (the database, settings and device
+// identifiers are made); a kept one finds them made. Both show the guide,
+// which only a tap on its last page leaves. No server is reachable, so no
+// answer is awaited.
+// Each start is one iteration: median_ms is the median of the ten.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "bench/BinaryStart.h"
 
@@ -29,6 +33,7 @@ void run(benchmark::State& state, bool keptFolder) {
     return;
   }
   long peak = 0;
+  std::vector<double> ms;
   for (auto _ : state) {
     if (!keptFolder) fs::remove_all(data);
     const Start start = startOnce(data, shots);
@@ -37,7 +42,14 @@ void run(benchmark::State& state, bool keptFolder) {
       return;
     }
     state.SetIterationTime(start.toFirstFrame);
+    ms.push_back(start.toFirstFrame * 1000);
     peak = std::max(peak, start.peakKb);
+  }
+  // One slow start on a busy machine moves the mean; the median is the figure.
+  std::sort(ms.begin(), ms.end());
+  if (!ms.empty()) {
+    const std::size_t half = ms.size() / 2;
+    state.counters["median_ms"] = ms.size() % 2 ? ms[half] : (ms[half - 1] + ms[half]) / 2;
   }
   state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
 }

@@ -373,6 +373,17 @@ void Canvas::strokeArc(Point center, double radius, double startAngle, double en
 void Canvas::drawImagePart(const Image& image, const Rect& source, const Rect& dest, double alpha) {
   const Rect s = source.standardized(), d = dest.standardized();
   if (s.isEmpty() || d.isEmpty() || alpha <= 0) return;
+  cairo_save(cr_);
+  cairo_rectangle(cr_, d.x(), d.y(), d.width(), d.height());
+  cairo_clip(cr_);
+  // A part wholly outside the canvas or the clip (a page of a scroller out
+  // of sight) draws nothing: its pixels are neither converted nor decoded.
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+  if (!(x2 > x1 && y2 > y1)) {
+    cairo_restore(cr_);
+    return;
+  }
   cairo_surface_t* surface = surfaceCache().get(image.bitmap(), image.orientation());
   // Only the part's own pixels are sampled, so a stretched middle never picks
   // up the colour of the caps beside it.
@@ -383,13 +394,11 @@ void Canvas::drawImagePart(const Image& image, const Rect& source, const Rect& d
   const double sw = std::min(s.width() * k, shownWidth - sx), sh = std::min(s.height() * k, shownHeight - sy);
   if (sw <= 0 || sh <= 0) {
     cairo_surface_destroy(surface);
+    cairo_restore(cr_);
     return;
   }
   cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
   cairo_surface_destroy(surface);  // the part holds its own reference
-  cairo_save(cr_);
-  cairo_rectangle(cr_, d.x(), d.y(), d.width(), d.height());
-  cairo_clip(cr_);
   cairo_translate(cr_, d.x(), d.y());
   cairo_scale(cr_, d.width() / sw, d.height() / sh);
   cairo_set_source_surface(cr_, part, 0, 0);

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <sstream>
 
 #include "platform/foundation/AtomicFile.h"
@@ -124,7 +128,50 @@ bool compressJpeg(const std::uint8_t* rgb, int width, int height, int quality, u
   return true;
 }
 
+// The pixel size in a PNG file's header, without decoding it; nothing for
+// another format or an unreadable file.
+std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& path) {
+  unsigned char head[24];
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+  if (std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return std::nullopt;
+  auto number = [&](int at) {
+    return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) |
+           (std::uint32_t{head[at + 2]} << 8) | std::uint32_t{head[at + 3]};
+  };
+  const std::uint32_t w = number(16), h = number(20);
+  if (w == 0 || h == 0 || w > 16384 || h > 16384) return std::nullopt;
+  return std::pair{static_cast<int>(w), static_cast<int>(h)};
+}
+
 }  // namespace
+
+struct Image::Pixels {
+  std::once_flag decoded;
+  // An asset decoded on first use; empty for pixels given at once.
+  std::filesystem::path file;
+  std::string name;
+  std::shared_ptr<const fnd::Image> bitmap;
+};
+
+const std::shared_ptr<const fnd::Image>& Image::bitmap() const {
+  Pixels& p = *pixels_;
+  std::call_once(p.decoded, [&] {
+    if (p.file.empty()) return;
+    auto decoded = fnd::decodeImageFile(p.file);
+    if (!decoded || decoded->width != pixelWidth_ || decoded->height != pixelHeight_) {
+      // Its header was sound, its pixels are not: it shows as nothing, at its size.
+      fnd::writeLog("assets: " + p.name + " cannot be decoded");
+      auto clear = std::make_shared<fnd::Image>();
+      clear->width = pixelWidth_;
+      clear->height = pixelHeight_;
+      clear->rgba.assign(static_cast<std::size_t>(pixelWidth_) * static_cast<std::size_t>(pixelHeight_) * 4, 0);
+      decoded = std::move(clear);
+    }
+    p.bitmap = std::move(decoded);
+  });
+  return p.bitmap;
+}
 
 ImagePtr Image::fromPixels(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba, double scale) {
   if (pixelWidth <= 0 || pixelHeight <= 0 ||
@@ -145,7 +192,10 @@ ImagePtr Image::fromBitmap(std::shared_ptr<const fnd::Image> bitmap, double scal
     return nullptr;
   }
   std::shared_ptr<Image> image(new Image);
-  image->bitmap_ = std::move(bitmap);
+  image->pixelWidth_ = bitmap->width;
+  image->pixelHeight_ = bitmap->height;
+  image->pixels_ = std::make_shared<Pixels>();
+  image->pixels_->bitmap = std::move(bitmap);
   image->scale_ = scale;
   return image;
 }
@@ -161,7 +211,22 @@ ImagePtr Image::named(const std::string& name) {
   auto entry = c.entries.find(name);
   if (entry == c.entries.end()) return nullptr;
   const AssetEntry& e = entry->second;
-  auto image = fromFile(assetDirectory() / e.file, e.scale);
+  const std::filesystem::path file = assetDirectory() / e.file;
+  ImagePtr image;
+  if (const auto pixels = pngSize(file)) {
+    // Decoded when first drawn: a screen often holds more than it shows
+    // (the pages of a scroller) and the first frame waits for none of them.
+    std::shared_ptr<Image> lazy(new Image);
+    lazy->pixelWidth_ = pixels->first;
+    lazy->pixelHeight_ = pixels->second;
+    lazy->pixels_ = std::make_shared<Pixels>();
+    lazy->pixels_->file = file;
+    lazy->pixels_->name = name;
+    lazy->scale_ = e.scale;
+    image = std::move(lazy);
+  } else {
+    image = fromFile(file, e.scale);
+  }
   if (image && (std::lround(e.size.width * e.scale) != image->pixelWidth() ||
                 std::lround(e.size.height * e.scale) != image->pixelHeight())) {
     fnd::writeLog("assets: " + name + " has " + std::to_string(image->pixelWidth()) + "x" +
@@ -198,7 +263,7 @@ bool quarterTurned(ImageOrientation o) {
 }  // namespace
 
 Size Image::size() const {
-  const Size stored{bitmap_->width / scale_, bitmap_->height / scale_};
+  const Size stored{pixelWidth_ / scale_, pixelHeight_ / scale_};
   return quarterTurned(orientation_) ? Size{stored.height, stored.width} : stored;
 }
 
@@ -252,18 +317,21 @@ std::shared_ptr<fnd::Image> orientBitmap(const fnd::Image& bitmap, ImageOrientat
 ImagePtr Image::upright() const {
   if (orientation_ == ImageOrientation::Up) return shared_from_this();
   auto copy = std::shared_ptr<Image>(new Image(*this));
-  copy->bitmap_ = orientBitmap(*bitmap_, orientation_);
+  auto turned = orientBitmap(*bitmap(), orientation_);
+  copy->pixelWidth_ = turned->width;
+  copy->pixelHeight_ = turned->height;
+  copy->pixels_ = std::make_shared<Pixels>();
+  copy->pixels_->bitmap = std::move(turned);
   copy->orientation_ = ImageOrientation::Up;
   // Cap insets are in shown points already.
   return copy;
 }
 
 Color Image::pixelAt(int x, int y) const {
-  if (x < 0 || y < 0 || x >= bitmap_->width || y >= bitmap_->height) return Color::clear();
+  if (x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_) return Color::clear();
   const std::size_t i =
-      (static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap_->width) + static_cast<std::size_t>(x)) *
-      4;
-  const auto& p = bitmap_->rgba;
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth_) + static_cast<std::size_t>(x)) * 4;
+  const auto& p = bitmap()->rgba;
   return {p[i] / 255.0, p[i + 1] / 255.0, p[i + 2] / 255.0, p[i + 3] / 255.0};
 }
 
@@ -331,12 +399,13 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
   png.width = static_cast<png_uint_32>(image.pixelWidth());
   png.height = static_cast<png_uint_32>(image.pixelHeight());
   png.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.rgba().data(), 0, nullptr)) return {};
-  std::vector<std::uint8_t> out(size);
-  if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.rgba().data(), 0, nullptr)) return {};
-  out.resize(size);
-  return out;
+  // Compressed once, into room for the largest result: asking for the size
+  // first would compress the whole picture twice. The room is left
+  // uninitialised, so only the pages the file fills are touched.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
+  const std::unique_ptr<std::uint8_t[]> room(new std::uint8_t[size]);
+  if (!png_image_write_to_memory(&png, room.get(), &size, 0, image.rgba().data(), 0, nullptr)) return {};
+  return std::vector<std::uint8_t>(room.get(), room.get() + size);
 }
 
 std::vector<std::uint8_t> encodeJpeg(const Image& image, double quality) {

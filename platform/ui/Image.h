@@ -38,11 +38,12 @@ class Image : public std::enable_shared_from_this<Image> {
   // As shown: a quarter-turned orientation swaps the sides.
   Size size() const;
   double scale() const { return scale_; }
-  // The stored pixels, before the orientation is applied.
-  int pixelWidth() const { return bitmap_->width; }
-  int pixelHeight() const { return bitmap_->height; }
-  const std::vector<std::uint8_t>& rgba() const { return bitmap_->rgba; }
-  const std::shared_ptr<const fnd::Image>& bitmap() const { return bitmap_; }
+  // The stored pixels, before the orientation is applied. An asset's are
+  // decoded when first asked for (any thread): its size is known before.
+  int pixelWidth() const { return pixelWidth_; }
+  int pixelHeight() const { return pixelHeight_; }
+  const std::vector<std::uint8_t>& rgba() const { return bitmap()->rgba; }
+  const std::shared_ptr<const fnd::Image>& bitmap() const;
   // The stored pixel at (x, y) from the top left; clear outside the image.
   Color pixelAt(int x, int y) const;
 
@@ -64,9 +65,14 @@ class Image : public std::enable_shared_from_this<Image> {
   std::shared_ptr<const Image> upright() const;
 
  private:
+  // The pixels, shared by the copies; an asset's file is decoded once.
+  struct Pixels;
+
   Image() = default;
 
-  std::shared_ptr<const fnd::Image> bitmap_;
+  std::shared_ptr<Pixels> pixels_;
+  int pixelWidth_ = 0;
+  int pixelHeight_ = 0;
   double scale_ = 1;
   EdgeInsets capInsets_;
   std::string name_;

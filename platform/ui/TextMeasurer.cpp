@@ -4,10 +4,14 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
+#include "platform/ui/FontWarmUp.h"
 #include "platform/ui/TextMeasurerPango.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -21,7 +25,9 @@ namespace ui {
 
 namespace detail {
 
-PangoFontMap* pangoFontMap() {
+namespace {
+
+PangoFontMap* makeFontMap() {
   static PangoFontMap* map = [] {
     PangoFontMap* m = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     if (!m) m = pango_cairo_font_map_new();
@@ -29,6 +35,60 @@ PangoFontMap* pangoFontMap() {
     return m;
   }();
   return map;
+}
+
+// The warm-up's thread; until it is done, it alone uses the font map (it
+// reaches it through makeFontMap, never through pangoFontMap).
+struct FontWarmUp {
+  std::mutex mutex;
+  std::thread thread;
+  std::atomic<bool> pending{false};
+
+  ~FontWarmUp() { wait(); }
+  void wait() {
+    if (!pending.load(std::memory_order_acquire)) return;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (thread.joinable()) thread.join();
+    pending.store(false, std::memory_order_release);
+  }
+};
+
+FontWarmUp& fontWarmUp() {
+  static FontWarmUp warmUp;
+  return warmUp;
+}
+
+// What the first frames draw first: the status bar's digits and a line of
+// Chinese in both weights, measured and drawn at the screen's scale.
+void warmUpFonts() {
+  PangoContext* context = pango_font_map_create_context(makeFontMap());
+  configurePangoContext(context);
+  PangoLayout* layout = pango_layout_new(context);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, 2, 2);
+  for (const bool bold : {false, true}) {
+    PangoFontDescription* desc = pangoFontDescription(bold ? Font::boldSystemFont(12) : Font::systemFont(12));
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    setLayoutText(layout, "0123456789:% 扫一扫，找答案");
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    pango_cairo_update_context(cr, context);
+    pango_layout_context_changed(layout);
+    pango_cairo_show_layout(cr, layout);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  g_object_unref(layout);
+  g_object_unref(context);
+}
+
+}  // namespace
+
+PangoFontMap* pangoFontMap() {
+  fontWarmUp().wait();
+  return makeFontMap();
 }
 
 void configurePangoContext(PangoContext* context) {
@@ -187,6 +247,16 @@ std::shared_ptr<TextMeasurer>& currentMeasurer() {
 }
 
 }  // namespace
+
+void prepareFonts() {
+  auto& warmUp = detail::fontWarmUp();
+  const std::lock_guard<std::mutex> lock(warmUp.mutex);
+  static bool started = false;
+  if (started) return;
+  started = true;
+  warmUp.pending.store(true, std::memory_order_release);
+  warmUp.thread = std::thread(detail::warmUpFonts);
+}
 
 std::shared_ptr<TextMeasurer> makePangoTextMeasurer() { return std::make_shared<PangoTextMeasurer>(); }
 

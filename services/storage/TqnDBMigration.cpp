@@ -195,21 +195,32 @@ bool TqnSchemaMigrator::migrateDatabaseToVersion(std::uint64_t version) {
     for (const TqnDBMigration& known : mMigrations) {
       if (known.version() == pending) migration = &known;
     }
-    if (!mDatabase.beginTransaction()) {
+    // Each version whole or not at all: a transaction of its own, or a
+    // savepoint inside the caller's (which then writes the file once).
+    const bool nested = mDatabase.inTransaction();
+    if (!(nested ? mDatabase.executeUpdate("SAVEPOINT schema_migration") : mDatabase.beginTransaction())) {
       mError = mDatabase.lastErrorMessage();
       return false;
     }
+    auto undo = [&] {
+      if (nested) {
+        mDatabase.executeUpdate("ROLLBACK TO schema_migration");
+        mDatabase.executeUpdate("RELEASE schema_migration");
+      } else {
+        mDatabase.rollback();
+      }
+    };
     ok = migration->migrateDatabase(mDatabase, &mError) &&
          mDatabase.executeUpdate("INSERT INTO schema_migrations(version) VALUES (?)",
                                  {TqnSQLValue(static_cast<std::int64_t>(pending))});
     if (!ok) {
       mError = mDatabase.lastErrorMessage();
-      mDatabase.rollback();
+      undo();
       return false;
     }
-    if (!mDatabase.commit()) {
+    if (!(nested ? mDatabase.executeUpdate("RELEASE schema_migration") : mDatabase.commit())) {
       mError = mDatabase.lastErrorMessage();
-      mDatabase.rollback();
+      undo();
       return false;
     }
   }

@@ -42,8 +42,12 @@ TqnDataBase::TqnDataBase(std::filesystem::path file, std::shared_ptr<TqnAppData>
 
 bool TqnDataBase::createDatabase() {
   if (!mDatabase->open()) return false;
+  // The schema's steps in one transaction: a new file is written once, not
+  // once for each version and index.
+  TqnSQLiteConnection::Batch schema(*mDatabase);
   TqnDBMigration::migration(*mDatabase);
   TqnDBMigration::createIndexes(*mDatabase);
+  schema.commit();
   return true;
 }
 

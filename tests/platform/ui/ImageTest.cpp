@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -248,6 +249,54 @@ TEST_F(NamedImageTest, LoadsAssetsFromTheManifest) {
   // A file whose pixels do not match its size, a missing file, a bad line, an unknown name.
   for (const char* name : {"wrong", "missing", "garbled", "unknown", ""})
     EXPECT_EQ(Image::named(name), nullptr) << name;
+}
+
+// An asset's pixels are read when it is first drawn where it shows, not when
+// it is named: a page of a scroller out of sight costs nothing.
+TEST_F(NamedImageTest, PixelsAreDecodedWhenFirstDrawnInSight) {
+  const auto box = Image::named("box");
+  ASSERT_NE(box, nullptr);
+  Canvas canvas({20, 20}, 1);
+  canvas.drawImage(*box, {25, 0, 10, 10});  // beyond the right edge
+  canvas.save();
+  canvas.clipRect({0, 0, 5, 5});
+  canvas.drawImage(*box, {10, 10, 10, 10});  // outside the clip
+  canvas.restore();
+  expectColor(canvas.pixelAt(15, 15), Color::clear());
+  // The file changes after those draws and before one in sight: the picture
+  // drawn is the new one, so neither of them read the file.
+  Canvas blue({10, 10}, 2);
+  blue.fillRect({0, 0, 10, 10}, kBlue);
+  blue.writePng(dir_.path() / "box.png");
+
+  // Overlapping the canvas by a corner, and turned so that only its bounding
+  // box would reach the canvas: both are drawn.
+  canvas.drawImage(*box, {-8, -8, 10, 10});
+  expectColor(canvas.pixelAt(1, 1), kBlue);
+  canvas.save();
+  canvas.translate(20, 10);
+  canvas.concat(ui::AffineTransform::rotation(0.785398));
+  canvas.drawImage(*box, {-3, -3, 6, 6});
+  canvas.restore();
+  expectColor(canvas.pixelAt(19, 10), kBlue);
+  expectColor(box->pixelAt(0, 0), kBlue);
+}
+
+// A file whose header is sound and whose pixels are not is a clear picture of
+// its size: it was a valid asset when it was named.
+TEST_F(NamedImageTest, AnAssetCutShortShowsClearAtItsSize) {
+  const auto bytes = [&] {
+    std::ifstream in(dir_.path() / "box.png", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  std::ofstream(dir_.path() / "cut.png", std::ios::binary) << bytes.substr(0, 40);
+  std::ofstream(dir_.path() / "manifest", std::ios::app) << "cut  cut.png  10x10  2\n";
+  ui::setAssetDirectory(dir_.path());
+  const auto cut = Image::named("cut");
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->size(), (Size{10, 10}));
+  ASSERT_EQ(cut->rgba().size(), 20u * 20u * 4u);
+  expectColor(cut->pixelAt(3, 3), Color::clear());
 }
 
 TEST(ProjectAssetsTest, LoadingFramesAndMarksAreShipped) {
