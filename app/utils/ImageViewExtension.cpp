@@ -38,9 +38,12 @@ std::shared_ptr<net::ImageDownloader> downloader() {
   return current;
 }
 
+// The start-up makes the global state; a picture never does (making it would
+// start its requests from whatever screen drew first). Before it, URLs go
+// unsigned.
 std::shared_ptr<TqnGlobalData> globalData() {
   const auto& environment = state().environment;
-  return environment.globalData ? environment.globalData() : TqnGlobalData::instance();
+  return environment.globalData ? environment.globalData() : TqnGlobalData::existing();
 }
 
 std::shared_ptr<TqnNetTime> netTime() {

@@ -41,7 +41,8 @@ using Completion = std::function<void(const ui::ImagePtr& image, const std::opti
                                       net::ImageCacheType cacheType, const std::string& imageUrl)>;
 
 // Where the road finds its parts; unset members take the application's own
-// (the global state, the shared network time, the shared downloader).
+// (the global state once the start-up has made it, the shared network time,
+// the shared downloader).
 struct Environment {
   std::function<std::shared_ptr<TqnGlobalData>()> globalData;
   std::function<std::shared_ptr<TqnNetTime>()> netTime;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/ui/Renderer.h"
@@ -142,6 +143,80 @@ SurfaceCache& surfaceCache() {
   static SurfaceCache cache;
   return cache;
 }
+
+// Parts of pictures as they were last drawn at a scale, a device pixel for a
+// pixel: a cell's thumbnail shrunk from a larger picture is filtered once,
+// not on every frame. Only parts that land on whole device pixels are kept,
+// so a kept part copied in place gives the pixels the filter gives there.
+class ScaledPartCache {
+ public:
+  static constexpr std::size_t kMaxBytes = 16u << 20;
+  static constexpr std::size_t kMaxPartBytes = 1u << 20;
+  struct Key {
+    const fnd::Image* bitmap;
+    ImageOrientation orientation;
+    std::array<double, 4> source;
+    int width, height;
+    bool operator<(const Key& o) const {
+      return std::tie(bitmap, orientation, source, width, height) <
+             std::tie(o.bitmap, o.orientation, o.source, o.width, o.height);
+    }
+  };
+
+  ~ScaledPartCache() {
+    std::lock_guard lock(mutex_);
+    clear();
+  }
+  // A new reference: the caller destroys it. Any thread may draw.
+  cairo_surface_t* get(const Key& key, const std::shared_ptr<const fnd::Image>& bitmap, cairo_surface_t* part) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(key);
+    if (it != entries_.end() && it->second.owner.lock() == bitmap) return cairo_surface_reference(it->second.surface);
+    if (it != entries_.end()) {
+      bytes_ -= it->second.bytes;
+      cairo_surface_destroy(it->second.surface);
+      entries_.erase(it);
+    }
+    const std::size_t bytes = static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) * 4;
+    if (bytes_ + bytes > kMaxBytes) clear();
+    cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height);
+    cairo_t* cr = cairo_create(scaled);
+    cairo_scale(cr, key.width / key.source[2], key.height / key.source[3]);
+    cairo_set_source_surface(cr, part, 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(cr);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    entries_[key] = {bitmap, scaled, bytes};
+    bytes_ += bytes;
+    return cairo_surface_reference(scaled);
+  }
+
+ private:
+  struct Entry {
+    std::weak_ptr<const fnd::Image> owner;
+    cairo_surface_t* surface;
+    std::size_t bytes;
+  };
+  void clear() {
+    for (auto& entry : entries_) cairo_surface_destroy(entry.second.surface);
+    entries_.clear();
+    bytes_ = 0;
+  }
+
+  std::mutex mutex_;
+  std::map<Key, Entry> entries_;
+  std::size_t bytes_ = 0;
+};
+
+ScaledPartCache& scaledPartCache() {
+  static ScaledPartCache cache;
+  return cache;
+}
+
+bool onWholePixel(double v) { return std::abs(v - std::round(v)) < 1e-6; }
 
 }  // namespace
 
@@ -397,8 +472,35 @@ void Canvas::drawImagePart(const Image& image, const Rect& source, const Rect& d
     cairo_restore(cr_);
     return;
   }
-  cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
-  cairo_surface_destroy(surface);  // the part holds its own reference
+  // A part that is the whole picture samples the surface itself: cairo copies
+  // a sub-surface into a new image for every padded paint.
+  const bool whole = sx == 0 && sy == 0 && sw == shownWidth && sh == shownHeight;
+  cairo_surface_t* part = whole ? surface : cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+  if (!whole) cairo_surface_destroy(surface);  // the part holds its own reference
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
+    // Where the part lands in device pixels.
+    const double x = m.x0 + d.x() * m.xx, y = m.y0 + d.y() * m.yy, w = d.width() * m.xx, h = d.height() * m.yy;
+    const bool scaled = std::abs(w - sw) > 1e-9 || std::abs(h - sh) > 1e-9;
+    if (scaled && onWholePixel(x) && onWholePixel(y) && onWholePixel(w) && onWholePixel(h) &&
+        std::round(w) * std::round(h) * 4 <= static_cast<double>(ScaledPartCache::kMaxPartBytes)) {
+      const ScaledPartCache::Key key{image.bitmap().get(), image.orientation(), {sx, sy, sw, sh},
+                                     static_cast<int>(std::round(w)), static_cast<int>(std::round(h))};
+      cairo_surface_t* kept = scaledPartCache().get(key, image.bitmap(), part);
+      cairo_surface_destroy(part);
+      cairo_save(cr_);
+      cairo_identity_matrix(cr_);
+      cairo_rectangle(cr_, std::round(x), std::round(y), key.width, key.height);
+      cairo_clip(cr_);
+      cairo_set_source_surface(cr_, kept, std::round(x), std::round(y));
+      cairo_paint_with_alpha(cr_, std::min(alpha, 1.0));
+      cairo_restore(cr_);
+      cairo_surface_destroy(kept);
+      cairo_restore(cr_);  // the clip to the destination above
+      return;
+    }
+  }
   cairo_translate(cr_, d.x(), d.y());
   cairo_scale(cr_, d.width() / sw, d.height() / sh);
   cairo_set_source_surface(cr_, part, 0, 0);

@@ -251,6 +251,20 @@ TEST_F(ImageLoadingTest, PicturesElsewhereGoUnsignedAndAreCachedUnderThemselves)
   EXPECT_TRUE(downloader_->cache().query(advert));
 }
 
+TEST_F(ImageLoadingTest, BeforeTheStartUpAPictureMakesNoGlobalStateAndGoesUnsigned) {
+  TqnGlobalData::reset();
+  ImageViewExtension::setEnvironment({{}, [t = netTime_] { return t; }, downloader_});
+  auto view = std::make_shared<ui::ImageView>();
+  Outcome outcome;
+  ImageViewExtension::tqn_setImageWithUrl(*view, page(1), "common_head_default", outcome.completion());
+  ASSERT_TRUE(waitFor(outcome));
+  EXPECT_FALSE(TqnGlobalData::existing());  // making it would start its requests from here
+  EXPECT_EQ(outcome.url, page(1));
+  ASSERT_EQ(app_.http().requestCount(), 1u);  // the picture alone
+  EXPECT_EQ(app_.http().requests()[0].path, "/images/zone/answer/p1.png");
+  EXPECT_TRUE(app_.http().requests()[0].query.empty());
+}
+
 TEST_F(ImageLoadingTest, NoUrlShowsThePlaceholderAndFetchesNothing) {
   for (const std::optional<std::string>& url : {std::optional<std::string>(), std::optional<std::string>("")}) {
     auto view = std::make_shared<ui::ImageView>();

@@ -133,6 +133,37 @@ TEST(ImageTest, CapInsetsKeepTheCornersUnscaled) {
   expectColor(small.colorAt({3.5, 3.5}), kRed);
 }
 
+// A shrunk picture on whole device pixels is filtered once and copied after;
+// what it shows is what the filter gives in place, and a new picture at the
+// same place and size is never taken for the one before.
+TEST(ImageTest, AShrunkPictureShowsWhatTheFilterGivesAndNeverAnEarlierOne) {
+  auto picture = [](Color left, Color right) {
+    Canvas source({120, 120}, 1);
+    source.fillRect({0, 0, 120, 120}, left);
+    source.fillRect({60, 0, 60, 120}, right);
+    source.fillRect({20, 30, 7, 50}, kBlue);  // thinner than the shrink, so filtered
+    return source.makeImage();
+  };
+  const auto first = picture(kRed, kGreen);
+  const Rect dest{5, 5, 20, 20};
+  Canvas kept({40, 40}, 2), direct({40, 40}, 2);
+  for (int i = 0; i < 2; ++i) kept.drawImage(*first, dest);  // made, then copied
+  // A skew too small to move a pixel keeps the part off the whole-pixel road.
+  direct.concat({1, 1e-12, 0, 1, 0, 0});
+  direct.drawImage(*first, dest);
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 80; ++x) expectColor(kept.pixelAt(x, y), direct.pixelAt(x, y));
+  }
+  expectColor(kept.colorAt({6, 24}), kRed);
+  expectColor(kept.colorAt({24, 6}), kGreen);
+  expectColor(kept.pixelAt(4, 4), Color::clear());  // nothing outside the destination
+
+  const auto second = picture(kBlue, kBlue);
+  Canvas again({40, 40}, 2);
+  again.drawImage(*second, dest);
+  expectColor(again.colorAt({6, 24}), kBlue);
+}
+
 TEST(ImageTest, PngAndJpegRoundTrip) {
   TempDir dir;
   Canvas canvas({32, 16}, 2);
