@@ -231,6 +231,8 @@ TEST_F(ReaderTest, EachReminderShowsOnceAndATapTakesItAway) {
   const auto tapAwayTheReminder = [&](const char* name) {
     const auto shown = reminders();
     ASSERT_EQ(shown.size(), 1u) << name;
+    // A reminder without its picture would take the tap unseen.
+    ASSERT_TRUE(ui::Image::named(name)) << "no picture " << name;
     EXPECT_EQ(static_cast<const ui::ImageView&>(*shown[0]).image(), ui::Image::named(name));
     EXPECT_EQ(shown[0]->frame(), view->bounds());
     d_.tap({160, 284});
