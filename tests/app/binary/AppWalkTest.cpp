@@ -218,7 +218,17 @@ class AppWalkTest : public testing::Test {
     return true;
   }
 
-  Picture shot() const { return windows_.capture(window_); }
+  // What the window shows now. The toolkit may put its first window away
+  // for another as it starts drawing: then the application's viewable
+  // window is looked for again, and the pointer follows it.
+  Picture shot() {
+    if (auto picture = windows_.capture(window_)) return picture;
+    const unsigned long now = app_ ? windows_.find(app_->pid()) : 0;
+    if (now == 0 || now == window_) return nullptr;
+    window_ = now;
+    pointer_ = std::make_unique<FakePointer>(FakePointer::XWindow{window_});
+    return windows_.capture(window_);
+  }
 
   // Waits until the window shows `picture` (nearly every point alike).
   bool waitForPicture(const Picture& picture, std::chrono::milliseconds patience = kPatience) {
