@@ -572,6 +572,9 @@ TEST_F(ReaderTest, Screenshots) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "drawing text starts pango's font thread, which ThreadSanitizer cannot follow";
 #endif
+  // The reader itself, not under its first-reading reminders (the main road pictures those).
+  appData_->setReaderHasShowProtraitHandleRemind(true);
+  appData_->setReaderHasShowLandscapeHandleRemind(true);
   addPages(3);
   auto screen = openReader(answer(3));
   auto view = reader(screen);
