@@ -789,6 +789,41 @@ void addReaderAssets(std::vector<Asset>& out) {
                    c.fillRoundedRect({0.5, 7, 119, 120.5}, 5, Color::hex(0xFBFBFB));
                    c.strokeRoundedRect({0.5, 7, 119, 120.5}, 5, Color::hex(0xD6D6D6), 1);
                  }});
+  // The first reading's reminders over the whole reader, one a turn: where a
+  // tap turns back, turns on, and shows or hides the bars (the reader's tap
+  // zones: thirds upright; a top band and two side quarters lying down).
+  const auto zoneLabel = [](Canvas& c, const std::string& text, const Rect& zone, double size) {
+    c.save();
+    c.concat(ui::AffineTransform::translation(zone.x(), 0));
+    centredText(c, text, zone.y() + zone.height() / 2 - size * 0.7, zone.width(), ui::Font::boldSystemFont(size),
+                Color::white());
+    c.restore();
+  };
+  const Color line = Color::white().withAlpha(0.75);
+  out.push_back({"reader_remind_portrait", "reader_remind_portrait.png", {320, 568}, {}, [=](Canvas& c) {
+                   const double w = 320, h = 568, t = w / 3;
+                   c.fillRect({0, 0, w, h}, Color::black().withAlpha(0.66));
+                   c.strokeLine({t, 0}, {t, h}, line, 1.5);
+                   c.strokeLine({2 * t, 0}, {2 * t, h}, line, 1.5);
+                   c.strokeLine({t, t}, {2 * t, t}, line, 1.5);
+                   c.strokeLine({t, h - t}, {2 * t, h - t}, line, 1.5);
+                   zoneLabel(c, "上一页", {0, 0, t, h}, 18);
+                   zoneLabel(c, "下一页", {2 * t, 0, t, h}, 18);
+                   zoneLabel(c, "菜单", {t, t, t, h - 2 * t}, 18);
+                   c.strokePolyline({{40, 330}, {28, 318}, {40, 306}}, Color::white(), 2);
+                   c.strokePolyline({{280, 330}, {292, 318}, {280, 306}}, Color::white(), 2);
+                 }});
+  out.push_back({"reader_remind_lanscape", "reader_remind_lanscape.png", {568, 320}, {}, [=](Canvas& c) {
+                   const double w = 568, h = 320, t = h / 3, q = w / 4;
+                   c.fillRect({0, 0, w, h}, Color::black().withAlpha(0.66));
+                   c.strokeLine({0, t}, {w, t}, line, 1.5);
+                   c.strokeLine({q, t}, {q, h}, line, 1.5);
+                   c.strokeLine({3 * q, t}, {3 * q, h}, line, 1.5);
+                   zoneLabel(c, "上一页", {0, 0, w, t}, 18);
+                   zoneLabel(c, "下一页", {0, t, q, h - t}, 18);
+                   zoneLabel(c, "下一页", {3 * q, t, q, h - t}, 18);
+                   zoneLabel(c, "菜单", {q, t, 2 * q, h - t}, 18);
+                 }});
   out.push_back({"zone_noanswer", "zone_noanswer.png", {100, 100}, {}, [](Canvas& c) {
                    c.strokeRoundedRect({25, 15, 50, 66}, 4, Color::hex(0xCCCCCC), 2);
                    for (double y : {32.0, 44.0, 56.0}) c.strokeLine({35, y}, {65, y}, Color::hex(0xCCCCCC), 2);

@@ -3,10 +3,15 @@
 // server makes itself (XTest), and pictures of what the window shows, read
 // back from the server. A first launch: the guide, swiped through page by
 // page; a tap on its last page opens the tabs; the search tab fills from the
-// demo catalogue; its first recommended answer opens in the reader. The
-// pictures go into the build's screenshot folder (TQN_SCREENSHOT_DIR
-// overrides it): run-guide.png, run-tabs.png, run-search-tab.png and
-// run-reader.png.
+// demo catalogue; its first recommended answer opens in the reader, under the
+// first reading's reminder until a tap; a tap on the right third turns the
+// page, one in the middle hides the bars and another shows them; back
+// returns to the search tab. Then a second launch on the same data folder
+// opens on the tabs. The pictures go into the build's screenshot folder
+// (TQN_SCREENSHOT_DIR overrides it): run-guide.png, run-tabs.png,
+// run-search-tab.png, run-reader-reminder.png, run-reader.png,
+// run-reader-next-page.png, run-reader-bars-hidden.png, run-back.png and
+// run-restart.png.
 //
 // The test waits for another process, so it looks at the window every few
 // milliseconds until what it expects is there, within a bound.
@@ -64,8 +69,17 @@ double distance(const ui::Color& a, const ui::Color& b) {
   return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
 }
 
-// The share of a grid of points, below the status bar, where `shot` and
-// `other` differ.
+struct PixelRect {
+  int x, y, width, height;
+};
+// Where the reader's pages show between its bars, in window pixels.
+constexpr PixelRect kPageArea{40, 320, 560, 700};
+// A tab root's top bar (below the status bar) and its tab bar.
+constexpr PixelRect kTopBar{0, 40, 640, 88};
+constexpr PixelRect kTabBar{0, 1040, 640, 96};
+
+// The share of a grid of points where `shot` and `other` differ: over the
+// window below the status bar, or every fourth pixel of `area`.
 double difference(const ui::Image& shot, const ui::Image& other) {
   int differ = 0, all = 0;
   for (int y = 60; y < 1136; y += 37) {
@@ -75,6 +89,53 @@ double difference(const ui::Image& shot, const ui::Image& other) {
     }
   }
   return static_cast<double>(differ) / all;
+}
+double difference(const ui::Image& shot, const ui::Image& other, const PixelRect& area) {
+  int differ = 0, all = 0;
+  for (int y = area.y; y < area.y + area.height; y += 4) {
+    for (int x = area.x; x < area.x + area.width; x += 4) {
+      ++all;
+      differ += distance(shot.pixelAt(x, y), other.pixelAt(x, y)) > 0.05 ? 1 : 0;
+    }
+  }
+  return all > 0 ? static_cast<double>(differ) / all : 1;
+}
+
+// The mean brightness (0 black .. 1 white) of `area`, from every fourth pixel.
+double brightness(const ui::Image& shot, const PixelRect& area) {
+  double sum = 0;
+  int all = 0;
+  for (int y = area.y; y < area.y + area.height; y += 4) {
+    for (int x = area.x; x < area.x + area.width; x += 4) {
+      const auto c = shot.pixelAt(x, y);
+      sum += (c.red + c.green + c.blue) / 3;
+      ++all;
+    }
+  }
+  return all > 0 ? sum / all : 0;
+}
+
+// The number the reader's page strip marks (the red box behind it), counting
+// from 1; 0 without a marked one. The strip's numbers start at 130 pixels
+// and stand 68 apart; the first of them is boxed in red when marked.
+int markedPage(const ui::Image& shot) {
+  constexpr int kRow = 150, kFirst = 130, kStep = 68;
+  for (int x = kFirst - 12; x < shot.pixelWidth(); ++x) {
+    const auto c = shot.pixelAt(x, kRow);
+    if (c.red > 0.8 && c.green < 0.5 && c.blue < 0.5) return 1 + (x - kFirst + kStep / 2) / kStep;
+  }
+  return 0;
+}
+
+// Whether the status bar's dark clock and battery are over the top 20 points.
+bool statusBarShown(const ui::Image& shot) {
+  for (int y = 0; y < 40; y += 2) {
+    for (int x = 0; x < shot.pixelWidth(); x += 2) {
+      const auto c = shot.pixelAt(x, y);
+      if (c.red + c.green + c.blue < 0.9) return true;
+    }
+  }
+  return false;
 }
 
 Picture guidePage(int n) {
@@ -106,31 +167,44 @@ class AppWalkTest : public testing::Test {
                             "\nserver.image = " + base + "/images\nserver.netTime = " + base +
                             "/time\nbundle.allowsArbitraryLoads = true\nrequest.signingKey = " + requestKey +
                             "\nimage.signingKey = " + imageKey + "\nimage.fallbackKey = " + imageKey + "\n");
+    settings_ = settings;
+    startApp();
+  }
+
+  void TearDown() override {
+    if (app_ && app_->started()) stopApp();
+    if (server_ && server_->started()) {
+      server_->terminate();
+      EXPECT_TRUE(server_->wait());
+    }
+  }
+
+  // The application on this run's data folder, and its window found.
+  void startApp() {
     // SDL loads the session bus library at run time and unloads it as it
     // quits; the leak check could not name what it keeps (the headless test
     // checks the application's own leaks on the same code).
-    app_.emplace(TQN_APP_BINARY, std::vector<std::string>{"--data", (data / "home").string()}, folder_.path() / "tqn",
-                 std::vector<std::string>{"TQN_SETTINGS_FILE=" + settings.string(), "SDL_RENDER_DRIVER=software",
+    app_.emplace(TQN_APP_BINARY, std::vector<std::string>{"--data", (folder_.path() / "data" / "home").string()},
+                 folder_.path() / ("tqn-" + std::to_string(++launches_)),
+                 std::vector<std::string>{"TQN_SETTINGS_FILE=" + settings_.string(), "SDL_RENDER_DRIVER=software",
                                           "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(app_->started());
     ASSERT_TRUE(windows_.connected()) << "no X display";
+    window_ = 0;
     ASSERT_TRUE(waitFor([&] { return (window_ = windows_.find(app_->pid())) != 0; }))
         << "tqn showed no window: " << app_->err();
     pointer_ = std::make_unique<FakePointer>(FakePointer::XWindow{window_});
     ASSERT_TRUE(pointer_->usable()) << pointer_->problem();
   }
 
-  void TearDown() override {
-    if (app_ && app_->started()) {
-      app_->terminate();
-      const auto result = app_->wait();
-      ASSERT_TRUE(result) << "tqn did not end when told to";
-      EXPECT_EQ(result->status, 0) << result->err;
-    }
-    if (server_ && server_->started()) {
-      server_->terminate();
-      EXPECT_TRUE(server_->wait());
-    }
+  // Ends the application as the desktop does (SIGTERM): cleanly, status 0.
+  void stopApp() {
+    pointer_.reset();
+    app_->terminate();
+    const auto result = app_->wait();
+    app_.reset();
+    ASSERT_TRUE(result) << "tqn did not end when told to";
+    EXPECT_EQ(result->status, 0) << result->err;
   }
 
   // Asks `done` every 20 ms, at most `patience`; false when the application ended.
@@ -144,7 +218,17 @@ class AppWalkTest : public testing::Test {
     return true;
   }
 
-  Picture shot() const { return windows_.capture(window_); }
+  // What the window shows now. The toolkit may put its first window away
+  // for another as it starts drawing: then the application's viewable
+  // window is looked for again, and the pointer follows it.
+  Picture shot() {
+    if (auto picture = windows_.capture(window_)) return picture;
+    const unsigned long now = app_ ? windows_.find(app_->pid()) : 0;
+    if (now == 0 || now == window_) return nullptr;
+    window_ = now;
+    pointer_ = std::make_unique<FakePointer>(FakePointer::XWindow{window_});
+    return windows_.capture(window_);
+  }
 
   // Waits until the window shows `picture` (nearly every point alike).
   bool waitForPicture(const Picture& picture, std::chrono::milliseconds patience = kPatience) {
@@ -199,6 +283,8 @@ class AppWalkTest : public testing::Test {
   }
 
   TempFolder folder_;
+  fs::path settings_;
+  int launches_ = 0;
   std::optional<Process> server_;
   std::optional<Process> app_;
   ProcessWindow windows_;
@@ -206,7 +292,7 @@ class AppWalkTest : public testing::Test {
   std::unique_ptr<FakePointer> pointer_;
 };
 
-TEST_F(AppWalkTest, AFirstLaunchSwipesThroughTheGuideToTheTabs) {
+TEST_F(AppWalkTest, AFirstLaunchThroughTheGuideAndTheReaderThenASecondLaunch) {
   const auto first = guidePage(1);
   ASSERT_TRUE(first);
   // A sanitized binary on a busy machine may take long over its first frame.
@@ -239,11 +325,56 @@ TEST_F(AppWalkTest, AFirstLaunchSwipesThroughTheGuideToTheTabs) {
   save(search, "run-search-tab");
 
   // The first recommended answer opens in the reader, its pages fetched
-  // from the demo server's signed picture addresses.
+  // from the demo server's signed picture addresses; a first reading shows
+  // where taps turn the pages, over everything, until a tap.
   tap(320, 560);
-  const auto reader = waitForNewSteadyPicture(search);
-  ASSERT_TRUE(reader) << "the reader never settled";
+  const auto reminder = waitForNewSteadyPicture(search);
+  ASSERT_TRUE(reminder) << "the reader never settled";
+  save(reminder, "run-reader-reminder");
+  EXPECT_LT(brightness(*reminder, kPageArea), 0.5) << "no reminder over the first reading";
+  tap(320, 600);
+  const auto reader = waitForNewSteadyPicture(reminder);
+  ASSERT_TRUE(reader) << "the reminder stayed";
+  EXPECT_GT(brightness(*reader, kPageArea), 0.7);
+  EXPECT_EQ(markedPage(*reader), 1);
   save(reader, "run-reader");
+
+  // A tap on the right third turns to page 2: the strip marks it.
+  tap(580, 600);
+  const auto second = waitForNewSteadyPicture(reader, 0.01);
+  ASSERT_TRUE(second) << "no page turn";
+  EXPECT_EQ(markedPage(*second), 2);
+  save(second, "run-reader-next-page");
+
+  // A tap in the middle hides the bars (and the status bar); another shows them.
+  tap(320, 600);
+  const auto bare = waitForNewSteadyPicture(second, 0.05);
+  ASSERT_TRUE(bare) << "the bars stayed";
+  EXPECT_TRUE(statusBarShown(*second));
+  EXPECT_FALSE(statusBarShown(*bare));
+  save(bare, "run-reader-bars-hidden");
+  tap(320, 600);
+  ASSERT_TRUE(waitForPicture(second)) << "the bars did not come back";
+
+  // Back: the search tab as it was left.
+  tap(50, 84);
+  ASSERT_TRUE(waitForPicture(search)) << "back did not return to the search tab";
+  save(shot(), "run-back");
+
+  // A second launch on the same data folder goes straight to the tabs.
+  ASSERT_NO_FATAL_FAILURE(stopApp());
+  ASSERT_NO_FATAL_FAILURE(startApp());
+  // Its bars as the first launch left them (the banner between them turns
+  // by itself); with no input, so no guide came first.
+  Picture again;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        again = shot();
+        return again && difference(*again, *tabs, kTopBar) < 0.02 && difference(*again, *tabs, kTabBar) < 0.02;
+      },
+      kFirstFramePatience))
+      << "the second launch did not open on the tabs";
+  save(again, "run-restart");
 }
 
 }  // namespace

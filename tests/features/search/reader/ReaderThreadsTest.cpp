@@ -231,6 +231,8 @@ TEST_F(ReaderTest, EachReminderShowsOnceAndATapTakesItAway) {
   const auto tapAwayTheReminder = [&](const char* name) {
     const auto shown = reminders();
     ASSERT_EQ(shown.size(), 1u) << name;
+    // A reminder without its picture would take the tap unseen.
+    ASSERT_TRUE(ui::Image::named(name)) << "no picture " << name;
     EXPECT_EQ(static_cast<const ui::ImageView&>(*shown[0]).image(), ui::Image::named(name));
     EXPECT_EQ(shown[0]->frame(), view->bounds());
     d_.tap({160, 284});
@@ -570,6 +572,9 @@ TEST_F(ReaderTest, Screenshots) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "drawing text starts pango's font thread, which ThreadSanitizer cannot follow";
 #endif
+  // The reader itself, not under its first-reading reminders (the main road pictures those).
+  appData_->setReaderHasShowProtraitHandleRemind(true);
+  appData_->setReaderHasShowLandscapeHandleRemind(true);
   addPages(3);
   auto screen = openReader(answer(3));
   auto view = reader(screen);
