@@ -24,6 +24,17 @@ namespace {
 // awake, and nobody has to be woken.
 constexpr std::chrono::microseconds kLinger{50};
 
+// A spinning thread's hint to the processor; no system call, so the worker
+// stays on its processor and sees the next task within a few hundred
+// nanoseconds.
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
 }  // namespace
 
 // A worker's own wake-up, so that the pool chooses whom it wakes.
@@ -172,7 +183,7 @@ void QRequestPool::work(const std::shared_ptr<State>& state, Sleeper& own) {
     const auto until = std::chrono::steady_clock::now() + kLinger;
     while (state->queued.load(std::memory_order_acquire) == 0 &&
            !state->closingNow.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::yield();  // a thread that needs the processor more gets it
+      relax();
     }
     lock.lock();
     --state->lingering;
