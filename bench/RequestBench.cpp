@@ -36,6 +36,9 @@ peer::StandInServer& server() {
     // and the plain handles'), so no request waits for a free one.
     peer::StandInServer::Options options;
     options.threads = 64;
+    // A server of the app's keeps a connection for many requests; httplib's
+    // own limit (5) would have every fifth request of both sides connect anew.
+    options.requestsPerConnection = 100000;
     auto* s = new peer::StandInServer(options);
     s->setReply("/req", peer::Reply(200, kReply, "application/json; charset=utf-8"));
     // Hours of requests: count them, keep none.
@@ -92,6 +95,16 @@ void BM_Pipeline(benchmark::State& state) {
   const QArgsBuilder builder = arguments();
   std::int64_t sum = 0;
   std::mutex sumMutex;
+  // As in the app, whose pool lives as long as it does: the workers started
+  // and their connections open before the clock runs.
+  {
+    Latch latch;
+    for (int i = 0; i < inFlight; ++i) {
+      manager.requestWithIOName("io", 110001, &builder, nullptr, countingListener(latch, sum, sumMutex));
+    }
+    latch.waitFor(inFlight);
+    sum = 0;
+  }
   for (auto _ : state) {
     Latch latch;
     for (int i = 0; i < inFlight; ++i) {
@@ -210,6 +223,11 @@ void BM_PlainCurl(benchmark::State& state) {
   std::vector<std::unique_ptr<PlainExchange>> exchanges;
   for (int i = 0; i < inFlight; ++i) exchanges.push_back(std::make_unique<PlainExchange>());
   CURLM* multi = curl_multi_init();
+  // Each handle's connection open before the clock runs, as the pipeline's are.
+  for (auto& exchange : exchanges) {
+    exchange->prepare(url, builder);
+    if (curl_easy_perform(exchange->easy) != CURLE_OK) state.SkipWithError("curl failed");
+  }
   std::int64_t sum = 0;
   for (auto _ : state) {
     if (inFlight == 1) {

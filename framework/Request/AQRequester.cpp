@@ -157,6 +157,8 @@ void QHttpPostRequester::requestContextDefault(const std::shared_ptr<QReqContext
     taskFailed(context, kCodeIO, kIOText + result.errorText);
     return;
   }
-  // Whatever the status: the reply's envelope says what happened.
-  taskFinished(context, result.text.value_or(std::string()));
+  // Whatever the status: the reply's envelope says what happened. The text is
+  // read where it lies, not copied first.
+  static const std::string kNoText;
+  taskFinished(context, result.text ? *result.text : kNoText);
 }

@@ -1,6 +1,9 @@
 #include "framework/Request/QRequestPool.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -13,12 +16,48 @@
 #include "platform/foundation/Settings.h"
 #include "platform/net/HttpClient.h"
 
+namespace {
+
+// How long a worker that has just finished looks for the next task before it
+// sleeps: a caller that issues its next request on hearing the last one's
+// outcome finds the same worker (its connection open, its caches warm) still
+// awake, and nobody has to be woken.
+constexpr std::chrono::microseconds kLinger{50};
+
+// A spinning thread's hint to the processor; no system call, so the worker
+// stays on its processor and sees the next task within a few hundred
+// nanoseconds.
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+}  // namespace
+
+// A worker's own wake-up, so that the pool chooses whom it wakes.
+struct QRequestPool::Sleeper {
+  std::condition_variable wake;
+  bool woken = false;  // under the state's mutex
+};
+
 struct QRequestPool::State {
   std::mutex mutex;
-  std::condition_variable changed;
   std::deque<std::function<void()>> queue;
+  // The queue's length, read by lingering workers without the lock.
+  std::atomic<std::size_t> queued{0};
+  std::atomic<bool> closingNow{false};
   std::vector<std::thread> workers;
-  std::size_t busy = 0;
+  // The workers' wake-ups; they stay as long as the state, so a submitter may
+  // signal one after letting go of the lock.
+  std::vector<std::unique_ptr<Sleeper>> sleepers;
+  // Asleep, the last to fall asleep last: it is woken first, being the one
+  // whose connection and caches are the freshest.
+  std::vector<Sleeper*> asleep;
+  std::size_t lingering = 0;  // awake, between tasks, looking for the next
+  std::size_t coming = 0;     // woken or started for a task, not yet looking
   bool closing = false;
 };
 
@@ -48,8 +87,9 @@ QRequestPool::~QRequestPool() {
   {
     std::lock_guard lock(mState->mutex);
     mState->closing = true;
+    mState->closingNow.store(true, std::memory_order_relaxed);
     workers.swap(mState->workers);
-    mState->changed.notify_all();
+    for (const auto& sleeper : mState->sleepers) sleeper->wake.notify_all();
   }
   for (std::thread& worker : workers) {
     if (worker.get_id() == std::this_thread::get_id()) {
@@ -72,50 +112,91 @@ std::shared_ptr<QRequestPool> QRequestPool::shared() {
 
 bool QRequestPool::submit(std::function<void()> task) {
   if (!task) return false;
-  std::lock_guard lock(mState->mutex);
-  if (mState->closing) return false;
-  mState->queue.push_back(std::move(task));
-  const std::size_t idle = mState->workers.size() - mState->busy;
-  if (mState->queue.size() > idle && mState->workers.size() < mSize) {
-    try {
-      mState->workers.emplace_back([state = mState] { work(state); });
-    } catch (const std::system_error& e) {
-      qlog::write(std::string("request worker not started: ") + e.what());
-      if (mState->workers.empty()) {
-        mState->queue.pop_back();
-        return false;
+  Sleeper* toWake = nullptr;
+  {
+    std::lock_guard lock(mState->mutex);
+    State& state = *mState;
+    if (state.closing) return false;
+    state.queue.push_back(std::move(task));
+    state.queued.store(state.queue.size(), std::memory_order_release);
+    // Lingering workers and those already on their way take queued tasks
+    // first; only a task none of them will take wakes or starts another.
+    if (state.queue.size() <= state.lingering + state.coming) return true;
+    if (!state.asleep.empty()) {
+      toWake = state.asleep.back();
+      state.asleep.pop_back();
+      toWake->woken = true;
+      ++state.coming;
+    } else if (state.workers.size() < mSize) {
+      try {
+        state.sleepers.push_back(std::make_unique<Sleeper>());
+        Sleeper* own = state.sleepers.back().get();
+        state.workers.emplace_back([state = mState, own] { work(state, *own); });
+        ++state.coming;
+      } catch (const std::system_error& e) {
+        qlog::write(std::string("request worker not started: ") + e.what());
+        if (state.workers.empty()) {
+          state.queue.pop_back();
+          state.queued.store(state.queue.size(), std::memory_order_release);
+          return false;
+        }
+        // The workers there are take it in turn.
       }
-      // The workers there are take it in turn.
     }
+    // Otherwise every worker is busy: the first to finish takes it.
   }
-  mState->changed.notify_one();
+  if (toWake) toWake->wake.notify_one();
   return true;
 }
 
-void QRequestPool::work(const std::shared_ptr<State>& state) {
+void QRequestPool::work(const std::shared_ptr<State>& state, Sleeper& own) {
   // One libcurl handle for the worker's life: its requests reuse the
   // connections of the ones before (kept alive to the same host).
   net::KeptConnections kept;
   std::unique_lock lock(state->mutex);
+  --state->coming;  // started for a task
   for (;;) {
-    state->changed.wait(lock, [&] { return state->closing || !state->queue.empty(); });
-    if (state->queue.empty()) return;  // closing, and nothing left to run
-    std::function<void()> task = std::move(state->queue.front());
-    state->queue.pop_front();
-    ++state->busy;
-    lock.unlock();
-    try {
-      task();
-    } catch (const std::exception& e) {
-      // Requesters catch their own; a worker must not end over another task's fault.
-      qlog::write("request pool task raised " + qlog::describe(e));
-    } catch (...) {
-      qlog::write("request pool task raised");
+    if (!state->queue.empty()) {
+      std::function<void()> task = std::move(state->queue.front());
+      state->queue.pop_front();
+      state->queued.store(state->queue.size(), std::memory_order_release);
+      lock.unlock();
+      try {
+        task();
+      } catch (const std::exception& e) {
+        // Requesters catch their own; a worker must not end over another task's fault.
+        qlog::write("request pool task raised " + qlog::describe(e));
+      } catch (...) {
+        qlog::write("request pool task raised");
+      }
+      // The task's captures go outside the lock: the last requester, and with
+      // it this pool, may go here.
+      task = nullptr;
+      lock.lock();
+      continue;
     }
-    // The task's captures go outside the lock: the last requester, and with
-    // it this pool, may go here.
-    task = nullptr;
+    if (state->closing) return;  // closing, and nothing left to run
+
+    // Linger a moment before sleeping.
+    ++state->lingering;
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + kLinger;
+    while (state->queued.load(std::memory_order_acquire) == 0 &&
+           !state->closingNow.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
+      relax();
+    }
     lock.lock();
-    --state->busy;
+    --state->lingering;
+    if (!state->queue.empty() || state->closing) continue;
+
+    state->asleep.push_back(&own);
+    own.wake.wait(lock, [&] { return own.woken || state->closing; });
+    if (own.woken) {
+      own.woken = false;
+      --state->coming;
+    } else {
+      // Closing: no longer to be woken.
+      state->asleep.erase(std::remove(state->asleep.begin(), state->asleep.end(), &own), state->asleep.end());
+    }
   }
 }

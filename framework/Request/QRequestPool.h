@@ -7,9 +7,12 @@
 // The threads requests run on: at most `size` at once, the rest waiting in
 // order of issue. Workers are made as work comes, up to the size, and stay
 // until the pool goes. Each worker keeps its HTTP connections open between
-// requests (net::KeptConnections). The pool's destructor lets queued work run first and
-// may run on one of its own workers (the last holder let go there): that
-// worker is left to end by itself.
+// requests (net::KeptConnections). A worker that finishes looks for the next
+// task a moment (50 us) before it sleeps, and the worker asleep the shortest
+// time is the one woken: a caller issuing one request after another keeps
+// meeting the same worker, on the same connection. The pool's destructor
+// lets queued work run first and may run on one of its own workers (the last
+// holder let go there): that worker is left to end by itself.
 class QRequestPool {
  public:
   // The setting that sizes the process's pool; a value that is not a whole
@@ -34,7 +37,8 @@ class QRequestPool {
 
  private:
   struct State;
-  static void work(const std::shared_ptr<State>& state);
+  struct Sleeper;
+  static void work(const std::shared_ptr<State>& state, Sleeper& own);
 
   const std::size_t mSize;
   std::shared_ptr<State> mState;

@@ -173,7 +173,8 @@ void TqnSignedSender::send(AQRequester& requester, const std::string& address,
       }
       if (mainOrSearch && env.replyHeaders) env.replyHeaders(result.headers);
       // Whatever the status: the reply's envelope says what happened.
-      requester.taskFinished(context, result.text.value_or(std::string()));
+      static const std::string kNoText;
+      requester.taskFinished(context, result.text ? *result.text : kNoText);
     } catch (const std::exception& e) {
       qlog::write("signed send raised: " + qlog::describe(e));
       requester.taskFailed(context, AQRequester::kCodeUnknown, "request时发生未知异常:");

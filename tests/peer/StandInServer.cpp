@@ -281,6 +281,7 @@ StandInServer::StandInServer(Options options) : impl_(std::make_unique<Impl>()) 
     if (impl.listeningSocket < 0) impl.listeningSocket = sock;
   });
   const std::size_t threads = options.threads == 0 ? 1 : options.threads;
+  if (options.requestsPerConnection > 0) impl.server->set_keep_alive_max_count(options.requestsPerConnection);
   impl.server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   impl.server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
     // The request object is the server's own, non-const; httplib merely hands it over as const.

@@ -69,6 +69,9 @@ class StandInServer {
     std::filesystem::path certFile;
     std::filesystem::path keyFile;
     std::size_t threads = 16;
+    // Requests served on one connection before the server closes it; 0 keeps
+    // httplib's own limit (5).
+    std::size_t requestsPerConnection = 0;
     // 0: a free port chosen at start.
     int port = 0;
   };

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "framework/Request/QReqManager.h"
@@ -152,6 +155,71 @@ TEST(RequestPool, AtMostThePoolSizeRunAtOnceAndTheRestWait) {
   }
   std::lock_guard lock(mutex);
   EXPECT_EQ(most, 2);
+}
+
+// Tells when the task holding it has been run and let go by its worker.
+class EndSignal {
+ public:
+  explicit EndSignal(std::function<void()> signal) : mSignal(std::move(signal)) {}
+  EndSignal(const EndSignal&) = delete;
+  EndSignal& operator=(const EndSignal&) = delete;
+  ~EndSignal() { mSignal(); }
+
+ private:
+  std::function<void()> mSignal;
+};
+
+// Three workers started, then requests one at a time with pauses between:
+// each is taken by the worker that fell asleep last, the one whose
+// connection was used last, rather than by the workers in turn.
+TEST(RequestPool, RequestsOneAtATimeAllGoToTheWorkerThatRestedLeast) {
+  constexpr int kWorkers = 3;
+  constexpr int kRequests = 8;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int running = 0;
+  int ended = 0;
+  std::vector<std::thread::id> ranOn;
+  peer::Gate gate;
+  QRequestPool pool(kWorkers);  // goes first: its workers use what stands above
+  auto endSignal = [&] {
+    return std::make_shared<EndSignal>([&] {
+      std::lock_guard lock(mutex);
+      ++ended;
+      changed.notify_all();
+    });
+  };
+  for (int i = 0; i < kWorkers; ++i) {
+    ASSERT_TRUE(pool.submit([&, end = endSignal()] {
+      {
+        std::lock_guard lock(mutex);
+        ++running;
+        changed.notify_all();
+      }
+      gate.pass();
+    }));
+  }
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, reqtest::kWait, [&] { return running == kWorkers; }));
+  }
+  gate.open();
+  for (int i = 0; i < kRequests; ++i) {
+    {
+      std::unique_lock lock(mutex);
+      ASSERT_TRUE(changed.wait_for(lock, reqtest::kWait, [&] { return ended == kWorkers + i; })) << i;
+    }
+    // Long past the moment a worker looks for more work before it sleeps.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(pool.submit([&, end = endSignal()] {
+      std::lock_guard lock(mutex);
+      ranOn.push_back(std::this_thread::get_id());
+    }));
+  }
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(changed.wait_for(lock, reqtest::kWait, [&] { return ended == kWorkers + kRequests; }));
+  ASSERT_EQ(ranOn.size(), static_cast<std::size_t>(kRequests));
+  for (const std::thread::id& id : ranOn) EXPECT_EQ(id, ranOn.front());
 }
 
 TEST(RequestPool, TheSharedPoolTakesItsSizeFromTheSetting) {

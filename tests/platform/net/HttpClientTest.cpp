@@ -133,6 +133,11 @@ TEST_F(HttpClientTest, ReplyTextIsDecodedByTheNamedCharsetElseAsUtf8) {
       {"invalid UTF-8", "\xC3\x28", "text/plain", std::nullopt},
       {"overlong UTF-8", "\xC0\xAF", "", std::nullopt},
       {"UTF-16 surrogate in UTF-8", "\xED\xA0\x80", "text/plain; charset=utf-8", std::nullopt},
+      // Long runs of ASCII around the other bytes, as in a real reply.
+      {"ASCII runs around Chinese", "{\"name\":\"中文\",\"title\":\"一本书\"}", "", "{\"name\":\"中文\",\"title\":\"一本书\"}"},
+      {"invalid byte after a long ASCII run", "{\"name\":\"abcdefgh\xC3\x28\"}", "", std::nullopt},
+      {"a sequence cut short at the end", "{\"name\":\"abcdefgh\xE4\xB8", "", std::nullopt},
+      {"a stray continuation byte at the eighth place", "abcdefg\x80abcdefgh", "", std::nullopt},
   };
   for (const CharsetRow& row : rows) {
     SCOPED_TRACE(row.name);
