@@ -214,7 +214,7 @@ BENCHMARK(BM_WindowFrameKeptCanvas)
     ->Repetitions(5)
     ->ComputeStatistics("p99", percentile99);
 
-// The same frame into a fresh canvas (and a fresh text context) each time, copied out as an image.
+// The same frame into a fresh canvas each time, copied out as an image.
 void BM_WindowFrameFreshCanvas(benchmark::State& state) {
   Scene scene;
   FrameTimes times;

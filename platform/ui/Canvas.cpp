@@ -220,48 +220,6 @@ bool onWholePixel(double v) { return std::abs(v - std::round(v)) < 1e-6; }
 
 }  // namespace
 
-// The canvas's pango context and its shaped segments: a frame drawn again
-// (the shell keeps its canvas) draws the segments it shaped before. Pango
-// shapes a kept layout again by itself when the context changes (another
-// transform), so a kept one always draws as a new one would.
-struct Canvas::TextState {
-  static constexpr std::size_t kKeptSegments = 512;
-  using Entry = std::pair<std::string, PangoLayout*>;
-
-  PangoContext* context = nullptr;
-  std::list<Entry> order;  // most recent first
-  std::unordered_map<std::string_view, std::list<Entry>::iterator> index;
-  std::string key;
-
-  ~TextState() {
-    for (auto& [text, layout] : order) g_object_unref(layout);
-    if (context) g_object_unref(context);
-  }
-
-  PangoLayout* layoutFor(const TextSegment& seg) {
-    key.clear();
-    const double size = seg.font.pointSize();
-    key.append(seg.font.isBold() ? "b" : "r").append(reinterpret_cast<const char*>(&size), sizeof size).append(seg.text);
-    if (const auto found = index.find(key); found != index.end()) {
-      order.splice(order.begin(), order, found->second);
-      return found->second->second;
-    }
-    if (order.size() >= kKeptSegments) {
-      index.erase(std::string_view(order.back().first));
-      g_object_unref(order.back().second);
-      order.pop_back();
-    }
-    PangoLayout* layout = pango_layout_new(context);
-    PangoFontDescription* desc = detail::pangoFontDescription(seg.font);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
-    detail::setLayoutText(layout, seg.text);
-    order.emplace_front(key, layout);
-    index.emplace(std::string_view(order.front().first), order.begin());
-    return layout;
-  }
-};
-
 Canvas::Canvas(Size size, double scale)
     : size_(size),
       scale_(scale > 0 ? scale : 1),
@@ -279,7 +237,6 @@ Canvas::Canvas(Size size, double scale)
 }
 
 Canvas::~Canvas() {
-  text_.reset();
   cairo_destroy(cr_);
   cairo_surface_destroy(surface_);
 }
@@ -549,13 +506,9 @@ void Canvas::drawImage(const Image& image, const Rect& dest, double alpha) {
 
 void Canvas::drawText(const TextLayout& layout, Point origin, double width, TextAlignment alignment) {
   if (layout.lines.empty()) return;
-  if (!text_) {
-    text_ = std::make_unique<TextState>();
-    text_->context = pango_font_map_create_context(detail::pangoFontMap());
-    detail::configurePangoContext(text_->context);
-  }
-  pango_cairo_update_context(cr_, text_->context);
-  detail::configurePangoContext(text_->context);
+  // Segments come shaped as they were measured (the thread keeps what it
+  // shaped last), unhinted at one unit a point, so they draw the same at any
+  // scale or transform.
   for (const TextLine& line : layout.lines) {
     double x = origin.x;
     if (alignment == TextAlignment::Center) x += (width - line.width) / 2;
@@ -565,10 +518,9 @@ void Canvas::drawText(const TextLayout& layout, Point origin, double width, Text
     for (const TextSegment& seg : line.segments) {
       if (!seg.backgroundColor.isClear())
         fillRect({x + seg.x, top, seg.width, line.height}, seg.backgroundColor);
-      PangoLayoutLine* pl = pango_layout_get_line_readonly(text_->layoutFor(seg), 0);
       setColor(seg.color);
       cairo_move_to(cr_, x + seg.x, baseline);
-      if (pl) pango_cairo_show_layout_line(cr_, pl);
+      detail::shapedText(seg.text, seg.font)->draw(cr_);
       cairo_new_path(cr_);
       if (seg.underline != UnderlineStyle::None) {
         const double size = seg.font.pointSize();

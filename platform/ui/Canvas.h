@@ -107,8 +107,6 @@ class Canvas {
   int pixelHeight_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
-  struct TextState;
-  std::unique_ptr<TextState> text_;
 };
 
 }  // namespace ui

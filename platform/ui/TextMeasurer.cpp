@@ -124,8 +124,7 @@ bool continuesEmoji(UChar32 c) {
 
 }  // namespace
 
-void setLayoutText(PangoLayout* layout, std::string_view utf8) {
-  pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+PangoAttrList* emojiAttributes(std::string_view utf8) {
   // Emoji come from the colour emoji font, as on a phone. Naming it in the
   // font's family list instead lets fontconfig prefer it for digits too.
   PangoAttrList* attributes = nullptr;
@@ -146,6 +145,12 @@ void setLayoutText(PangoLayout* layout, std::string_view utf8) {
     const std::int32_t start = i;
     UChar32 c = 0;
     U8_NEXT(text, i, length, c);
+    // Plain ASCII outside an emoji run, not followed by a selector or keycap mark (whose UTF-8
+    // starts EF or E2): nothing to look up.
+    if (c < 0x80 && runStart < 0 && (i == length || (text[i] != 0xEF && text[i] != 0xE2))) {
+      previous = c;
+      continue;
+    }
     UChar32 next = 0;
     if (i < length) {
       std::int32_t j = i;
@@ -163,6 +168,12 @@ void setLayoutText(PangoLayout* layout, std::string_view utf8) {
     previous = c;
   }
   endRun(length);
+  return attributes;
+}
+
+void setLayoutText(PangoLayout* layout, std::string_view utf8) {
+  pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+  PangoAttrList* attributes = emojiAttributes(utf8);
   pango_layout_set_attributes(layout, attributes);
   if (attributes) pango_attr_list_unref(attributes);
 }
@@ -197,35 +208,91 @@ void WidthCache::insert(std::string_view key, double width) {
   index_.emplace(std::string_view(order_.front().first), order_.begin());
 }
 
+std::uint64_t CharWidthCache::fontNumber(const Font& font, bool add) {
+  const std::pair<bool, double> key{font.isBold(), font.pointSize()};
+  if (lastFont_ < fonts_.size() && fonts_[lastFont_] == key) return lastFont_ + 1;
+  for (std::size_t i = 0; i < fonts_.size(); ++i) {
+    if (fonts_[i] == key) {
+      lastFont_ = i;
+      return i + 1;
+    }
+  }
+  if (!add) return 0;
+  if (fonts_.size() >= kFonts) {  // every number goes, and the widths kept under them
+    fonts_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    used_ = 0;
+  }
+  fonts_.push_back(key);
+  lastFont_ = fonts_.size() - 1;
+  return fonts_.size();
+}
+
+std::size_t CharWidthCache::slotFor(std::uint64_t key) const {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & (kSlots - 1);
+}
+
+std::optional<double> CharWidthCache::find(const Font& font, char32_t c) {
+  const std::uint64_t number = fontNumber(font, false);
+  if (number == 0) return std::nullopt;
+  const std::uint64_t key = number << 21 | c;
+  for (std::size_t i = slotFor(key);; i = (i + 1) & (kSlots - 1)) {
+    if (slots_[i].key == key) return slots_[i].width;
+    if (slots_[i].key == 0) return std::nullopt;
+  }
+}
+
+void CharWidthCache::insert(const Font& font, char32_t c, double width) {
+  if (used_ >= kSlots / 4 * 3) {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    used_ = 0;
+  }
+  const std::uint64_t key = fontNumber(font, true) << 21 | c;
+  for (std::size_t i = slotFor(key);; i = (i + 1) & (kSlots - 1)) {
+    if (slots_[i].key == key) {
+      slots_[i].width = width;
+      return;
+    }
+    if (slots_[i].key == 0) {
+      slots_[i] = {key, width};
+      ++used_;
+      return;
+    }
+  }
+}
+
 namespace {
+
+// The one code point `utf8` holds, if it holds exactly one.
+std::optional<char32_t> singleCodePoint(std::string_view utf8) {
+  if (utf8.empty() || utf8.size() > 4) return std::nullopt;
+  const auto* text = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const auto length = static_cast<std::int32_t>(utf8.size());
+  std::int32_t i = 0;
+  UChar32 c = 0;
+  U8_NEXT(text, i, length, c);
+  if (c < 0 || i != length) return std::nullopt;
+  return static_cast<char32_t>(c);
+}
 
 class PangoTextMeasurer final : public TextMeasurer {
  public:
-  PangoTextMeasurer() : context_(pango_font_map_create_context(detail::pangoFontMap())) {
-    detail::configurePangoContext(context_);
-    layout_ = pango_layout_new(context_);
-  }
-  ~PangoTextMeasurer() override {
-    g_object_unref(layout_);
-    g_object_unref(context_);
-  }
-  PangoTextMeasurer(const PangoTextMeasurer&) = delete;
-  PangoTextMeasurer& operator=(const PangoTextMeasurer&) = delete;
-
   double advance(std::string_view utf8, const Font& font) const override {
     if (utf8.empty()) return 0;
+    const std::optional<char32_t> single = singleCodePoint(utf8);
+    if (single) {
+      if (const auto width = chars_.find(font, *single)) return *width;
+      const double width = detail::shapedText(utf8, font)->width();
+      chars_.insert(font, *single, width);
+      return width;
+    }
     key_.clear();
     // The size's own bytes: printing a double for every lookup costs more than the lookup.
     const double size = font.pointSize();
     key_.append(font.isBold() ? "b" : "r").append(reinterpret_cast<const char*>(&size), sizeof size).append(utf8);
     if (const auto width = widths_.find(key_)) return *width;
-    PangoFontDescription* desc = detail::pangoFontDescription(font);
-    pango_layout_set_font_description(layout_, desc);
-    pango_font_description_free(desc);
-    detail::setLayoutText(layout_, utf8);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout_, nullptr, &logical);
-    const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+    // Shaped through the thread's shaper, which keeps the glyphs for drawing the text.
+    const double width = detail::shapedText(utf8, font)->width();
     widths_.insert(key_, width);
     return width;
   }
@@ -233,11 +300,10 @@ class PangoTextMeasurer final : public TextMeasurer {
   FontMetrics metrics(const Font& font) const override { return detail::platformLineMetrics(font); }
 
  private:
-  PangoContext* context_;
-  PangoLayout* layout_;
   // Screens measure the same few strings over and over, and a text being
   // laid out its characters one by one: the least recently used go first.
   mutable WidthCache widths_{8192};
+  mutable CharWidthCache chars_;
   mutable std::string key_;
 };
 

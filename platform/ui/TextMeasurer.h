@@ -53,6 +53,34 @@ class WidthCache {
   std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
 };
 
+// Advances of single characters by font, in one flat table: a text being
+// laid out asks for each of its characters, and they repeat from text to
+// text. Emptied whole when three quarters full, or when too many fonts came
+// (shrinking to fit tries many sizes).
+class CharWidthCache {
+ public:
+  static constexpr std::size_t kSlots = 8192;  // a power of two
+  static constexpr std::size_t kFonts = 64;
+
+  CharWidthCache() : slots_(kSlots) {}
+  std::optional<double> find(const Font& font, char32_t c);
+  void insert(const Font& font, char32_t c, double width);
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;  // 0: empty
+    double width = 0;
+  };
+  // The font's number, added when new; 0 when it is not known and `add` is false.
+  std::uint64_t fontNumber(const Font& font, bool add);
+  std::size_t slotFor(std::uint64_t key) const;
+
+  std::vector<std::pair<bool, double>> fonts_;  // bold, size; number i + 1
+  std::size_t lastFont_ = 0;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
 // Pango and fontconfig with the shipped font, at a fixed resolution and
 // without hinting, so sizes are the same on every machine and at every scale.
 std::shared_ptr<TextMeasurer> makePangoTextMeasurer();

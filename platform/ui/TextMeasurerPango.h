@@ -2,7 +2,10 @@
 
 #include <pango/pangocairo.h>
 
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/Font.h"
 #include "platform/ui/TextMeasurer.h"
@@ -19,6 +22,43 @@ void configurePangoContext(PangoContext* context);
 PangoFontDescription* pangoFontDescription(const Font& font);
 // Sets `utf8` as the layout's text, its emoji runs in the colour emoji font.
 void setLayoutText(PangoLayout* layout, std::string_view utf8);
+// The family attributes that put the emoji runs of `utf8` in the colour emoji
+// font; null when it has none. Unref with pango_attr_list_unref.
+PangoAttrList* emojiAttributes(std::string_view utf8);
+
+// A text shaped on one line in one font: its runs' glyphs in the order they
+// show, and its advance. Measuring and drawing share it, so a text is shaped
+// once for both.
+class ShapedText {
+ public:
+  ShapedText(std::string text, Font font, std::vector<PangoGlyphItem> runs, int width);
+  ~ShapedText();
+  ShapedText(const ShapedText&) = delete;
+  ShapedText& operator=(const ShapedText&) = delete;
+
+  double width() const { return static_cast<double>(width_) / PANGO_SCALE; }
+  // The glyphs, the left end of their baseline at cairo's current point, in its current source.
+  void draw(cairo_t* cr) const;
+  std::size_t bytes() const { return bytes_; }
+  const std::vector<PangoGlyphItem>& runs() const { return runs_; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;  // what the runs' items index
+  Font font_;
+  std::vector<PangoGlyphItem> runs_;  // owned: items and glyphs freed with the text
+  int width_;  // pango units
+  std::size_t bytes_ = 0;
+  // Characters no font has, drawn as boxes with their code: pango sizes
+  // those boxes to the device's pixels, so they are laid out where drawn.
+  bool missingGlyphs_ = false;
+};
+
+// `utf8` shaped in `font` as a one-line pango layout would shape it (line 0
+// of it, for a text with paragraph breaks, as wide as its widest line). The
+// calling thread keeps the texts it shaped last, so a text measured is drawn
+// from the same glyphs.
+std::shared_ptr<const ShapedText> shapedText(std::string_view utf8, const Font& font);
 // Line metrics in the platform's proportions (a line is 1.2 x the size), so
 // heights that screens were laid out for hold with the shipped font.
 FontMetrics platformLineMetrics(const Font& font);
