@@ -1,5 +1,8 @@
 #include "services/request/TqnWaitingDialogTaskListener.h"
 
+#include <mutex>
+#include <vector>
+
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "services/request/TqnNetTime.h"
@@ -14,10 +17,19 @@ TqnWaitingDialogTaskListener::TqnWaitingDialogTaskListener() : TqnWaitingDialogT
 
 TqnWaitingDialogTaskListener::~TqnWaitingDialogTaskListener() {
   if (!mState || fnd::isMainThread()) return;
+  // The screen and its loading view go on the main thread only. The task
+  // holds them through a holder this thread keeps too, so a post that fails
+  // frees nothing here.
+  auto holder = std::make_shared<std::shared_ptr<State>>(std::move(mState));
   try {
-    fnd::postToMain([state = std::move(mState)]() mutable { state.reset(); });
+    fnd::postToMain([holder] { holder->reset(); });
   } catch (...) {
-    // No main queue to hand it to: it goes here, as before.
+    // No main queue (the process is ending): they are kept, never freed on
+    // this thread while the main one may still use them.
+    static std::mutex mutex;
+    static auto* never = new std::vector<std::shared_ptr<State>>;
+    std::lock_guard lock(mutex);
+    never->push_back(std::move(*holder));
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "framework/Request/QCommUtil.h"
 #include "services/request/TqnRequestGate.h"
 #include "services/request/TqnWaitingDialogTaskListener.h"
@@ -104,6 +106,39 @@ TEST_F(Listeners, StaleTimestampTextIsShownOnceByTheHook) {
   ASSERT_TRUE(pump_.until([&] { return failed; }));
   EXPECT_EQ(shownTexts_, std::vector<std::string>{"时间不对"});
   EXPECT_TRUE(texts_.empty());
+}
+
+// A screen that notes the thread it goes on.
+struct NotingScreen : ui::ViewController {
+  explicit NotingScreen(std::thread::id& freedOn) : freedOn_(freedOn) {}
+  ~NotingScreen() override { freedOn_ = std::this_thread::get_id(); }
+  std::thread::id& freedOn_;
+};
+
+TEST_F(Listeners, AListenerLetGoOnAWorkerNeverFreesItsScreenThere) {
+  std::thread::id freedOn;
+  auto listener =
+      TqnWaitingDialogTaskListener::listenerWithController(std::make_shared<NotingScreen>(freedOn), nullptr);
+  madeFor_.clear();
+  std::thread([l = std::move(listener)]() mutable { l.reset(); }).join();
+  EXPECT_EQ(freedOn, std::thread::id()) << "freed before the main thread ran";
+  pump_.queue().runUntilIdle();
+  EXPECT_EQ(freedOn, std::this_thread::get_id());
+
+  // With no main queue at all (a process ending), it is kept rather than freed on the worker.
+  std::thread::id keptFreedOn;
+  std::weak_ptr<ui::ViewController> kept;
+  auto previous = fnd::MainQueue::setMain(nullptr);
+  {
+    auto screen = std::make_shared<NotingScreen>(keptFreedOn);
+    kept = screen;
+    auto orphan = TqnWaitingDialogTaskListener::listenerWithController(std::move(screen), nullptr);
+    madeFor_.clear();
+    std::thread([l = std::move(orphan)]() mutable { l.reset(); }).join();
+  }
+  fnd::MainQueue::setMain(std::move(previous));
+  EXPECT_FALSE(kept.expired());
+  EXPECT_EQ(keptFreedOn, std::thread::id());
 }
 
 TEST_F(Listeners, ServerReplyRunsThroughTheLoadingViewOnTheMainThread) {
