@@ -137,7 +137,7 @@ TEST_F(HttpClientTest, ReplyTextIsDecodedByTheNamedCharsetElseAsUtf8) {
       {"ASCII runs around Chinese", "{\"name\":\"中文\",\"title\":\"一本书\"}", "", "{\"name\":\"中文\",\"title\":\"一本书\"}"},
       {"invalid byte after a long ASCII run", "{\"name\":\"abcdefgh\xC3\x28\"}", "", std::nullopt},
       {"a sequence cut short at the end", "{\"name\":\"abcdefgh\xE4\xB8", "", std::nullopt},
-      {"a stray continuation byte at the eighth place", "abcdefg\x80abcdefgh", "", std::nullopt},
+      {"a stray continuation byte at the eighth place", "abcdefg\x80" "abcdefgh", "", std::nullopt},
   };
   for (const CharsetRow& row : rows) {
     SCOPED_TRACE(row.name);
