@@ -274,9 +274,6 @@ int main(int argc, char** argv) {
     usage(std::cout);
     return 0;
   }
-  // The fonts get ready beside the launch; the first text drawn waits for them.
-  ui::prepareFonts();
-
   // Everything the application writes goes under the data folder.
   if (line->data) {
     if (!fnd::makePrivateDirectories(*line->data)) {
@@ -319,6 +316,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The fonts get ready beside the rest of the launch; the first text drawn
+  // waits for them. Only once the window system is up: starting it may fork a
+  // helper (the session bus's launcher when no bus is set), and a child forked
+  // while another thread holds an allocator lock hangs before it can run
+  // anything, and the launch with it.
+  ui::prepareFonts();
   ui::Renderer::setStatusBarHook([](const ui::Window& window, ui::Canvas& canvas) {
     const auto& application = ui::Application::shared();
     if (application.isStatusBarHidden()) return;
