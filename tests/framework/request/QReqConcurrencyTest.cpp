@@ -222,6 +222,24 @@ TEST(RequestPool, RequestsOneAtATimeAllGoToTheWorkerThatRestedLeast) {
   for (const std::thread::id& id : ranOn) EXPECT_EQ(id, ranOn.front());
 }
 
+// A pool may end at any moment of its workers' rounds: right after their
+// tasks, while they still look for the next one before sleeping, or with
+// tasks still queued, which are all run before the workers leave.
+TEST(RequestPool, APoolEndedWhileItsWorkersLookForMoreRunsWhatWasQueuedAndEnds) {
+  for (int round = 0; round < 150; ++round) {
+    const int tasks = 1 + round % 7;
+    std::atomic<int> ran{0};
+    {
+      QRequestPool pool(3);
+      for (int i = 0; i < tasks; ++i) ASSERT_TRUE(pool.submit([&ran] { ++ran; }));
+      if (round % 2 == 0) {
+        while (ran.load() < tasks) std::this_thread::yield();  // done: the workers linger now
+      }
+    }
+    ASSERT_EQ(ran.load(), tasks) << round;
+  }
+}
+
 TEST(RequestPool, TheSharedPoolTakesItsSizeFromTheSetting) {
   fnd::Settings& settings = fnd::Settings::shared();
   settings.define(QRequestPool::kSizeSetting, std::to_string(QRequestPool::kDefaultSize));
