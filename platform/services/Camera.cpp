@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/foundation/DynamicLibrary.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/Settings.h"
 #include "platform/services/ImageOps.h"
@@ -25,26 +27,78 @@ const char* codeTypeName(CodeType type) {
   return "other";
 }
 
+namespace {
+
+using namespace zbar;  // the C interface, which the C++ header puts in this namespace
+
+// The barcode reader, loaded when a picture is first read for codes: only the
+// scanning screens need it, and it brings libraries of its own (video, D-Bus).
+struct Zbar {
+  bool usable = false;
+  decltype(&zbar_image_scanner_create) image_scanner_create = nullptr;
+  decltype(&zbar_image_scanner_destroy) image_scanner_destroy = nullptr;
+  decltype(&zbar_image_scanner_set_config) image_scanner_set_config = nullptr;
+  decltype(&zbar_image_create) image_create = nullptr;
+  decltype(&zbar_image_destroy) image_destroy = nullptr;
+  decltype(&zbar_image_set_format) image_set_format = nullptr;
+  decltype(&zbar_image_set_size) image_set_size = nullptr;
+  decltype(&zbar_image_set_data) image_set_data = nullptr;
+  decltype(&zbar_scan_image) scan_image = nullptr;
+  decltype(&zbar_image_first_symbol) image_first_symbol = nullptr;
+  decltype(&zbar_symbol_next) symbol_next = nullptr;
+  decltype(&zbar_symbol_get_type) symbol_get_type = nullptr;
+  decltype(&zbar_symbol_get_data) symbol_get_data = nullptr;
+  decltype(&zbar_symbol_get_data_length) symbol_get_data_length = nullptr;
+};
+
+const Zbar& zbarLibrary() {
+  static const Zbar loaded = [] {
+    Zbar z;
+    static fnd::DynamicLibrary library("libzbar.so.0");
+    library.bind(z.image_scanner_create, "zbar_image_scanner_create");
+    library.bind(z.image_scanner_destroy, "zbar_image_scanner_destroy");
+    library.bind(z.image_scanner_set_config, "zbar_image_scanner_set_config");
+    library.bind(z.image_create, "zbar_image_create");
+    library.bind(z.image_destroy, "zbar_image_destroy");
+    library.bind(z.image_set_format, "zbar_image_set_format");
+    library.bind(z.image_set_size, "zbar_image_set_size");
+    library.bind(z.image_set_data, "zbar_image_set_data");
+    library.bind(z.scan_image, "zbar_scan_image");
+    library.bind(z.image_first_symbol, "zbar_image_first_symbol");
+    library.bind(z.symbol_next, "zbar_symbol_next");
+    library.bind(z.symbol_get_type, "zbar_symbol_get_type");
+    library.bind(z.symbol_get_data, "zbar_symbol_get_data");
+    library.bind(z.symbol_get_data_length, "zbar_symbol_get_data_length");
+    z.usable = library.usable();
+    if (!z.usable) fnd::writeLog("no barcode reading: " + library.problem());
+    return z;
+  }();
+  return loaded;
+}
+
+}  // namespace
+
 std::vector<MetadataObject> decodeBarcodes(const fnd::Image& picture) {
-  using namespace zbar;  // the C interface, which the C++ header puts in this namespace
   std::vector<MetadataObject> found;
   if (picture.width <= 0 || picture.height <= 0) return found;
+  const Zbar& z = zbarLibrary();
+  if (!z.usable) return found;
   auto gray = grayPixels(picture);
 
-  zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-  zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+  zbar_image_scanner_t* scanner = z.image_scanner_create();
+  z.image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
   for (auto symbology : {ZBAR_EAN13, ZBAR_EAN8, ZBAR_CODE128}) {
-    zbar_image_scanner_set_config(scanner, symbology, ZBAR_CFG_ENABLE, 1);
+    z.image_scanner_set_config(scanner, symbology, ZBAR_CFG_ENABLE, 1);
   }
-  zbar_image_t* image = zbar_image_create();
-  zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-  zbar_image_set_size(image, static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height));
-  zbar_image_set_data(image, gray.data(), gray.size(), nullptr);  // the vector outlives the image
-  if (zbar_scan_image(scanner, image) > 0) {
-    for (const zbar_symbol_t* symbol = zbar_image_first_symbol(image); symbol;
-         symbol = zbar_symbol_next(symbol)) {
+  zbar_image_t* image = z.image_create();
+  z.image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+  z.image_set_size(image, static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height));
+  z.image_set_data(image, gray.data(), gray.size(), nullptr);  // the vector outlives the image
+  if (z.scan_image(scanner, image) > 0) {
+    for (const zbar_symbol_t* symbol = z.image_first_symbol(image); symbol;
+         symbol = z.symbol_next(symbol)) {
       MetadataObject code;
-      switch (zbar_symbol_get_type(symbol)) {
+      switch (z.symbol_get_type(symbol)) {
         case ZBAR_EAN13:
           code.type = CodeType::Ean13;
           break;
@@ -57,12 +111,12 @@ std::vector<MetadataObject> decodeBarcodes(const fnd::Image& picture) {
         default:
           continue;
       }
-      code.stringValue.assign(zbar_symbol_get_data(symbol), zbar_symbol_get_data_length(symbol));
+      code.stringValue.assign(z.symbol_get_data(symbol), z.symbol_get_data_length(symbol));
       found.push_back(std::move(code));
     }
   }
-  zbar_image_destroy(image);
-  zbar_image_scanner_destroy(scanner);
+  z.image_destroy(image);
+  z.image_scanner_destroy(scanner);
   return found;
 }
 
