@@ -72,6 +72,26 @@ cairo_surface_t* surfaceFor(const fnd::Image& bitmap) {
   return surface;
 }
 
+// A surface of its own over the pixels of a kept one, which it holds on to.
+// Pictures are drawn on several threads, and a cairo surface is not to be
+// drawn from by two at once (drawing takes and gives back references to its
+// pixel image without atomics); the kept pixels are only ever read.
+cairo_surface_t* viewOf(cairo_surface_t* kept) {
+  cairo_surface_t* view = cairo_image_surface_create_for_data(
+      cairo_image_surface_get_data(kept), cairo_image_surface_get_format(kept), cairo_image_surface_get_width(kept),
+      cairo_image_surface_get_height(kept), cairo_image_surface_get_stride(kept));
+  static cairo_user_data_key_t holds;
+  const auto release = [](void* surface) { cairo_surface_destroy(static_cast<cairo_surface_t*>(surface)); };
+  if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(view, &holds, cairo_surface_reference(kept), release) != CAIRO_STATUS_SUCCESS) {
+    // Without a view (out of memory) the drawing does without the picture.
+    if (cairo_surface_status(view) == CAIRO_STATUS_SUCCESS) cairo_surface_destroy(kept);
+    cairo_surface_destroy(view);
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+  }
+  return view;
+}
+
 // Surfaces of recently drawn bitmaps: screens draw the same few images over
 // and over. Bounded in bytes, since photos are large: the least recently drawn
 // go first; one too large to keep is made for each draw. Pictures may be drawn
@@ -97,7 +117,7 @@ class SurfaceCache {
       if (it != entries_.end()) {
         if (it->second->owner.lock() == bitmap) {
           order_.splice(order_.begin(), order_, it->second);
-          return cairo_surface_reference(it->second->surface);
+          return viewOf(it->second->surface);
         }
         drop(it);  // another picture at the address of one that went
       }
@@ -110,10 +130,10 @@ class SurfaceCache {
     std::lock_guard lock(mutex_);
     if (auto it = entries_.find(key); it != entries_.end()) drop(it);  // made meanwhile on another thread
     while (!order_.empty() && bytes_ + bytes > kMaxBytes) drop(entries_.find(order_.back().key));
-    order_.push_front({key, bitmap, cairo_surface_reference(surface), bytes});
+    order_.push_front({key, bitmap, surface, bytes});  // the cache's from now on: drawn through views only
     entries_[key] = order_.begin();
     bytes_ += bytes;
-    return surface;
+    return viewOf(surface);
   }
 
  private:
@@ -171,7 +191,7 @@ class ScaledPartCache {
   cairo_surface_t* get(const Key& key, const std::shared_ptr<const fnd::Image>& bitmap, cairo_surface_t* part) {
     std::lock_guard lock(mutex_);
     auto it = entries_.find(key);
-    if (it != entries_.end() && it->second.owner.lock() == bitmap) return cairo_surface_reference(it->second.surface);
+    if (it != entries_.end() && it->second.owner.lock() == bitmap) return viewOf(it->second.surface);
     if (it != entries_.end()) {
       bytes_ -= it->second.bytes;
       cairo_surface_destroy(it->second.surface);
@@ -189,9 +209,10 @@ class ScaledPartCache {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_destroy(cr);
+    cairo_surface_flush(scaled);  // its pixels final before any view reads them
     entries_[key] = {bitmap, scaled, bytes};
     bytes_ += bytes;
-    return cairo_surface_reference(scaled);
+    return viewOf(scaled);
   }
 
  private:

@@ -385,7 +385,11 @@ void StandInServer::setRecording(bool on) {
 // waits for them with glib's locks, whose recursive ones it takes for plain
 // ones locked twice; cairo's font locks it sees taken but not given back, so
 // it reports them locked twice, and in a cycle with the lock every drawing is
-// made under (cairo calls no code of ours, so no such cycle can close). At
+// made under (cairo calls no code of ours, so no such cycle can close); and
+// cairo hands its small objects (clips, patterns) from thread to thread
+// through pools it syncs with atomics of its own, so their reuse shows as
+// races in the copies it makes (no cairo object of ours is drawn from by two
+// threads: each drawing has its own view of the kept pixels). At
 // exit, OpenSSL frees its locks from the main thread; a request worker that
 // let go of the last reference to its pool ends detached, after its last
 // OpenSSL call, but with no join to order that call before the free, so the
@@ -399,6 +403,7 @@ extern "C" const char* __tsan_default_suppressions() {
          "called_from_lib:libglib-2.0.so\n"
          "called_from_lib:libgobject-2.0.so\n"
          "called_from_lib:libpangocairo-1.0.so\n"
+         "called_from_lib:libcairo.so\n"
          "mutex:libglib-2.0.so\n"
          "mutex:libgobject-2.0.so\n"
          "mutex:libpango-1.0.so\n"

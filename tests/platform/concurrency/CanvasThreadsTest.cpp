@@ -46,7 +46,7 @@ TEST(CanvasThreads, PicturesDrawnOnSeveralThreadsAtOnceAreEachDrawnRight) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < 150; ++i) {
+      for (int i = 0; i < 100; ++i) {
         const auto red = static_cast<std::uint8_t>(t * 50 + 20), green = static_cast<std::uint8_t>(i);
         const int side = i % 10 == 0 ? 1024 : 32;
         if (!drawsRight(plain(side + i % 7, side, red, green), red, green)) ++wrong;

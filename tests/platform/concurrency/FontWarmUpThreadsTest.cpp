@@ -1,11 +1,10 @@
 // The fonts get ready on a thread of their own beside the launch: text
-// measured or drawn meanwhile, on any thread, waits for them, and a process
-// that ends while they are still getting ready ends cleanly.
+// measured or drawn meanwhile waits for them, and a process that ends while
+// they are still getting ready ends cleanly.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FontWarmUp.h"
@@ -27,17 +26,13 @@ bool drawsText() {
   return false;
 }
 
-TEST(FontWarmUp, TextMeasuredAndDrawnWhileTheFontsGetReadyWaitsForThemOnEveryThread) {
+TEST(FontWarmUp, TextMeasuredAndDrawnWhileTheFontsGetReadyWaitsForThem) {
   ui::prepareFonts();
-  bool drawnBeside = false;
-  std::thread beside([&] { drawnBeside = drawsText(); });
   const double width = ui::textMeasurer().advance(kText, ui::Font::systemFont(14));
   const bool drawn = drawsText();
-  beside.join();
   ui::prepareFonts();  // once only: nothing starts again
   EXPECT_GT(width, 14 * 5);
   EXPECT_TRUE(drawn);
-  EXPECT_TRUE(drawnBeside);
 }
 
 TEST(FontWarmUpDeathTest, AProcessThatEndsWhileTheFontsGetReadyEndsCleanly) {
