@@ -8,78 +8,18 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <string>
 #include <vector>
-
-#include "platform/foundation/DynamicLibrary.h"
-#include "platform/foundation/Log.h"
 
 namespace net {
 
 namespace {
 
-// libcurl, loaded by the first exchange rather than with the program: it and
-// the thirty-odd libraries it brings would cost every start tens of
-// milliseconds, and a start draws its first frame before any reply can come
-// (its own requests load it on a request thread meanwhile).
-struct Curl {
-  CURLcode init = CURLE_FAILED_INIT;  // the global set-up; the functions below are usable once it is CURLE_OK
-  std::string problem;                // why it is not
-  decltype(&curl_easy_init) easy_init = nullptr;
-  decltype(&curl_easy_reset) easy_reset = nullptr;
-  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-  decltype(&curl_easy_setopt) easy_setopt = nullptr;
-  decltype(&curl_easy_perform) easy_perform = nullptr;
-  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-  decltype(&curl_easy_strerror) easy_strerror = nullptr;
-  decltype(&curl_slist_append) slist_append = nullptr;
-  decltype(&curl_slist_free_all) slist_free_all = nullptr;
-  decltype(&curl_mime_init) mime_init = nullptr;
-  decltype(&curl_mime_free) mime_free = nullptr;
-  decltype(&curl_mime_addpart) mime_addpart = nullptr;
-  decltype(&curl_mime_name) mime_name = nullptr;
-  decltype(&curl_mime_data) mime_data = nullptr;
-  decltype(&curl_mime_filedata) mime_filedata = nullptr;
-  decltype(&curl_mime_filename) mime_filename = nullptr;
-  decltype(&curl_mime_type) mime_type = nullptr;
-};
-
-const Curl& curl() {
-  static const Curl loaded = [] {
-    Curl c;
-    static fnd::DynamicLibrary library("libcurl.so.4");
-  decltype(&curl_global_init) global_init = nullptr;
-    library.bind(global_init, "curl_global_init");
-    library.bind(c.easy_init, "curl_easy_init");
-    library.bind(c.easy_reset, "curl_easy_reset");
-    library.bind(c.easy_cleanup, "curl_easy_cleanup");
-    library.bind(c.easy_setopt, "curl_easy_setopt");
-    library.bind(c.easy_perform, "curl_easy_perform");
-    library.bind(c.easy_getinfo, "curl_easy_getinfo");
-    library.bind(c.easy_strerror, "curl_easy_strerror");
-    library.bind(c.slist_append, "curl_slist_append");
-    library.bind(c.slist_free_all, "curl_slist_free_all");
-    library.bind(c.mime_init, "curl_mime_init");
-    library.bind(c.mime_free, "curl_mime_free");
-    library.bind(c.mime_addpart, "curl_mime_addpart");
-    library.bind(c.mime_name, "curl_mime_name");
-    library.bind(c.mime_data, "curl_mime_data");
-    library.bind(c.mime_filedata, "curl_mime_filedata");
-    library.bind(c.mime_filename, "curl_mime_filename");
-    library.bind(c.mime_type, "curl_mime_type");
-    if (!library.usable()) {
-      c.problem = library.problem();
-      fnd::writeLog("no HTTP: " + c.problem);
-      return c;
-    }
-    c.init = global_init(CURL_GLOBAL_DEFAULT);
-    if (c.init != CURLE_OK) c.problem = c.easy_strerror(c.init);
-    return c;
-  }();
-  return loaded;
+CURLcode globalInit() {
+  static std::once_flag once;
+  static CURLcode result = CURLE_OK;
+  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return result;
 }
-
-CURLcode globalInit() { return curl().init; }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -230,19 +170,19 @@ class Transfer {
       kept_ = tKept;
       kept_->busy = true;
       easy_ = kept_->easy;
-    } else if (globalInit() == CURLE_OK) {
-      easy_ = curl().easy_init();
+    } else {
+      easy_ = curl_easy_init();
     }
   }
   ~Transfer() {
     if (kept_) {
       // Options go (they point into this object); the connections stay.
-      curl().easy_reset(easy_);
+      curl_easy_reset(easy_);
       kept_->busy = false;
     }
-    if (mime_) curl().mime_free(mime_);
-    if (headerList_) curl().slist_free_all(headerList_);
-    if (easy_ && !kept_) curl().easy_cleanup(easy_);
+    curl_mime_free(mime_);
+    curl_slist_free_all(headerList_);
+    if (easy_ && !kept_) curl_easy_cleanup(easy_);
   }
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -251,65 +191,65 @@ class Transfer {
   HttpResult& result() { return result_; }
 
   void addHeader(const std::string& line) {
-    curl_slist* next = curl().slist_append(headerList_, line.c_str());
+    curl_slist* next = curl_slist_append(headerList_, line.c_str());
     if (!next) throw std::bad_alloc();
     headerList_ = next;
   }
 
   curl_mime* mime() {
-    if (!mime_) mime_ = curl().mime_init(easy_);
+    if (!mime_) mime_ = curl_mime_init(easy_);
     return mime_;
   }
 
   // A POST goes out once: libcurl would send it again on a new connection
   // when a kept one closes before any reply.
   void sendOnlyOnce() {
-    curl().easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &Transfer::onPrerequest);
-    curl().easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &Transfer::onPrerequest);
+    curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
   }
 
   void fail(CURLcode code, const std::string& text) {
     result_.errorCode = code;
-    result_.errorText = text.empty() ? curl().easy_strerror(code) : text;
+    result_.errorText = text.empty() ? curl_easy_strerror(code) : text;
   }
 
   HttpResult perform(const std::string& url, const RequestOptions& options) {
     options_ = &options;
     CURL* e = easy_;
-    curl().easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     // Only HTTP(S), also after a redirect: a URL must never reach files or other protocols.
-    curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
-    curl().easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-    curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
     // An idle limit, not a total one: a slow upload that keeps moving is left alone.
-    curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.idleTimeout.count()));
-    curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.caFile.empty()) curl().easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
-    curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl().easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
-    curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-    curl().easy_setopt(e, CURLOPT_WRITEDATA, this);
-    curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl().easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.idleTimeout.count()));
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     if (options.uploadProgress || options.downloadProgress) {
-      curl().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-      curl().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-      curl().easy_setopt(e, CURLOPT_XFERINFODATA, this);
+      curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+      curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+      curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
     }
     // curl would otherwise hold larger bodies back for a "100 Continue" that not every server sends.
     addHeader("Expect:");
     for (const auto& [name, value] : options.headers) addHeader(name + ": " + value);
-    curl().easy_setopt(e, CURLOPT_HTTPHEADER, headerList_);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList_);
 
-    const CURLcode code = curl().easy_perform(e);
+    const CURLcode code = curl_easy_perform(e);
     if (callbackError_) std::rethrow_exception(callbackError_);
     long status = 0;
-    curl().easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     result_.status = status;
     if (resendRefused_) {
       fail(CURLE_GOT_NOTHING, "the connection closed before the reply; the request was not sent again");
@@ -403,7 +343,7 @@ class Transfer {
 std::optional<HttpResult> setupFailure(Transfer& transfer) {
   const CURLcode init = globalInit();
   if (init != CURLE_OK) {
-    transfer.fail(init, curl().problem);
+    transfer.fail(init, "");
     return std::move(transfer.result());
   }
   if (!transfer.easy()) {
@@ -417,14 +357,14 @@ std::optional<HttpResult> setupFailure(Transfer& transfer) {
 
 KeptConnections::KeptConnections() : state_(std::make_unique<State>()) {
   // Without a handle (curl not initialised) the thread's calls take their own, as before.
-  if (globalInit() == CURLE_OK) state_->easy = curl().easy_init();
+  if (globalInit() == CURLE_OK) state_->easy = curl_easy_init();
   state_->previous = tKept;
   tKept = state_.get();
 }
 
 KeptConnections::~KeptConnections() {
   tKept = state_->previous;
-  if (state_->easy) curl().easy_cleanup(state_->easy);
+  if (state_->easy) curl_easy_cleanup(state_->easy);
 }
 
 std::optional<std::string> HttpHeaders::find(std::string_view name) const {
@@ -466,28 +406,28 @@ HttpResult HttpClient::postForm(const std::string& url, const FormFields& fields
     return std::move(transfer.result());
   }
   for (const auto& [name, value] : fields) {
-    curl_mimepart* part = curl().mime_addpart(mime);
-    curl().mime_name(part, name.c_str());
-    curl().mime_data(part, value.data(), value.size());
+    curl_mimepart* part = curl_mime_addpart(mime);
+    curl_mime_name(part, name.c_str());
+    curl_mime_data(part, value.data(), value.size());
   }
   for (const FormFile& file : files) {
-    curl_mimepart* part = curl().mime_addpart(mime);
-    curl().mime_name(part, file.key.c_str());
+    curl_mimepart* part = curl_mime_addpart(mime);
+    curl_mime_name(part, file.key.c_str());
     std::string fileName = file.fileName;
     if (file.path.empty()) {
-      curl().mime_data(part, file.bytes.data(), file.bytes.size());
+      curl_mime_data(part, file.bytes.data(), file.bytes.size());
       if (fileName.empty()) fileName = file.key;
     } else {
-      if (const CURLcode code = curl().mime_filedata(part, file.path.c_str()); code != CURLE_OK) {
+      if (const CURLcode code = curl_mime_filedata(part, file.path.c_str()); code != CURLE_OK) {
         transfer.fail(code, "cannot read " + file.path.string());
         return std::move(transfer.result());
       }
       if (fileName.empty()) fileName = file.path.filename().string();
     }
-    curl().mime_filename(part, fileName.c_str());
-    curl().mime_type(part, file.contentType.empty() ? "application/octet-stream" : file.contentType.c_str());
+    curl_mime_filename(part, fileName.c_str());
+    curl_mime_type(part, file.contentType.empty() ? "application/octet-stream" : file.contentType.c_str());
   }
-  curl().easy_setopt(transfer.easy(), CURLOPT_MIMEPOST, mime);
+  curl_easy_setopt(transfer.easy(), CURLOPT_MIMEPOST, mime);
   transfer.sendOnlyOnce();
   return transfer.perform(url, options);
 }
@@ -496,8 +436,8 @@ HttpResult HttpClient::post(const std::string& url, std::string_view body, const
                             const RequestOptions& options) {
   Transfer transfer;
   if (auto failure = setupFailure(transfer)) return std::move(*failure);
-  curl().easy_setopt(transfer.easy(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl().easy_setopt(transfer.easy(), CURLOPT_POSTFIELDS, body.empty() ? "" : body.data());
+  curl_easy_setopt(transfer.easy(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(transfer.easy(), CURLOPT_POSTFIELDS, body.empty() ? "" : body.data());
   transfer.addHeader("Content-Type: " + contentType);
   transfer.sendOnlyOnce();
   return transfer.perform(url, options);
@@ -506,7 +446,7 @@ HttpResult HttpClient::post(const std::string& url, std::string_view body, const
 HttpResult HttpClient::get(const std::string& url, const RequestOptions& options) {
   Transfer transfer;
   if (auto failure = setupFailure(transfer)) return std::move(*failure);
-  curl().easy_setopt(transfer.easy(), CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(transfer.easy(), CURLOPT_HTTPGET, 1L);
   return transfer.perform(url, options);
 }
 
