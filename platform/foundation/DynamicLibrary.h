@@ -10,7 +10,7 @@ namespace fnd {
 
 class DynamicLibrary {
  public:
-  // By its versioned name, e.g. "libcurl.so.4".
+  // By its versioned name, e.g. "libzbar.so.0".
   explicit DynamicLibrary(const char* soname);
   DynamicLibrary(const DynamicLibrary&) = delete;
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;
