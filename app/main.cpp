@@ -1,8 +1,6 @@
 // tqn: the application in a desktop window (or headless, drawing its first
 // frames into pictures). See usage() for the options.
 
-#include <SDL.h>
-
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -39,6 +37,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/FontWarmUp.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Renderer.h"
@@ -189,8 +188,11 @@ class FrameWriter {
     // are not flushed to the disk, though: a picture lost with the machine is
     // taken again, and the first one should not wait for the disk.
     const fs::path part = path.string() + ".part";
-    const auto image = ui::Renderer::render(*window, scale_);
-    const auto png = image ? ui::encodePng(*image) : std::vector<std::uint8_t>{};
+    const ui::Size size = window->bounds().size;
+    if (!canvas_ || canvas_->size() != size) canvas_ = std::make_unique<ui::Canvas>(size, scale_);
+    ui::Renderer::renderInto(*window, *canvas_);
+    // Encoded for speed: a frame is looked at, compared, or thrown away.
+    const auto png = canvas_->encodePng(ui::PngEffort::Fast);
     bool written = false;
     if (!png.empty()) {
       std::ofstream out(part, std::ios::binary | std::ios::trunc);
@@ -214,22 +216,11 @@ class FrameWriter {
   double scale_;
   int written_ = 0;
   bool failed_ = false;
+  std::unique_ptr<ui::Canvas> canvas_;
 };
 
 std::atomic<bool> gStopRequested{false};
 void onStopSignal(int) { gStopRequested = true; }
-
-// A minimised window is an application in the background; shown again, it
-// becomes active. SDL calls this as it queues the event, on the main thread.
-int onWindowEvent(void*, SDL_Event* event) {
-  if (event->type != SDL_WINDOWEVENT) return 1;
-  if (event->window.event == SDL_WINDOWEVENT_MINIMIZED) {
-    fnd::postToMain([] { ui::Application::shared().simulateEnterBackground(); });
-  } else if (event->window.event == SDL_WINDOWEVENT_RESTORED) {
-    fnd::postToMain([] { ui::Application::shared().simulateBecomeActive(); });
-  }
-  return 1;
-}
 
 int runHeadless(fnd::MainQueue& queue, FrameWriter& frames, int intervalMs) {
   queue.runUntilIdle();
@@ -248,7 +239,15 @@ int runHeadless(fnd::MainQueue& queue, FrameWriter& frames, int intervalMs) {
 }
 
 int runWindow(ui::Shell& shell, std::optional<FrameWriter>& frames) {
-  SDL_AddEventWatch(onWindowEvent, nullptr);
+  // A minimised window is an application in the background; shown again, it
+  // becomes active.
+  shell.setMinimisedHandler([](bool minimised) {
+    if (minimised) {
+      fnd::postToMain([] { ui::Application::shared().simulateEnterBackground(); });
+    } else {
+      fnd::postToMain([] { ui::Application::shared().simulateBecomeActive(); });
+    }
+  });
   int seen = 0;
   while (!gStopRequested && shell.pump(std::chrono::milliseconds(200))) {
     if (frames && !frames->done() && shell.framesDrawn() > seen) {
@@ -256,7 +255,6 @@ int runWindow(ui::Shell& shell, std::optional<FrameWriter>& frames) {
       frames->write();
     }
   }
-  SDL_DelEventWatch(onWindowEvent, nullptr);
   return frames && frames->failed() ? 1 : 0;
 }
 

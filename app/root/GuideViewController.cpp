@@ -1,6 +1,7 @@
 #include "app/root/GuideViewController.h"
 
 #include "app/base/BaseViewController.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Screen.h"
 #include "services/storage/TqnAppData.h"
@@ -33,6 +34,9 @@ void GuideViewController::createUI() {
   for (std::size_t i = 0; i < names.size(); ++i) {
     auto page = std::make_shared<ui::ImageView>(ui::Rect{static_cast<double>(i) * W, 0, W, H});
     page->setImage(ui::Image::named(names[i]));
+    // The first page is the launch's first frame: its picture is made ready
+    // while the rest of the launch goes on.
+    if (i == 0) ui::prepareForDrawing(page->image());
     page->setContentMode(ui::ContentMode::ScaleAspectFit);
     page->setUserInteractionEnabled(true);
     scrollerView_->addSubview(page);

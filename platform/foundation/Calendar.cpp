@@ -5,6 +5,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <cstdio>
+#include <ctime>
 #include <stdexcept>
 
 namespace fnd {
@@ -204,8 +206,76 @@ std::string DateFormatter::pattern() const {
   return pattern_;
 }
 
+namespace {
+
+// The text of a pattern of numeric fields only (y, M, d, H, m, s, one or two
+// letters, the year any length) in the machine's own zone, from the C
+// library's calendar, which gives the same digits as ICU's without making a
+// formatter (costly the first time: the start writes a date before its first
+// frame). None for anything else: names, quotes, other fields, other years.
+std::optional<std::string> numericInMachineZone(const std::string& pattern, WallTime moment) {
+  const std::int64_t millis = moment.time_since_epoch().count();
+  const std::time_t seconds = static_cast<std::time_t>(millis >= 0 ? millis / 1000 : -((-millis + 999) / 1000));
+  std::tm local{};
+  if (!localtime_r(&seconds, &local)) return std::nullopt;
+  const int year = local.tm_year + 1900;
+  if (year < 1 || year > 9999) return std::nullopt;
+  std::string text;
+  for (std::size_t i = 0; i < pattern.size();) {
+    const char letter = pattern[i];
+    std::size_t run = 1;
+    while (i + run < pattern.size() && pattern[i + run] == letter) ++run;
+    const bool isLetter = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
+    if (!isLetter) {
+      if (letter == '\'') return std::nullopt;
+      text.append(pattern, i, run);
+      i += run;
+      continue;
+    }
+    int value = 0;
+    std::size_t width = run;
+    switch (letter) {
+      case 'y':
+        value = run == 2 ? year % 100 : year;
+        break;
+      case 'M':
+        value = local.tm_mon + 1;
+        break;
+      case 'd':
+        value = local.tm_mday;
+        break;
+      case 'H':
+        value = local.tm_hour;
+        break;
+      case 'm':
+        value = local.tm_min;
+        break;
+      case 's':
+        value = local.tm_sec;
+        break;
+      default:
+        return std::nullopt;
+    }
+    if (letter != 'y' && run > 2) return std::nullopt;  // "MMM" is a month's name
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%0*d", static_cast<int>(width), value);
+    text += digits;
+    i += run;
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string DateFormatter::format(WallTime moment) const {
   std::lock_guard lock(mutex_);
+  if (zone_.empty()) {
+    auto& settings = Settings::shared();
+    Calendar::defineSettings(settings);
+    if (settings.value(Calendar::kTimeZoneSetting).empty()) {
+      if (auto text = numericInMachineZone(pattern_, moment)) return *std::move(text);
+    }
+  }
   auto& formatter = Impl::formatFor(impl_, pattern_, zone_, locale_);
   icu::UnicodeString text;
   formatter.format(toUDate(moment), text);

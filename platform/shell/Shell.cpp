@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/foundation/DynamicLibrary.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
@@ -14,6 +15,59 @@
 
 namespace ui {
 namespace {
+
+// SDL, opened when the first window is made: a headless run never loads it
+// nor the fifty-odd libraries it brings (audio, X11, Wayland, D-Bus).
+#define TQN_SDL_FUNCTIONS(X) \
+  X(AddEventWatch) \
+  X(CreateRenderer) \
+  X(CreateTexture) \
+  X(CreateWindow) \
+  X(DelEventWatch) \
+  X(DestroyRenderer) \
+  X(DestroyTexture) \
+  X(DestroyWindow) \
+  X(GetError) \
+  X(GetMouseState) \
+  X(GetWindowID) \
+  X(GetWindowSize) \
+  X(InitSubSystem) \
+  X(PollEvent) \
+  X(PushEvent) \
+  X(Quit) \
+  X(RegisterEvents) \
+  X(RenderClear) \
+  X(RenderCopy) \
+  X(RenderPresent) \
+  X(SetHint) \
+  X(SetRenderDrawColor) \
+  X(SetTextInputRect) \
+  X(SetTextureBlendMode) \
+  X(StartTextInput) \
+  X(StopTextInput) \
+  X(UpdateTexture) \
+  X(WaitEventTimeout)
+
+struct SdlLibrary {
+#define TQN_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
+  TQN_SDL_FUNCTIONS(TQN_SDL_POINTER)
+#undef TQN_SDL_POINTER
+  std::string problem;  // empty when every function was found
+};
+
+// Opened once, on the main thread (the first shell's), kept for the process.
+const SdlLibrary& sdl() {
+  static const SdlLibrary loaded = [] {
+    SdlLibrary api;
+    static fnd::DynamicLibrary library("libSDL2-2.0.so.0");
+#define TQN_SDL_BIND(name) library.bind(api.name, "SDL_" #name);
+    TQN_SDL_FUNCTIONS(TQN_SDL_BIND)
+#undef TQN_SDL_BIND
+    if (!library.usable()) api.problem = library.problem();
+    return api;
+  }();
+  return loaded;
+}
 
 // Apart from the mouse's finger (0) and the touch screen's (1...).
 constexpr int kWheelTouch = 1000;
@@ -60,33 +114,34 @@ Shell::Shell(ShellOptions options)
   scale_ = options.scale > 0 ? options.scale : Screen::scale();
   points_ = Screen::size();
 
+  if (!sdl().problem.empty()) throw std::runtime_error("Shell: " + sdl().problem);
   // Candidate lists of input methods are drawn by the input method itself.
-  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  sdl().SetHint(SDL_HINT_IME_SHOW_UI, "1");
   // A click on the window while it is not focused is a tap too, not only a
   // focus change (SDL drops such clicks by default: a tap would get lost).
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw std::runtime_error(std::string("Shell: cannot start SDL video: ") + SDL_GetError());
+  sdl().SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    throw std::runtime_error(std::string("Shell: cannot start SDL video: ") + sdl().GetError());
   }
   const auto fail = [this](const char* what) {
-    const std::string message = std::string("Shell: ") + what + ": " + SDL_GetError();
-    if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
-    if (sdl_->window) SDL_DestroyWindow(sdl_->window);
-    SDL_Quit();
+    const std::string message = std::string("Shell: ") + what + ": " + sdl().GetError();
+    if (sdl_->renderer) sdl().DestroyRenderer(sdl_->renderer);
+    if (sdl_->window) sdl().DestroyWindow(sdl_->window);
+    sdl().Quit();
     throw std::runtime_error(message);
   };
-  state_->wakeEvent = SDL_RegisterEvents(1);
+  state_->wakeEvent = sdl().RegisterEvents(1);
   if (state_->wakeEvent == static_cast<std::uint32_t>(-1)) fail("no user event left");
-  sdl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  sdl_->window = sdl().CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   static_cast<int>(points_.width * scale_ + 0.5),
                                   static_cast<int>(points_.height * scale_ + 0.5),
                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (!sdl_->window) fail("cannot open a window");
-  sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, 0);
-  if (!sdl_->renderer) sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_SOFTWARE);
+  sdl_->renderer = sdl().CreateRenderer(sdl_->window, -1, 0);
+  if (!sdl_->renderer) sdl_->renderer = sdl().CreateRenderer(sdl_->window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl_->renderer) fail("cannot draw into the window");
   // SDL starts with text input on; it follows the first responder here.
-  SDL_StopTextInput();
+  sdl().StopTextInput();
 
   // Posts from any thread (a request finishing) wake the wait for events.
   // One wake event at a time is enough: the loop runs everything posted.
@@ -94,19 +149,37 @@ Shell::Shell(ShellOptions options)
     if (state->wakePending.exchange(true)) return;
     SDL_Event e{};
     e.type = state->wakeEvent;
-    if (SDL_PushEvent(&e) != 1) state->wakePending = false;
+    if (sdl().PushEvent(&e) != 1) state->wakePending = false;
   });
 }
 
 Shell::~Shell() {
+  if (watching_) sdl().DelEventWatch(&Shell::watchEvent, this);
   queue_->setWakeHandler(std::move(previousWake_));
   if (touchWindow_) touchWindow_->cancelAllTouches();
   ++wheelGeneration_;  // a pending wheel rest finds nothing to end
-  if (textInputOn_) SDL_StopTextInput();
-  if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
-  SDL_DestroyRenderer(sdl_->renderer);
-  SDL_DestroyWindow(sdl_->window);
-  SDL_Quit();
+  if (textInputOn_) sdl().StopTextInput();
+  if (sdl_->texture) sdl().DestroyTexture(sdl_->texture);
+  sdl().DestroyRenderer(sdl_->renderer);
+  sdl().DestroyWindow(sdl_->window);
+  sdl().Quit();
+}
+
+void Shell::setMinimisedHandler(std::function<void(bool minimised)> handler) {
+  minimised_ = std::move(handler);
+  if (!watching_) sdl().AddEventWatch(&Shell::watchEvent, this);
+  watching_ = true;
+}
+
+int Shell::watchEvent(void* shell, SDL_Event* event) {
+  auto* self = static_cast<Shell*>(shell);
+  if (event->type != SDL_WINDOWEVENT || !self->minimised_) return 1;
+  if (event->window.event == SDL_WINDOWEVENT_MINIMIZED) {
+    self->minimised_(true);
+  } else if (event->window.event == SDL_WINDOWEVENT_RESTORED) {
+    self->minimised_(false);
+  }
+  return 1;
 }
 
 void Shell::setWindow(std::shared_ptr<Window> window) {
@@ -120,11 +193,11 @@ std::shared_ptr<Window> Shell::window() const {
   return Application::shared().keyWindow();
 }
 
-std::uint32_t Shell::sdlWindowId() const { return SDL_GetWindowID(sdl_->window); }
+std::uint32_t Shell::sdlWindowId() const { return sdl().GetWindowID(sdl_->window); }
 
 Point Shell::pointAtPixel(int x, int y) const {
   int w = 0, h = 0;
-  SDL_GetWindowSize(sdl_->window, &w, &h);
+  sdl().GetWindowSize(sdl_->window, &w, &h);
   if (w <= 0 || h <= 0) return {x / scale_, y / scale_};
   // The picture is stretched over the window, whatever size it was given.
   return {x * points_.width / w, y * points_.height / h};
@@ -140,7 +213,7 @@ void Shell::quit() {
   if (!state_->wakePending.exchange(true)) {
     SDL_Event e{};
     e.type = state_->wakeEvent;
-    if (SDL_PushEvent(&e) != 1) state_->wakePending = false;
+    if (sdl().PushEvent(&e) != 1) state_->wakePending = false;
   }
 }
 
@@ -158,10 +231,10 @@ bool Shell::pump(fnd::Duration timeout) {
 
   SDL_Event e;
   bool got =
-      wait > fnd::Duration{0} ? SDL_WaitEventTimeout(&e, milliseconds(wait)) == 1 : SDL_PollEvent(&e) == 1;
+      wait > fnd::Duration{0} ? sdl().WaitEventTimeout(&e, milliseconds(wait)) == 1 : sdl().PollEvent(&e) == 1;
   while (got && !isQuitting()) {
     handle(e);
-    got = SDL_PollEvent(&e) == 1;
+    got = sdl().PollEvent(&e) == 1;
   }
   if (isQuitting()) return false;
   queue_->runUntilIdle();
@@ -182,7 +255,7 @@ void Shell::handleWheel(double dx, double dy) {
   if (mouseDown_ || (dx == 0 && dy == 0)) return;
   if (!wheelDown_) {
     int x = 0, y = 0;
-    SDL_GetMouseState(&x, &y);
+    sdl().GetMouseState(&x, &y);
     wheelAt_ = pointAtPixel(x, y);
     wheelDown_ = true;
     touch(TouchPhase::Began, wheelAt_, kWheelTouch);
@@ -290,9 +363,9 @@ void Shell::updateTextInput() {
   const bool wanted = currentTextInput(&responder) != nullptr;
   if (wanted != textInputOn_) {
     if (wanted) {
-      SDL_StartTextInput();
+      sdl().StartTextInput();
     } else {
-      SDL_StopTextInput();
+      sdl().StopTextInput();
     }
     textInputOn_ = wanted;
     sdl_->inputRect = {};
@@ -302,7 +375,7 @@ void Shell::updateTextInput() {
   // The input method puts its candidates next to the field being typed into.
   const Rect r = view->convertRect(view->bounds(), nullptr);
   int w = 0, h = 0;
-  SDL_GetWindowSize(sdl_->window, &w, &h);
+  sdl().GetWindowSize(sdl_->window, &w, &h);
   const double sx = points_.width > 0 ? w / points_.width : scale_;
   const double sy = points_.height > 0 ? h / points_.height : scale_;
   SDL_Rect rect{static_cast<int>(r.x() * sx), static_cast<int>(r.y() * sy), static_cast<int>(r.width() * sx),
@@ -310,7 +383,7 @@ void Shell::updateTextInput() {
   if (rect.x != sdl_->inputRect.x || rect.y != sdl_->inputRect.y || rect.w != sdl_->inputRect.w ||
       rect.h != sdl_->inputRect.h) {
     sdl_->inputRect = rect;
-    SDL_SetTextInputRect(&rect);
+    sdl().SetTextInputRect(&rect);
   }
 }
 
@@ -334,8 +407,8 @@ void Shell::drawIfNeeded() {
   lastFrame_ = now;
   ++framesDrawn_;
 
-  SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(sdl_->renderer);
+  sdl().SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
+  sdl().RenderClear(sdl_->renderer);
   auto shown = window();
   drawnWindow_ = shown.get();
   if (shown) {
@@ -348,24 +421,24 @@ void Shell::drawIfNeeded() {
     const int w = canvas_->pixelWidth(), h = canvas_->pixelHeight();
     if (w > 0 && h > 0) {
       if (!sdl_->texture || sdl_->textureWidth != w || sdl_->textureHeight != h) {
-        if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
+        if (sdl_->texture) sdl().DestroyTexture(sdl_->texture);
         // The canvas's own pixels (premultiplied ARGB), put down as they are over black.
         sdl_->texture =
-            SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (sdl_->texture) SDL_SetTextureBlendMode(sdl_->texture, SDL_BLENDMODE_NONE);
+            sdl().CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (sdl_->texture) sdl().SetTextureBlendMode(sdl_->texture, SDL_BLENDMODE_NONE);
         sdl_->textureWidth = w;
         sdl_->textureHeight = h;
       }
       if (sdl_->texture) {
-        SDL_UpdateTexture(sdl_->texture, nullptr, canvas_->data(), canvas_->stride());
-        SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
+        sdl().UpdateTexture(sdl_->texture, nullptr, canvas_->data(), canvas_->stride());
+        sdl().RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
       }
     }
   }
   // Layout during the drawing may have asked again; that is in this frame.
   drawnGeneration_ = displayGeneration();
   drawnAnimating_ = hasRunningAnimations(now);
-  SDL_RenderPresent(sdl_->renderer);
+  sdl().RenderPresent(sdl_->renderer);
 }
 
 }  // namespace ui

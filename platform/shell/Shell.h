@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,10 @@ class Shell {
   void quit();
   bool isQuitting() const { return state_->quitting.load(); }
 
+  // Called as the window is minimised (true) or shown again (false), on the
+  // main thread as SDL queues the event, before any round handles it.
+  void setMinimisedHandler(std::function<void(bool minimised)> handler);
+
   // For tests that push events of their own.
   std::uint32_t sdlWindowId() const;
   double scale() const { return scale_; }
@@ -83,6 +88,7 @@ class Shell {
     std::uint32_t wakeEvent = 0;
   };
 
+  static int watchEvent(void* shell, SDL_Event* event);
   void handle(const SDL_Event& event);
   void handleWheel(double dx, double dy);
   void endWheel();
@@ -95,6 +101,8 @@ class Shell {
   std::shared_ptr<Shared> state_;
   std::unique_ptr<Sdl> sdl_;
   fnd::MainQueue::WakeHandler previousWake_;
+  std::function<void(bool)> minimised_;
+  bool watching_ = false;
   std::weak_ptr<Window> window_;
   bool hasOwnWindow_ = false;
   double scale_ = 2;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <list>
@@ -14,6 +15,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/foundation/BackgroundQueue.h"
+#include "platform/ui/Premultiply.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextMeasurerPango.h"
 
@@ -25,12 +28,7 @@ int pixelsFor(double points, double scale) {
   return std::max(0, static_cast<int>(std::ceil(points * scale - 1e-6)));
 }
 
-// v x a / 255, rounded to the nearest (as (v * a + 127) / 255), without a
-// division: this runs for every pixel of every picture drawn the first time.
-inline std::uint32_t premultiplied(std::uint32_t v, std::uint32_t a) {
-  const std::uint32_t t = v * a + 128;
-  return (t + (t >> 8)) >> 8;
-}
+using detail::premultiplied;
 
 // Straight RGBA to cairo's premultiplied native-endian ARGB. Opaque pixels
 // (most of a photo or a page) only change places. The pixels are written
@@ -90,6 +88,24 @@ cairo_surface_t* viewOf(cairo_surface_t* kept) {
     return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
   }
   return view;
+}
+
+// A surface of its own over an asset's drawable pixels, which it holds on
+// to; nothing is copied or kept apart from the image.
+cairo_surface_t* surfaceOver(const std::shared_ptr<const Image::DrawablePixels>& pixels) {
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      pixels->words.get(), pixels->opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixels->width, pixels->height,
+      pixels->width * 4);
+  static cairo_user_data_key_t holds;
+  auto* held = new std::shared_ptr<const Image::DrawablePixels>(pixels);
+  const auto release = [](void* p) { delete static_cast<std::shared_ptr<const Image::DrawablePixels>*>(p); };
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &holds, held, release) != CAIRO_STATUS_SUCCESS) {
+    delete held;
+    cairo_surface_destroy(surface);
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+  }
+  return surface;
 }
 
 // Surfaces of recently drawn bitmaps: screens draw the same few images over
@@ -173,13 +189,13 @@ class ScaledPartCache {
   static constexpr std::size_t kMaxBytes = 16u << 20;
   static constexpr std::size_t kMaxPartBytes = 1u << 20;
   struct Key {
-    const fnd::Image* bitmap;
+    const void* pixels;  // the bitmap or the drawable pixels sampled
     ImageOrientation orientation;
     std::array<double, 4> source;
     int width, height;
     bool operator<(const Key& o) const {
-      return std::tie(bitmap, orientation, source, width, height) <
-             std::tie(o.bitmap, o.orientation, o.source, o.width, o.height);
+      return std::tie(pixels, orientation, source, width, height) <
+             std::tie(o.pixels, o.orientation, o.source, o.width, o.height);
     }
   };
 
@@ -188,10 +204,10 @@ class ScaledPartCache {
     clear();
   }
   // A new reference: the caller destroys it. Any thread may draw.
-  cairo_surface_t* get(const Key& key, const std::shared_ptr<const fnd::Image>& bitmap, cairo_surface_t* part) {
+  cairo_surface_t* get(const Key& key, const std::shared_ptr<const void>& pixels, cairo_surface_t* part) {
     std::lock_guard lock(mutex_);
     auto it = entries_.find(key);
-    if (it != entries_.end() && it->second.owner.lock() == bitmap) return viewOf(it->second.surface);
+    if (it != entries_.end() && it->second.owner.lock() == pixels) return viewOf(it->second.surface);
     if (it != entries_.end()) {
       bytes_ -= it->second.bytes;
       cairo_surface_destroy(it->second.surface);
@@ -210,14 +226,14 @@ class ScaledPartCache {
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(scaled);  // its pixels final before any view reads them
-    entries_[key] = {bitmap, scaled, bytes};
+    entries_[key] = {pixels, scaled, bytes};
     bytes_ += bytes;
     return viewOf(scaled);
   }
 
  private:
   struct Entry {
-    std::weak_ptr<const fnd::Image> owner;
+    std::weak_ptr<const void> owner;
     cairo_surface_t* surface;
     std::size_t bytes;
   };
@@ -235,6 +251,15 @@ class ScaledPartCache {
 ScaledPartCache& scaledPartCache() {
   static ScaledPartCache cache;
   return cache;
+}
+
+// The thread pictures are prepared on. Made after the caches, so that it is
+// gone, its last task run, before they go at the process's end.
+fnd::BackgroundQueue& preparingQueue() {
+  surfaceCache();
+  scaledPartCache();
+  static fnd::BackgroundQueue queue;
+  return queue;
 }
 
 bool onWholePixel(double v) { return std::abs(v - std::round(v)) < 1e-6; }
@@ -437,7 +462,20 @@ void Canvas::drawImagePart(const Image& image, const Rect& source, const Rect& d
     cairo_restore(cr_);
     return;
   }
-  cairo_surface_t* surface = surfaceCache().get(image.bitmap(), image.orientation());
+  // An asset shown upright is drawn from its drawable pixels; anything else
+  // from its bitmap, converted once and kept.
+  std::shared_ptr<const void> pixels;
+  cairo_surface_t* surface = nullptr;
+  if (image.orientation() == ImageOrientation::Up) {
+    if (const auto& drawable = image.drawablePixels()) {
+      surface = surfaceOver(drawable);
+      pixels = drawable;
+    }
+  }
+  if (!surface) {
+    pixels = image.bitmap();
+    surface = surfaceCache().get(image.bitmap(), image.orientation());
+  }
   // Only the part's own pixels are sampled, so a stretched middle never picks
   // up the colour of the caps beside it.
   const double k = image.scale();
@@ -463,9 +501,9 @@ void Canvas::drawImagePart(const Image& image, const Rect& source, const Rect& d
     const bool scaled = std::abs(w - sw) > 1e-9 || std::abs(h - sh) > 1e-9;
     if (scaled && onWholePixel(x) && onWholePixel(y) && onWholePixel(w) && onWholePixel(h) &&
         std::round(w) * std::round(h) * 4 <= static_cast<double>(ScaledPartCache::kMaxPartBytes)) {
-      const ScaledPartCache::Key key{image.bitmap().get(), image.orientation(), {sx, sy, sw, sh},
+      const ScaledPartCache::Key key{pixels.get(), image.orientation(), {sx, sy, sw, sh},
                                      static_cast<int>(std::round(w)), static_cast<int>(std::round(h))};
-      cairo_surface_t* kept = scaledPartCache().get(key, image.bitmap(), part);
+      cairo_surface_t* kept = scaledPartCache().get(key, pixels, part);
       cairo_surface_destroy(part);
       cairo_save(cr_);
       cairo_identity_matrix(cr_);
@@ -489,6 +527,14 @@ void Canvas::drawImagePart(const Image& image, const Rect& source, const Rect& d
   cairo_paint_with_alpha(cr_, std::min(alpha, 1.0));
   cairo_restore(cr_);
   cairo_surface_destroy(part);
+}
+
+void prepareForDrawing(std::shared_ptr<const Image> image) {
+  if (!image) return;
+  preparingQueue().post([image = std::move(image)] {
+    if (image->orientation() == ImageOrientation::Up && image->drawablePixels()) return;
+    cairo_surface_destroy(surfaceCache().get(image->bitmap(), image->orientation()));
+  });
 }
 
 void Canvas::drawImage(const Image& image, const Rect& dest, double alpha) {
@@ -597,9 +643,25 @@ ImagePtr Canvas::makeImage() const {
   return Image::fromPixels(pixelWidth_, pixelHeight_, std::move(rgba), scale_);
 }
 
-std::vector<std::uint8_t> Canvas::encodePng() const {
+std::vector<std::uint8_t> Canvas::encodePng(PngEffort effort) const {
+  if (pixelWidth_ <= 0 || pixelHeight_ <= 0) return {};
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  // An opaque canvas (a window's frame, say) is the same premultiplied or
+  // not, and its words are B, G, R, A in memory on a little-endian machine:
+  // its rows are encoded as they stand, with no copy.
+  bool opaque = std::endian::native == std::endian::little;
+  for (int y = 0; opaque && y < pixelHeight_; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const void*>(data + static_cast<std::ptrdiff_t>(y) * stride));
+    std::uint32_t all = 0xFF000000u;
+    for (int x = 0; x < pixelWidth_; ++x) all &= row[x];
+    opaque = all == 0xFF000000u;
+  }
+  if (opaque) return encodePngRows(data, pixelWidth_, pixelHeight_, stride, true, effort);
   auto image = makeImage();
-  return image ? ui::encodePng(*image) : std::vector<std::uint8_t>{};
+  return image ? ui::encodePng(*image, effort) : std::vector<std::uint8_t>{};
 }
 
 std::vector<std::uint8_t> Canvas::encodeJpeg(double quality) const {

@@ -21,6 +21,13 @@ class View;
 // An offscreen bitmap (cairo) drawn in points: `size` points at `scale`
 // pixels a point, transparent to begin with. Views draw their content into it
 // in their own bounds' coordinates (the renderer sets that up).
+// Decodes `image` (an asset is decoded when first drawn) and converts its
+// pixels for drawing, on a thread of its own, so that its first drawing finds
+// them ready: a large picture a screen is about to show is made meanwhile.
+// Returns at once; the drawing of an asset that comes first waits for the
+// decoding under way (other pictures are converted again).
+void prepareForDrawing(std::shared_ptr<const Image> image);
+
 class Canvas {
  public:
   Canvas(Size size, double scale = 1);
@@ -79,7 +86,7 @@ class Canvas {
 
   // A copy of the pixels as an image at the canvas's scale.
   ImagePtr makeImage() const;
-  std::vector<std::uint8_t> encodePng() const;
+  std::vector<std::uint8_t> encodePng(PngEffort effort = PngEffort::Small) const;
   std::vector<std::uint8_t> encodeJpeg(double quality) const;
   bool writePng(const std::filesystem::path& path) const;
   // The pixel at (x, y) in pixels from the top left, straight alpha; clear outside.

@@ -3,6 +3,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Premultiply.h"
 #include "platform/ui/Screen.h"
 
 namespace ui {
@@ -148,11 +151,64 @@ std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& path) {
 
 struct Image::Pixels {
   std::once_flag decoded;
+  std::once_flag drawableDecoded;
   // An asset decoded on first use; empty for pixels given at once.
   std::filesystem::path file;
   std::string name;
   std::shared_ptr<const fnd::Image> bitmap;
+  std::shared_ptr<const DrawablePixels> drawable;
 };
+
+namespace {
+
+// A PNG file's pixels as premultiplied B, G, R, A words; null unless it
+// decodes whole at the expected size.
+std::shared_ptr<const Image::DrawablePixels> decodeDrawablePng(const std::filesystem::path& file, int width,
+                                                               int height) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, file.c_str())) return nullptr;
+  if (png.width != static_cast<png_uint_32>(width) || png.height != static_cast<png_uint_32>(height)) {
+    png_image_free(&png);
+    return nullptr;
+  }
+  png.format = PNG_FORMAT_BGRA;
+  auto out = std::make_shared<Image::DrawablePixels>();
+  out->width = width;
+  out->height = height;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  // Not cleared first: the decoder writes every byte.
+  out->words.reset(new (std::nothrow) std::uint8_t[count * 4]);
+  if (!out->words || !png_image_finish_read(&png, nullptr, out->words.get(), 0, nullptr)) {
+    png_image_free(&png);
+    return nullptr;
+  }
+  bool opaque = true;
+  std::uint8_t* p = out->words.get();
+  for (std::size_t i = 0; i < count; ++i, p += 4) {
+    const std::uint32_t a = p[3];
+    if (a == 255) continue;
+    opaque = false;
+    p[0] = static_cast<std::uint8_t>(detail::premultiplied(p[0], a));
+    p[1] = static_cast<std::uint8_t>(detail::premultiplied(p[1], a));
+    p[2] = static_cast<std::uint8_t>(detail::premultiplied(p[2], a));
+  }
+  out->opaque = opaque;
+  return out;
+}
+
+}  // namespace
+
+const std::shared_ptr<const Image::DrawablePixels>& Image::drawablePixels() const {
+  Pixels& p = *pixels_;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::call_once(p.drawableDecoded, [&] {
+      if (!p.file.empty()) p.drawable = decodeDrawablePng(p.file, pixelWidth_, pixelHeight_);
+    });
+  }
+  return p.drawable;
+}
 
 const std::shared_ptr<const fnd::Image>& Image::bitmap() const {
   Pixels& p = *pixels_;
@@ -392,20 +448,33 @@ void setAssetDirectory(const std::filesystem::path& dir) {
   c.cache.clear();
 }
 
-std::vector<std::uint8_t> encodePng(const Image& image) {
+std::vector<std::uint8_t> encodePngRows(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t stride,
+                                        bool bgra, PngEffort effort) {
+  if (!pixels || width <= 0 || height <= 0 || stride < static_cast<std::ptrdiff_t>(width) * 4 || stride % 4 != 0) {
+    return {};
+  }
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.pixelWidth());
-  png.height = static_cast<png_uint_32>(image.pixelHeight());
-  png.format = PNG_FORMAT_RGBA;
+  png.width = static_cast<png_uint_32>(width);
+  png.height = static_cast<png_uint_32>(height);
+  png.format = bgra ? PNG_FORMAT_BGRA : PNG_FORMAT_RGBA;
+  if (effort == PngEffort::Fast) png.flags |= PNG_IMAGE_FLAG_FAST;
   // Compressed once, into room for the largest result: asking for the size
   // first would compress the whole picture twice. The room is left
   // uninitialised, so only the pages the file fills are touched.
   png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
   const std::unique_ptr<std::uint8_t[]> room(new std::uint8_t[size]);
-  if (!png_image_write_to_memory(&png, room.get(), &size, 0, image.rgba().data(), 0, nullptr)) return {};
+  // The simplified writer counts the stride in components (bytes here).
+  if (!png_image_write_to_memory(&png, room.get(), &size, 0, pixels, static_cast<png_int_32>(stride), nullptr)) {
+    return {};
+  }
   return std::vector<std::uint8_t>(room.get(), room.get() + size);
+}
+
+std::vector<std::uint8_t> encodePng(const Image& image, PngEffort effort) {
+  return encodePngRows(image.rgba().data(), image.pixelWidth(), image.pixelHeight(),
+                       static_cast<std::ptrdiff_t>(image.pixelWidth()) * 4, false, effort);
 }
 
 std::vector<std::uint8_t> encodeJpeg(const Image& image, double quality) {

@@ -47,6 +47,19 @@ class Image : public std::enable_shared_from_this<Image> {
   // The stored pixel at (x, y) from the top left; clear outside the image.
   Color pixelAt(int x, int y) const;
 
+  // An asset's pixels as the canvas draws them: premultiplied 32-bit words
+  // (B, G, R, A in memory), decoded straight from the file when first asked
+  // for (any thread), without the straight-RGBA copy in between. Null for
+  // pixels given at once and on a big-endian machine; the canvas converts
+  // those from the bitmap.
+  struct DrawablePixels {
+    int width = 0;
+    int height = 0;
+    bool opaque = false;  // every pixel's alpha 255
+    std::unique_ptr<std::uint8_t[]> words;  // width * height * 4 bytes
+  };
+  const std::shared_ptr<const DrawablePixels>& drawablePixels() const;
+
   const EdgeInsets& capInsets() const { return capInsets_; }
   bool isResizable() const { return capInsets_ != EdgeInsets{}; }
   // The asset name, empty for images not loaded by name (screens and tests look images up by it).
@@ -90,8 +103,18 @@ std::filesystem::path assetDirectory();
 // Setting it forgets the images cached by name.
 void setAssetDirectory(const std::filesystem::path& dir);
 
+// How hard a PNG encoder works at making the file small: `Fast` is for
+// pictures read back at once and thrown away (a headless run's frames):
+// unfiltered rows deflated lightly, about twice as quick and half again as
+// large.
+enum class PngEffort { Small, Fast };
+
 // Encoders, for saving photos and screenshots. Empty on failure.
-std::vector<std::uint8_t> encodePng(const Image& image);
+std::vector<std::uint8_t> encodePng(const Image& image, PngEffort effort = PngEffort::Small);
+// Rows of 8-bit pixels `stride` bytes apart, in memory order B, G, R, A
+// (`bgra`) or R, G, B, A, with straight alpha.
+std::vector<std::uint8_t> encodePngRows(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t stride,
+                                        bool bgra, PngEffort effort = PngEffort::Small);
 // `quality` in 0...1, as the platform takes it.
 std::vector<std::uint8_t> encodeJpeg(const Image& image, double quality);
 // Written whole or not at all (a temporary file renamed). False on failure.

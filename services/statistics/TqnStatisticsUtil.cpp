@@ -57,7 +57,7 @@ std::string TqnTimeUtil::getCUrrentTime() {
 }
 
 std::string TqnTimeUtil::getCUrrentTime(fnd::WallTime moment) {
-  return fnd::DateFormatter("yyyy/MM/dd", fnd::Calendar::deviceTimeZone()).format(moment);
+  return fnd::DateFormatter("yyyy/MM/dd").format(moment);  // in the device's zone
 }
 
 void TqnStatisticsUtil::setEnvironment(Environment environment) {

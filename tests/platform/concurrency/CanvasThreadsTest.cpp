@@ -2,10 +2,14 @@
 // blurred away from the main one), and all of them share the canvas's kept
 // surfaces and shrunk parts: filled, emptied and reused as pictures come and go.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,6 +60,37 @@ TEST(CanvasThreads, PicturesDrawnOnSeveralThreadsAtOnceAreEachDrawnRight) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// An asset prepared for drawing is decoded on the preparing thread while the
+// first drawing may already be under way on this one, which then waits for it;
+// a fresh asset folder each round gives pictures never decoded before.
+TEST(CanvasThreads, AnAssetPreparedWhileItIsDrawnIsDrawnRight) {
+  const auto dir = std::filesystem::temp_directory_path() / ("canvas-threads-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ui::Canvas page({40, 40}, 2);
+  page.fillRect({0, 20, 40, 20}, ui::Color::hex(0xC81E64));
+  page.fillRect({0, 0, 20, 20}, ui::Color::hex(0xC81E64).withAlpha(0.5));
+  ASSERT_TRUE(page.writePng(dir / "page.png"));
+  std::ofstream(dir / "manifest") << "page  page.png  40x40  2\n";
+  int wrong = 0;
+  for (int round = 0; round < 40; ++round) {
+    ui::setAssetDirectory(dir);
+    const auto image = ui::Image::named("page");
+    ASSERT_NE(image, nullptr);
+    ui::prepareForDrawing(image);
+    if (round % 2) std::this_thread::yield();
+    ui::Canvas canvas({40, 40}, 2);
+    canvas.drawImage(*image, {0, 0, 40, 40});
+    const ui::Color solid = canvas.colorAt({30, 30}), half = canvas.colorAt({10, 10});
+    if (std::abs(solid.red * 255 - 0xC8) > 1 || std::abs(solid.alpha * 255 - 255) > 1 ||
+        std::abs(half.red * 255 - 0xC8) > 2 || std::abs(half.alpha * 255 - 128) > 1) {
+      ++wrong;
+    }
+  }
+  ui::setAssetDirectory({});
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 #include "platform/foundation/Calendar.h"
 
 namespace {
@@ -68,6 +72,33 @@ TEST_F(CalendarZoneTest, FormatterWithoutZoneFollowsTheDeviceSetting) {
   setCalendarZoneTest(kLosAngeles);
   EXPECT_EQ(formatter.format(moment), "2026-03-04 16:07");
   EXPECT_EQ(Calendar().timeZone(), kLosAngeles);
+}
+
+// With no zone set, a numeric pattern is written from the C library's calendar
+// in the machine's zone: the same text as ICU's in that zone, across a change
+// to summer time, New Year and times before 1970.
+TEST_F(CalendarZoneTest, NumericTextsInTheMachinesZoneMatchICUs) {
+  const char* previous = std::getenv("TZ");
+  const std::string kept = previous ? previous : "";
+  for (const char* zone : {kLosAngeles, kShanghai}) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    for (const char* pattern : {"yyyy/MM/dd", "yyyy-MM-dd HH:mm:ss", "MM-dd", "HH:mm", "y.M.d H:m:s", "yy年M月d日"}) {
+      // 8 March 2026 09:59:59 and 10:00:00 UTC (the American spring change at 2:00), New Year in
+      // Shanghai, 1 July 1969.
+      for (const std::int64_t millis : {1772963999000LL, 1772964000000LL, 1798732799999LL, 1798732800000LL,
+                                        -15638400000LL, -15638400001LL}) {
+        SCOPED_TRACE(std::string(zone) + " " + pattern + " " + std::to_string(millis));
+        EXPECT_EQ(DateFormatter(pattern).format(at(millis)), DateFormatter(pattern, zone).format(at(millis)));
+      }
+    }
+  }
+  if (previous) {
+    ::setenv("TZ", kept.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 TEST_F(CalendarZoneTest, WeekdayInShanghaiIgnoresTheCalendarZoneTest) {

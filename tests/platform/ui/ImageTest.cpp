@@ -189,10 +189,46 @@ TEST(ImageTest, PngAndJpegRoundTrip) {
   expectColor(jpeg->pixelAt(10, 16), Color::hex(0xE04040), 6.0 / 255);
   expectColor(jpeg->pixelAt(54, 16), Color::hex(0x2060C0), 6.0 / 255);
 
+  // A canvas encodes what its picture encodes, opaque (its rows as they are)
+  // or not, and in either effort.
+  Canvas translucent({8, 8}, 1);
+  translucent.fillRect({0, 0, 8, 4}, Color::hex(0x2060C0).withAlpha(0.5));
+  for (const auto effort : {ui::PngEffort::Small, ui::PngEffort::Fast}) {
+    for (const Canvas* drawn : {&canvas, &translucent}) {
+      ASSERT_TRUE(ui::writeFile(dir.path() / "b.png", drawn->encodePng(effort)));
+      const auto read = Image::fromFile(dir.path() / "b.png");
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->rgba(), drawn->makeImage()->rgba());
+    }
+  }
+
   // Transparent pixels come out black, as a JPEG of a transparent picture does.
   Canvas clear({4, 4}, 1);
   ASSERT_TRUE(ui::writeFile(dir.path() / "c.jpg", clear.encodeJpeg(0.6)));
   expectColor(Image::fromFile(dir.path() / "c.jpg")->pixelAt(1, 1), Color::black(), 3.0 / 255);
+}
+
+// A fast PNG of a tall picture, read back: every row is where it was, from a
+// canvas's own rows (opaque) and from a picture's.
+TEST(ImageTest, AFastPngReadsBackWhole) {
+  TempDir dir;
+  Canvas tall({37, 301}, 1);
+  for (int y = 0; y < 301; ++y) {
+    tall.fillRect({0, static_cast<double>(y), 37, 1}, Color::hex(static_cast<std::uint32_t>(y * 0x010307) & 0xFFFFFF));
+  }
+  tall.fillRect({5, 100, 7, 150}, Color::hex(0x40A0E0).withAlpha(0.25));  // not opaque: the picture's path
+  Canvas opaque({37, 301}, 1);
+  opaque.fillRect({0, 0, 37, 301}, Color::white());
+  opaque.drawImage(*tall.makeImage(), {0, 0, 37, 301});
+  for (const Canvas* drawn : {&tall, &opaque}) {
+    const auto picture = drawn->makeImage();
+    for (const auto& bytes : {drawn->encodePng(ui::PngEffort::Fast), ui::encodePng(*picture, ui::PngEffort::Fast)}) {
+      ASSERT_TRUE(ui::writeFile(dir.path() / "tall.png", bytes));
+      const auto read = Image::fromFile(dir.path() / "tall.png");
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->rgba(), picture->rgba());
+    }
+  }
 }
 
 TEST(ImageTest, OrientationTurnsWhatIsShown) {
@@ -313,6 +349,29 @@ TEST_F(NamedImageTest, PixelsAreDecodedWhenFirstDrawnInSight) {
   expectColor(box->pixelAt(0, 0), kBlue);
 }
 
+// An asset is drawn from pixels decoded straight for drawing; a picture of the
+// same file from its straight bitmap: both give the same pixels, translucent
+// ones included.
+TEST_F(NamedImageTest, AnAssetDrawsWhatItsBitmapDraws) {
+  Canvas shades({16, 4}, 1);
+  for (int i = 0; i < 16; ++i) shades.fillRect({static_cast<double>(i), 0, 1, 4}, Color::hex(0xE08020).withAlpha(i / 15.0));
+  shades.writePng(dir_.path() / "shades.png");
+  std::ofstream(dir_.path() / "manifest", std::ios::app) << "shades  shades.png  16x4  1\n";
+  ui::setAssetDirectory(dir_.path());
+  const auto asset = Image::named("shades");
+  const auto bitmap = Image::fromFile(dir_.path() / "shades.png");
+  ASSERT_NE(asset, nullptr);
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_NE(asset->drawablePixels(), nullptr);
+  for (const double scale : {1.0, 2.0}) {  // a pixel for a pixel, and filtered
+    Canvas fromAsset({16, 4}, scale), fromBitmap({16, 4}, scale);
+    for (Canvas* canvas : {&fromAsset, &fromBitmap}) canvas->fillRect({0, 0, 16, 4}, kBlue);
+    fromAsset.drawImage(*asset, {0, 0, 16, 4});
+    fromBitmap.drawImage(*bitmap, {0, 0, 16, 4});
+    EXPECT_EQ(fromAsset.makeImage()->rgba(), fromBitmap.makeImage()->rgba()) << scale;
+  }
+}
+
 // A file whose header is sound and whose pixels are not is a clear picture of
 // its size: it was a valid asset when it was named.
 TEST_F(NamedImageTest, AnAssetCutShortShowsClearAtItsSize) {
@@ -328,6 +387,11 @@ TEST_F(NamedImageTest, AnAssetCutShortShowsClearAtItsSize) {
   EXPECT_EQ(cut->size(), (Size{10, 10}));
   ASSERT_EQ(cut->rgba().size(), 20u * 20u * 4u);
   expectColor(cut->pixelAt(3, 3), Color::clear());
+  // Drawn, it leaves what lies under it.
+  Canvas canvas({10, 10}, 2);
+  canvas.fillRect({0, 0, 10, 10}, kGreen);
+  canvas.drawImage(*cut, {0, 0, 10, 10});
+  expectColor(canvas.colorAt({5, 5}), kGreen);
 }
 
 TEST(ProjectAssetsTest, LoadingFramesAndMarksAreShipped) {
