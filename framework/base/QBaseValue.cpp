@@ -2,23 +2,6 @@
 
 #include "framework/base/QNumberText.h"
 
-QBaseValue QBaseValue::packInt(std::int64_t v) {
-  QBaseValue b;
-  b.mType = kInt;
-  b.mIntValue = v;
-  b.mLongValue = v;
-  b.mFloatValue = static_cast<float>(v);
-  b.mDoubleValue = static_cast<double>(v);
-  return b;
-}
-
-QBaseValue QBaseValue::packLong(std::int64_t v) {
-  QBaseValue b;
-  b.mType = kLong;
-  b.mLongValue = v;
-  return b;
-}
-
 QBaseValue QBaseValue::packFloat(float v) {
   QBaseValue b;
   b.mType = kFloat;
@@ -32,13 +15,6 @@ QBaseValue QBaseValue::packDouble(double v) {
   b.mType = kDouble;
   b.mFloatValue = static_cast<float>(v);
   b.mDoubleValue = v;
-  return b;
-}
-
-QBaseValue QBaseValue::packBoolean(bool v) {
-  QBaseValue b;
-  b.mType = kBoolean;
-  b.mBooleanValue = v;
   return b;
 }
 
@@ -57,16 +33,6 @@ const char* QBaseValue::getStringWithType(std::uint64_t type) {
   }
 }
 
-std::int64_t QBaseValue::getInt() const {
-  if (!isInt()) throw castExceptionWithToType(kInt);
-  return mIntValue;
-}
-
-std::int64_t QBaseValue::getLong() const {
-  if (!isLong()) throw castExceptionWithToType(kLong);
-  return mLongValue;
-}
-
 float QBaseValue::getFloat() const {
   if (!isFloat()) throw castExceptionWithToType(kFloat);
   return mFloatValue;
@@ -77,10 +43,7 @@ double QBaseValue::getDouble() const {
   return mDoubleValue;
 }
 
-bool QBaseValue::getBoolean() const {
-  if (!isBoolean()) throw castExceptionWithToType(kBoolean);
-  return mBooleanValue;
-}
+void QBaseValue::raiseCast(std::uint64_t toType) const { throw castExceptionWithToType(toType); }
 
 QBaseValueCastException QBaseValue::castExceptionWithToType(std::uint64_t toType) const {
   std::string msg = description();

@@ -45,11 +45,20 @@ class QBaseValue {
   bool isDouble() const { return isFloat(); }
   bool isBoolean() const { return mType == kBoolean; }
 
-  std::int64_t getInt() const;
-  std::int64_t getLong() const;
+  std::int64_t getInt() const {
+    if (!isInt()) raiseCast(kInt);
+    return mIntValue;
+  }
+  std::int64_t getLong() const {
+    if (!isLong()) raiseCast(kLong);
+    return mLongValue;
+  }
   float getFloat() const;
   double getDouble() const;
-  bool getBoolean() const;
+  bool getBoolean() const {
+    if (!isBoolean()) raiseCast(kBoolean);
+    return mBooleanValue;
+  }
 
   // Makes (does not raise) the exception of a read of the given kind.
   QBaseValueCastException castExceptionWithToType(std::uint64_t toType) const;
@@ -60,6 +69,9 @@ class QBaseValue {
   friend bool operator==(const QBaseValue&, const QBaseValue&) = default;
 
  private:
+  // Out of line: the typed reads inline only their check.
+  [[noreturn]] void raiseCast(std::uint64_t toType) const;
+
   std::uint64_t mType = kInt;
   std::int64_t mIntValue = 0;
   std::int64_t mLongValue = 0;
@@ -67,3 +79,28 @@ class QBaseValue {
   double mDoubleValue = 0;
   bool mBooleanValue = false;
 };
+
+// Inline: the reader packs every number it reads.
+inline QBaseValue QBaseValue::packInt(std::int64_t v) {
+  QBaseValue b;
+  b.mType = kInt;
+  b.mIntValue = v;
+  b.mLongValue = v;
+  b.mFloatValue = static_cast<float>(v);
+  b.mDoubleValue = static_cast<double>(v);
+  return b;
+}
+
+inline QBaseValue QBaseValue::packLong(std::int64_t v) {
+  QBaseValue b;
+  b.mType = kLong;
+  b.mLongValue = v;
+  return b;
+}
+
+inline QBaseValue QBaseValue::packBoolean(bool v) {
+  QBaseValue b;
+  b.mType = kBoolean;
+  b.mBooleanValue = v;
+  return b;
+}

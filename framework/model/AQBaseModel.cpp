@@ -55,6 +55,14 @@ void AQBaseModel::assignField(const IQFieldGetter& getter) {
                                  getter.getObjectValue());
 }
 
+void AQBaseModel::readField(QFieldGetter& getter) {
+  if (onReadField(getter.getMark(), getter.isIndexMark(), getter)) return;
+  keptFieldsToAdd().emplace_back(getter.isIndexMark(), getter.getMark(), getter.getSMark(),
+                                 getter.getObjectValue());
+}
+
+bool AQBaseModel::onReadField(std::int64_t mark, bool, QFieldGetter& getter) { return onAssignField(mark, getter); }
+
 void AQBaseModel::onObtainField(std::int64_t, IQFieldSetter&) const {}
 
 bool AQBaseModel::onAssignField(std::int64_t, const IQFieldGetter&) { return false; }
@@ -128,6 +136,14 @@ bool AQListModel::onAssignField(std::int64_t, const IQFieldGetter& getter) {
   // spares the growth steps of one, two and four.
   if (mValues.capacity() == 0) mValues.reserve(4);
   mValues.push_back(model);
+  return true;
+}
+
+bool AQListModel::onReadField(std::int64_t, bool, QFieldGetter& getter) {
+  QModelPtr model = getter.takeModelValue();
+  if (!model) throw std::invalid_argument("a list item must be a model");
+  if (mValues.capacity() == 0) mValues.reserve(4);
+  mValues.push_back(std::move(model));
   return true;
 }
 

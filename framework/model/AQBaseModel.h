@@ -70,6 +70,9 @@ class AQBaseModel : public std::enable_shared_from_this<AQBaseModel> {
   void obtainField(IQFieldSetter& setter) const;
   // Offers the getter's field; keeps a copy when no declared field takes it.
   void assignField(const IQFieldGetter& getter);
+  // The reader's form of assignField, with the reader's own getter: its key
+  // lent, its text and model there to be moved out.
+  void readField(QFieldGetter& getter);
 
   // The hooks of a class's declared fields. The number is the setter's or
   // getter's mark, and their flag says what it is: an index names the
@@ -77,6 +80,13 @@ class AQBaseModel : public std::enable_shared_from_this<AQBaseModel> {
   // key. A key whose hash happens to equal an index is no field (it is kept).
   virtual void onObtainField(std::int64_t mark, IQFieldSetter& setter) const;
   virtual bool onAssignField(std::int64_t mark, const IQFieldGetter& getter);
+  // What readField asks: the same answer as onAssignField (which it calls
+  // unless overridden), for the reader's getter. Generated records answer it
+  // with the very code of their onAssignField, typed on the final getter
+  // class so that nothing is dispatched through the getter's interface; a
+  // class that overrides onAssignField of one that has this overridden must
+  // override this as well.
+  virtual bool onReadField(std::int64_t mark, bool isIndexMark, QFieldGetter& getter);
   // Told of a null element of an array the reader reads into this model.
   // Nulls assign nothing; models that keep positions (argument lists) note
   // the place here.

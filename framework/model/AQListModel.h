@@ -15,6 +15,7 @@ class AQListModel : public QBaseArrayModel {
   QModelPtr createModel(bool isIndexMark, std::int64_t mark, bool isObject) override;
   void onObtainField(std::int64_t mark, IQFieldSetter& setter) const override;
   bool onAssignField(std::int64_t mark, const IQFieldGetter& getter) override;
+  bool onReadField(std::int64_t mark, bool isIndexMark, QFieldGetter& getter) override;
   std::int64_t getMemberCount() const override { return static_cast<std::int64_t>(mValues.size()); }
   QModelPtr convert(const QModelPtr& target) const override;
 

@@ -16,15 +16,6 @@ QObjectValue QFieldGetter::getObjectValue() const {
   return std::monostate{};
 }
 
-std::optional<std::string> QFieldGetter::takeStringValue() const {
-  if (mType != kString) return std::nullopt;
-  if (!mLend.lends) return mStringValue;
-  mLend.lends = false;
-  std::optional<std::string> text(std::move(mStringValue));
-  mStringValue.clear();
-  return text;
-}
-
 void QFieldGetter::setValue(QObjectValue value) {
   mLend.lends = false;
   if (auto* base = std::get_if<QBaseValue>(&value)) {

@@ -30,6 +30,15 @@ class IQField {
 
 class AQField : public virtual IQField {
  public:
+  AQField() = default;
+  // A copy owns its key text, whatever the source only lends.
+  AQField(const AQField& other) : IQField(other) { copyMark(other); }
+  AQField& operator=(const AQField& other) {
+    if (this != &other) copyMark(other);
+    return *this;
+  }
+  ~AQField() override = default;
+
   void setMark(bool isIndexMark, std::int64_t mark, const std::string* sMark) override {
     mIsIndexMark = isIndexMark;
     mMark = mark;
@@ -48,7 +57,21 @@ class AQField : public virtual IQField {
   std::int64_t mMark = 0;
   bool mIsIndexMark = false;
   bool mHasSMark = false;
-  std::string mSMark;
+  // Mutable: a getter that lends its key writes it here when first asked.
+  mutable std::string mSMark;
+
+ private:
+  void copyMark(const AQField& other) {
+    mMark = other.mMark;
+    mIsIndexMark = other.mIsIndexMark;
+    const std::string* key = other.getSMark();
+    mHasSMark = key != nullptr;
+    if (key) {
+      mSMark.assign(*key);
+    } else {
+      mSMark.clear();
+    }
+  }
 };
 
 // The source a model takes a field from.
@@ -126,6 +149,19 @@ class QFieldGetter final : public AQField, public IQFieldGetter {
     return QFieldGetter(other.isIndexMark(), other.getMark(), other.getSMark(), std::move(value));
   }
 
+  void setMark(bool isIndexMark, std::int64_t mark, const std::string* sMark) override {
+    mLentKey.lent = false;
+    AQField::setMark(isIndexMark, mark, sMark);
+  }
+  // The key text; a lent key is copied in here the first time it is asked for.
+  const std::string* getSMark() const override {
+    if (mLentKey.lent) {
+      mSMark.assign(mLentKey.text);
+      mLentKey.lent = false;
+    }
+    return AQField::getSMark();
+  }
+
   std::int64_t getIntValue() const override { return hasBase() ? mBaseValue.getInt() : 0; }
   std::int64_t getLongValue() const override { return hasBase() ? mBaseValue.getLong() : 0; }
   float getFloatValue() const override { return hasBase() ? mBaseValue.getFloat() : 0.0f; }
@@ -155,6 +191,34 @@ class QFieldGetter final : public AQField, public IQFieldGetter {
 
   QFieldGetter cloneGetter() const { return QFieldGetter(mIsIndexMark, mMark, getSMark(), getObjectValue()); }
 
+  // The reader's forms, one call per field it hands over. The mark is an
+  // element's index, or a key mark whose text is lent: it must stay valid
+  // until the getter is marked again, and is copied only if somebody asks
+  // for it (getSMark, or a copy of the getter). The value forms leave the
+  // mark as it is; the text is lent as with resetString, the model taken by
+  // takeModelValue.
+  void markIndex(std::int64_t index) {
+    mIsIndexMark = true;
+    mMark = index;
+    mHasSMark = false;
+    mLentKey.lent = false;
+  }
+  void markKey(std::int64_t mark, std::string_view key) {
+    mIsIndexMark = false;
+    mMark = mark;
+    mHasSMark = true;
+    mLentKey.text = key;
+    mLentKey.lent = true;
+  }
+  void putBase(const QBaseValue& v);
+  void putString(std::string&& v);
+  void putModel(QModelPtr&& v);
+
+  // The text, moved out when lent: the reader's fast way to a field.
+  std::string* lentString() { return mType == kString && mLend.lends ? &mStringValue : nullptr; }
+  // The model, moved out: the getter then holds none (its sort stays a model's).
+  QModelPtr takeModelValue() { return mType == kModel ? std::move(mModelValue) : nullptr; }
+
  private:
   enum class Sort : unsigned char { kNone, kBase, kString, kModel };
   static const QModelPtr kNoModel;
@@ -174,10 +238,24 @@ class QFieldGetter final : public AQField, public IQFieldGetter {
     }
   };
 
+  // A key the reader lends (see markKey). Never copied as lent: a copy of
+  // the getter owns its key text.
+  struct LentKey {
+    std::string_view text;
+    bool lent = false;
+    LentKey() = default;
+    LentKey(const LentKey&) {}
+    LentKey& operator=(const LentKey&) {
+      lent = false;
+      return *this;
+    }
+  };
+
   QBaseValue mBaseValue;
   bool mHasBase = false;
   mutable std::string mStringValue;
   mutable LendFlag mLend;
+  mutable LentKey mLentKey;
   QModelPtr mModelValue;
   unsigned mType = kBase;
   // The sort of the value last set, which may be "none" while the typed
@@ -185,7 +263,48 @@ class QFieldGetter final : public AQField, public IQFieldGetter {
   Sort mObjectSort = Sort::kNone;
 };
 
-// Inline: the reader calls these once per field.
+// Inline: generated records call it for every text they read.
+inline std::optional<std::string> QFieldGetter::takeStringValue() const {
+  if (mType != kString) return std::nullopt;
+  if (!mLend.lends) return mStringValue;
+  mLend.lends = false;
+  std::optional<std::string> text(std::move(mStringValue));
+  mStringValue.clear();
+  return text;
+}
+
+inline void QFieldGetter::putBase(const QBaseValue& v) {
+  mLend.lends = false;
+  mBaseValue = v;
+  mHasBase = true;
+  mStringValue.clear();
+  mModelValue.reset();
+  mType = kBase;
+  mObjectSort = Sort::kBase;
+}
+
+inline void QFieldGetter::putString(std::string&& v) {
+  mHasBase = false;
+  mStringValue = std::move(v);
+  mLend.lends = true;
+  mModelValue.reset();
+  mType = kString;
+  mObjectSort = Sort::kString;
+}
+
+inline void QFieldGetter::putModel(QModelPtr&& v) {
+  mLend.lends = false;
+  if (!v) {
+    mObjectSort = Sort::kNone;
+    return;
+  }
+  mHasBase = false;
+  mStringValue.clear();
+  mModelValue = std::move(v);
+  mType = kModel;
+  mObjectSort = Sort::kModel;
+}
+
 inline void QFieldGetter::resetBase(bool isIndexMark, std::int64_t mark, const std::string* sMark,
                                     const QBaseValue& v) {
   setMark(isIndexMark, mark, sMark);

@@ -6,6 +6,10 @@
 #include <deque>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/base/QNumberText.h"
 #include "framework/base/QUtf16.h"
 #include "framework/model/QJSONSerializer.h"
@@ -60,6 +64,19 @@ bool equalsIgnoreCase(std::string_view word, std::string_view lower) {
 // end. Neither byte occurs inside a multi-byte UTF-8 sequence, so plain bytes
 // are passed over eight at a time without decoding them.
 std::size_t findQuoteOrEscape(std::string_view s, std::size_t pos, char quote) {
+#if defined(__SSE2__)
+  // Sixteen bytes a step where the processor has the vector unit (every
+  // x86-64 one).
+  const __m128i quotes16 = _mm_set1_epi8(quote);
+  const __m128i slashes16 = _mm_set1_epi8('\\');
+  while (s.size() - pos >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + pos));
+    const int hits = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(block, quotes16), _mm_cmpeq_epi8(block, slashes16)));
+    if (hits != 0) return pos + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+    pos += 16;
+  }
+#endif
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHighs = 0x8080808080808080ull;
   const std::uint64_t quotes = kOnes * static_cast<unsigned char>(quote);
@@ -159,15 +176,16 @@ class QJSONDeserializer::Impl {
     // One buffer per depth serves every key of every object at that depth
     // (a nested value must not overwrite it before its member is handed
     // over). The deque keeps the buffers in place as deeper ones are added.
-    if (mKeys.size() < static_cast<std::size_t>(mDepth)) mKeys.resize(static_cast<std::size_t>(mDepth));
-    std::string& key = mKeys[static_cast<std::size_t>(mDepth) - 1];
+    const auto depth = static_cast<std::size_t>(mDepth);
     for (;;) {
       std::int32_t hash = 0;
-      getNextKey(hash, key);
+      const std::string_view key = getNextKey(hash, depth);
       if (getNextChar() != ':') syntaxError("Expected ':' after key");
       const Value v = getNextValue(hash, model);
       if (v != Value::kNull) {
-        handOver(model, v, false, hash, &key);
+        // Marked only now: a nested value hands its own members over first.
+        mGetter.markKey(hash, key);
+        handOver(model, v);
       }
       c = getNextChar();
       if (c == ',' || c == ';') continue;
@@ -183,7 +201,8 @@ class QJSONDeserializer::Impl {
     for (std::int64_t i = 0;; ++i) {
       const Value v = getNextValue(i, model);
       if (v != Value::kNull) {
-        handOver(model, v, true, i, nullptr);
+        mGetter.markIndex(i);
+        handOver(model, v);
       } else {
         model.onNullElement(i);
       }
@@ -194,24 +213,30 @@ class QJSONDeserializer::Impl {
     }
   }
 
-  void handOver(AQBaseModel& model, Value v, bool isIndexMark, std::int64_t mark, const std::string* key) {
+  // The getter is marked; its value is the one just read.
+  void handOver(AQBaseModel& model, Value v) {
     switch (v) {
       case Value::kBase:
-        mGetter.resetBase(isIndexMark, mark, key, mBase);
+        mGetter.putBase(mBase);
         break;
       case Value::kString:
-        mGetter.resetString(isIndexMark, mark, key, std::move(mString));
+        mGetter.putString(std::move(mString));
         break;
       case Value::kModel:
-        mGetter.resetModel(isIndexMark, mark, key, std::move(mModel));
+        mGetter.putModel(std::move(mModel));
         break;
       case Value::kNull:
         return;
     }
-    model.assignField(mGetter);
+    model.readField(mGetter);
   }
 
-  void getNextKey(std::int32_t& hash, std::string& key) {
+  // Reads a key and its hash. The key is lent to the getter: a plain one
+  // where it stands in the input, any other decoded into a buffer of the
+  // object's depth (its nested values must not overwrite it before its
+  // member is handed over; the deque keeps buffers in place as deeper ones
+  // are added).
+  std::string_view getNextKey(std::int32_t& hash, std::size_t depth) {
     const int quote = getNextChar();
     if (quote != '"' && quote != '\'') syntaxError("key must be String");
     // The common key, plain ASCII up to its closing quote, is found word by
@@ -234,14 +259,17 @@ class QJSONDeserializer::Impl {
         h = h * 31u + run[i];
       }
       if (high < 0x80) {
-        key.assign(mInput.data() + mPos, n);
+        const std::string_view key = mInput.substr(mPos, n);
         mPos = close + 1;
         hash = static_cast<std::int32_t>(h);
-        return;
+        return key;
       }
     }
+    if (mKeys.size() < depth) mKeys.resize(depth);
+    std::string& key = mKeys[depth - 1];
     key.clear();
     readQuoted(static_cast<char>(quote), key, &hash);
+    return key;
   }
 
   Value getNextValue(std::int64_t mark, AQBaseModel& parent) {
@@ -277,8 +305,9 @@ class QJSONDeserializer::Impl {
       ++mPos;
       return;
     }
-    // With escapes the text is assembled in a buffer kept from text to text,
-    // then copied out at its exact size (the field keeps it for long).
+    if (readSimplyEscaped(quote, start)) return;
+    // Any other escape: the text is assembled in a buffer kept from text to
+    // text, then copied out at its exact size (the field keeps it for long).
     mScratch.clear();
     appendRun(mScratch, start);
     for (;;) {
@@ -295,6 +324,90 @@ class QJSONDeserializer::Impl {
     }
     flushSurrogate(mScratch);
     mString = std::string(mScratch.data(), mScratch.size());
+  }
+
+  // The common escaped text, whose every escape is a backslash and one ASCII
+  // character ("\/" in addresses above all): decoded straight into mString
+  // eight bytes a step, and true. The cursor stands on the first escape. Any
+  // other text (a \u escape, a backslash before a multi-byte character, no
+  // closing quote) is left to the general way: false, the cursor unmoved.
+  bool readSimplyEscaped(char quote, std::size_t start) {
+    std::size_t close = mPos;
+    std::size_t escapes = 0;
+    for (;;) {
+      if (close + 1 >= mInput.size()) return false;
+      const auto escaped = static_cast<unsigned char>(mInput[close + 1]);
+      if (escaped == 'u' || escaped >= 0x80) return false;
+      ++escapes;
+      close = findQuoteOrEscape(mInput, close + 2, quote);
+      if (close >= mInput.size()) return false;
+      if (mInput[close] == quote) break;
+    }
+    // Each escape gives one character for two: the text's exact size is
+    // known, and so is where eight-byte stores must give way to single ones.
+    mString.resize(close - start - escapes);
+    char* out = mString.data();
+    char* const outEnd = out + mString.size();
+    const char* in = mInput.data() + start;
+    const char* const end = mInput.data() + close;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    constexpr std::uint64_t kSlashes = kOnes * static_cast<unsigned char>('\\');
+    while (in < end) {
+      std::size_t run = 0;
+      if constexpr (std::endian::native == std::endian::little) {
+        // Never past the text's end: what is left to write is at most what
+        // is left to read.
+        if (outEnd - out >= 8) {
+          std::uint64_t word;
+          std::memcpy(&word, in, 8);
+          std::memcpy(out, &word, 8);
+          const std::uint64_t b = word ^ kSlashes;
+          const std::uint64_t hits = ((b - kOnes) & ~b) & kHighs;
+          if (hits == 0) {
+            in += 8;
+            out += 8;
+            continue;
+          }
+          run = static_cast<std::size_t>(std::countr_zero(hits) >> 3);
+        } else {
+          while (in + run < end && in[run] != '\\') {
+            out[run] = in[run];
+            ++run;
+          }
+        }
+      } else {
+        while (in + run < end && in[run] != '\\') {
+          out[run] = in[run];
+          ++run;
+        }
+      }
+      in += run;
+      out += run;
+      if (in >= end) break;
+      // A backslash and the character it escapes.
+      *out++ = simpleEscape(in[1]);
+      in += 2;
+    }
+    mPos = close + 1;
+    return true;
+  }
+
+  static char simpleEscape(char c) {
+    switch (c) {
+      case 'b':
+        return 8;
+      case 't':
+        return 9;
+      case 'n':
+        return 10;
+      case 'f':
+        return 12;
+      case 'r':
+        return 13;
+      default:
+        return c;
+    }
   }
 
   // Reads a key up to the closing quote; the cursor stands just past the

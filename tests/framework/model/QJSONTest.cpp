@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -209,6 +210,76 @@ TEST(QJSONReader, KeysOfEveryLengthKeepTheirHashAndText) {
       }
     }
   }
+}
+
+// Texts with many two-character escapes are decoded eight bytes a step up to
+// their exact end; a \u escape anywhere sends the whole text the general way.
+TEST(QJSONReader, TextsFullOfEscapesReadWhole) {
+  struct Piece {
+    const char* raw;
+    const char* read;
+  };
+  const Piece pieces[] = {{"a", "a"},     {"\\/", "/"},    {"中", "中"},  {"\\\\", "\\"}, {"bc", "bc"},
+                          {"\\\"", "\""}, {"\\n", "\n"}, {"defgh", "defgh"}, {"\\t", "\t"},  {"\\q", "q"}};
+  const std::size_t count = sizeof(pieces) / sizeof(pieces[0]);
+  for (std::size_t length = 0; length < 40; ++length) {
+    for (std::size_t first = 0; first < count; ++first) {
+      std::string raw;
+      std::string read;
+      for (std::size_t i = 0; i < length; ++i) {
+        raw += pieces[(first + i * 3) % count].raw;
+        read += pieces[(first + i * 3) % count].read;
+      }
+      for (const std::string& tail : {std::string(), std::string("\\u0041")}) {
+        const std::string input = "[\"" + raw + tail + "\",1]";
+        QModelPtr model = json().deserialize(input);
+        ASSERT_EQ(model->getGettersSize(), 2u) << input;
+        const QObjectValue v = model->getGetter(0).getObjectValue();
+        ASSERT_TRUE(std::holds_alternative<std::string>(v)) << input;
+        EXPECT_EQ(std::get<std::string>(v), read + (tail.empty() ? "" : "A")) << input;
+      }
+    }
+  }
+}
+
+// The reader lends its getter the key where it stands in the text: whatever
+// a model keeps of a member (a kept field, a copy of the getter itself) owns
+// its key once the text is gone.
+TEST(QJSONReader, KeysKeptByModelsOutliveTheText) {
+  class CopyingModel : public QBaseObjectModel {
+   public:
+    bool onAssignField(std::int64_t, const IQFieldGetter& getter) override {
+      const auto& own = dynamic_cast<const QFieldGetter&>(getter);
+      copies.push_back(own);
+      assigned = own;
+      return true;
+    }
+    std::vector<QFieldGetter> copies;
+    QFieldGetter assigned;
+  };
+  auto text = std::make_unique<std::string>(R"({"alpha":1,"\u0062eta":"x","名字":{"inner":[2]},"omega":null})");
+  const QModelPtr generic = json().deserialize(*text);
+  const auto copying = std::make_shared<CopyingModel>();
+  json().deserialize(*text, copying);
+  text->assign(text->size(), '#');
+  text.reset();
+
+  ASSERT_EQ(generic->getGettersSize(), 3u);
+  const std::vector<std::string> keys = {"alpha", "beta", "名字"};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    ASSERT_NE(generic->getGetter(i).getSMark(), nullptr);
+    EXPECT_EQ(*generic->getGetter(i).getSMark(), keys[i]);
+    EXPECT_EQ(generic->getGetter(i).getMark(), qtext::hash(keys[i]));
+    ASSERT_NE(copying->copies[i].getSMark(), nullptr);
+    EXPECT_EQ(*copying->copies[i].getSMark(), keys[i]);
+  }
+  ASSERT_EQ(copying->copies.size(), 3u);
+  ASSERT_NE(copying->assigned.getSMark(), nullptr);
+  EXPECT_EQ(*copying->assigned.getSMark(), "名字");
+  const auto* inner = dynamic_cast<const AQBaseModel*>(generic->getGetter(2).getModelValue().get());
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(inner->getGettersSize(), 1u);
+  EXPECT_EQ(*inner->getGetter(0).getSMark(), "inner");
 }
 
 // Texts are scanned a word of bytes at a time: a quote or an escape must be
