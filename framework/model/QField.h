@@ -183,8 +183,8 @@ class QFieldGetter final : public AQField, public IQFieldGetter {
     setMark(isIndexMark, mark, sMark);
     setValue(std::move(value));
   }
-  // Typed forms of reset, used by the reader for every field it hands over.
-  // The text given to resetString is lent: takeStringValue moves it out.
+  // Typed forms of reset, the key copied. The text given to resetString is
+  // lent: takeStringValue moves it out.
   void resetBase(bool isIndexMark, std::int64_t mark, const std::string* sMark, const QBaseValue& v);
   void resetString(bool isIndexMark, std::int64_t mark, const std::string* sMark, std::string&& v);
   void resetModel(bool isIndexMark, std::int64_t mark, const std::string* sMark, QModelPtr v);
@@ -308,37 +308,17 @@ inline void QFieldGetter::putModel(QModelPtr&& v) {
 inline void QFieldGetter::resetBase(bool isIndexMark, std::int64_t mark, const std::string* sMark,
                                     const QBaseValue& v) {
   setMark(isIndexMark, mark, sMark);
-  mLend.lends = false;
-  mBaseValue = v;
-  mHasBase = true;
-  mStringValue.clear();
-  mModelValue.reset();
-  mType = kBase;
-  mObjectSort = Sort::kBase;
+  putBase(v);
 }
 
 inline void QFieldGetter::resetString(bool isIndexMark, std::int64_t mark, const std::string* sMark,
                                       std::string&& v) {
   setMark(isIndexMark, mark, sMark);
-  mHasBase = false;
-  mStringValue = std::move(v);
-  mLend.lends = true;
-  mModelValue.reset();
-  mType = kString;
-  mObjectSort = Sort::kString;
+  putString(std::move(v));
 }
 
 inline void QFieldGetter::resetModel(bool isIndexMark, std::int64_t mark, const std::string* sMark,
                                      QModelPtr v) {
   setMark(isIndexMark, mark, sMark);
-  mLend.lends = false;
-  if (!v) {
-    mObjectSort = Sort::kNone;
-    return;
-  }
-  mHasBase = false;
-  mStringValue.clear();
-  mModelValue = std::move(v);
-  mType = kModel;
-  mObjectSort = Sort::kModel;
+  putModel(std::move(v));
 }
