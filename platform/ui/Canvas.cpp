@@ -587,7 +587,7 @@ void Canvas::drawText(const TextLayout& layout, Point origin, double width, Text
         fillRect({x + seg.x, top, seg.width, line.height}, seg.backgroundColor);
       setColor(seg.color);
       cairo_move_to(cr_, x + seg.x, baseline);
-      detail::shapedText(seg.text, seg.font)->draw(cr_);
+      detail::drawShapedText(cr_, seg.text, seg.font);
       cairo_new_path(cr_);
       if (seg.underline != UnderlineStyle::None) {
         const double size = seg.font.pointSize();

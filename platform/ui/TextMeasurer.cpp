@@ -282,17 +282,20 @@ class PangoTextMeasurer final : public TextMeasurer {
     const std::optional<char32_t> single = singleCodePoint(utf8);
     if (single) {
       if (const auto width = chars_.find(font, *single)) return *width;
-      const double width = detail::shapedText(utf8, font)->width();
+      const double width = detail::shapedWidth(utf8, font);
       chars_.insert(font, *single, width);
       return width;
     }
+    // The beginning of a text just shaped (a line tried a character longer,
+    // a text cut for an ellipsis) is read from its glyphs, before any lookup.
+    if (const auto cut = detail::cutWidth(utf8, font)) return *cut;
     key_.clear();
     // The size's own bytes: printing a double for every lookup costs more than the lookup.
     const double size = font.pointSize();
     key_.append(font.isBold() ? "b" : "r").append(reinterpret_cast<const char*>(&size), sizeof size).append(utf8);
     if (const auto width = widths_.find(key_)) return *width;
-    // Shaped through the thread's shaper, which keeps the glyphs for drawing the text.
-    const double width = detail::shapedText(utf8, font)->width();
+    // Through the thread's shaper, which keeps the glyphs for drawing the text.
+    const double width = detail::shapedWidth(utf8, font);
     widths_.insert(key_, width);
     return width;
   }

@@ -2,9 +2,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/ui/TextMeasurer.h"
 
@@ -37,6 +38,8 @@ struct Char {
 
 std::vector<Char> decode(const std::string& s) {
   std::vector<Char> out;
+  out.reserve(static_cast<std::size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; })));
   for (std::size_t i = 0; i < s.size();) {
     const auto lead = static_cast<unsigned char>(s[i]);
     std::size_t n = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -175,7 +178,7 @@ class Engine {
 
   // The advance of char i alone: an estimate of what it adds to a line,
   // exact but for kerning and shaping across its neighbours. Kept per
-  // character and run for the layout, as a text repeats its characters.
+  // character for the layout, as lines are tried again over the same ones.
   double charAdvance(std::size_t i) const {
     const std::size_t b = chars_[i].begin, e = chars_[i].end;
     std::size_t piece = pieces_.size();
@@ -199,11 +202,10 @@ class Engine {
       });
       return w;
     }
-    const std::uint64_t key = (static_cast<std::uint64_t>(piece) << 32) | chars_[i].cp;
-    if (const auto found = charWidths_.find(key); found != charWidths_.end()) return found->second;
-    const double w = measurer_.advance(std::string_view(text_).substr(b, e - b), pieces_[piece].style.font);
-    charWidths_.emplace(key, w);
-    return w;
+    if (charWidths_.empty()) charWidths_.assign(chars_.size(), std::numeric_limits<double>::quiet_NaN());
+    double& kept = charWidths_[i];
+    if (std::isnan(kept)) kept = measurer_.advance(std::string_view(text_).substr(b, e - b), pieces_[piece].style.font);
+    return kept;
   }
 
   bool fits(std::size_t from, std::size_t to) const { return width(from, to) <= options_.maxWidth + 1e-6; }
@@ -414,7 +416,7 @@ class Engine {
   std::vector<Piece> pieces_;
   std::vector<Char> chars_;
   bool sorted_ = true;
-  mutable std::unordered_map<std::uint64_t, double> charWidths_;
+  mutable std::vector<double> charWidths_;  // by character, for those within one run; NaN until asked
 };
 
 }  // namespace
