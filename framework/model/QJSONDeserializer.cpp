@@ -1,5 +1,6 @@
 #include "framework/model/QJSONDeserializer.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -173,13 +174,10 @@ class QJSONDeserializer::Impl {
     int c = getNextChar();
     if (c == '}') return;
     if (c != kEnd) back();
-    // One buffer per depth serves every key of every object at that depth
-    // (a nested value must not overwrite it before its member is handed
-    // over). The deque keeps the buffers in place as deeper ones are added.
     const auto depth = static_cast<std::size_t>(mDepth);
-    for (;;) {
+    for (std::size_t member = 0;; ++member) {
       std::int32_t hash = 0;
-      const std::string_view key = getNextKey(hash, depth);
+      const std::string_view key = getNextKey(hash, depth, member);
       if (getNextChar() != ':') syntaxError("Expected ':' after key");
       const Value v = getNextValue(hash, model);
       if (v != Value::kNull) {
@@ -236,9 +234,19 @@ class QJSONDeserializer::Impl {
   // object's depth (its nested values must not overwrite it before its
   // member is handed over; the deque keeps buffers in place as deeper ones
   // are added).
-  std::string_view getNextKey(std::int32_t& hash, std::size_t depth) {
+  std::string_view getNextKey(std::int32_t& hash, std::size_t depth, std::size_t member) {
     const int quote = getNextChar();
     if (quote != '"' && quote != '\'') syntaxError("key must be String");
+    // The records of a list repeat their keys in order: the key the member
+    // at this place had last time, when it stands here again, is taken with
+    // its hash at one comparison.
+    KeyMemo& memo = keyMemos()[((depth & 7) << 5) | (member & 31)];
+    if (memo.length != 0 && memo.quote == quote && memo.matches(mInput, mPos)) {
+      const std::string_view key = mInput.substr(mPos, memo.length);
+      mPos += memo.length + 1u;
+      hash = memo.hash;
+      return key;
+    }
     // The common key, plain ASCII up to its closing quote, is found word by
     // word, hashed four bytes a step and copied in one piece; any other goes
     // the general way.
@@ -262,6 +270,7 @@ class QJSONDeserializer::Impl {
         const std::string_view key = mInput.substr(mPos, n);
         mPos = close + 1;
         hash = static_cast<std::int32_t>(h);
+        memo.remember(key, static_cast<char>(quote), hash);
         return key;
       }
     }
@@ -629,6 +638,50 @@ class QJSONDeserializer::Impl {
   std::string mString;
   std::string mScratch;
   std::deque<std::string> mKeys;
+
+  // A plain key seen at one place (depth and member position) of an object.
+  struct KeyMemo {
+    static constexpr std::size_t kMaxLength = 32;
+    char bytes[kMaxLength] = {};
+    std::uint8_t length = 0;  // 0: nothing remembered
+    char quote = 0;
+    std::int32_t hash = 0;
+
+    void remember(std::string_view key, char q, std::int32_t h) {
+      if (key.empty() || key.size() > kMaxLength) return;
+      std::memcpy(bytes, key.data(), key.size());
+      length = static_cast<std::uint8_t>(key.size());
+      quote = q;
+      hash = h;
+    }
+    // Whether the input at `pos` is this key and its closing quote.
+    bool matches(std::string_view input, std::size_t pos) const {
+      if (input.size() - pos <= length) return false;
+      if (input[pos + length] != quote) return false;
+#if defined(__SSE2__)
+      if (input.size() - pos >= kMaxLength) {
+        const char* at = input.data() + pos;
+        const auto low = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)))));
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16)))));
+        const std::uint32_t equal = low | (high << 16);
+        const std::uint32_t wanted = length == 32 ? 0xFFFFFFFFu : (1u << length) - 1u;
+        return (equal & wanted) == wanted;
+      }
+#endif
+      return std::memcmp(input.data() + pos, bytes, length) == 0;
+    }
+  };
+  // Kept by the thread from reply to reply: a memo only ever stands for the
+  // bytes it holds, checked at each use, so any reader on the thread may
+  // use and replace it.
+  static std::array<KeyMemo, 256>& keyMemos() {
+    thread_local std::array<KeyMemo, 256> memos;
+    return memos;
+  }
   QModelPtr mModel;
 };
 

@@ -242,6 +242,48 @@ TEST(QJSONReader, TextsFullOfEscapesReadWhole) {
   }
 }
 
+// Keys that stood at a member's place in the object before are recognised
+// there again: a key that only begins like the one before, differs in one
+// byte, has another quote or comes at the very end of the text is read as
+// itself.
+TEST(QJSONReader, KeysAtTheSamePlaceOfEveryObjectReadAsThemselves) {
+  const std::string long32(32, 'k');
+  const std::vector<std::string> sequence = {"id",   "id",  "idx", "i",         "id",      "iD",
+                                             "中id", "id",  "\\u0069d", long32,     long32 + "k", long32,
+                                             long32.substr(0, 31) + "j", "id"};
+  std::string text = "[";
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < sequence.size(); ++i) {
+    const char quote = i % 5 == 3 ? '\'' : '"';
+    // The same second member each time, after a first one that changes.
+    text += std::string(i ? "," : "") + "{" + quote + sequence[i] + quote + ":1," + quote + "n" + quote + ":2}";
+    expected.push_back(sequence[i] == "\\u0069d" ? "id" : sequence[i]);
+  }
+  // The last object's last key ends right before the end of the text.
+  text += ",{\"id\":3,\"nn\"";
+  for (const std::string& end : {std::string(":4}]"), std::string(":4}"), std::string(""), std::string(":"),
+                                 std::string(":4,")}) {
+    const std::string input = text + end;
+    if (end != ":4}]") {
+      EXPECT_THROW(json().deserialize(input), QJSONSyntaxError) << input;
+      continue;
+    }
+    QModelPtr list = json().deserialize(input);
+    ASSERT_EQ(list->getGettersSize(), sequence.size() + 1);
+    for (std::size_t i = 0; i <= sequence.size(); ++i) {
+      const auto& object = list->getGetter(i).getModelValue();
+      ASSERT_NE(object, nullptr);
+      ASSERT_EQ(object->getGettersSize(), 2u) << i;
+      const std::string first = i < sequence.size() ? expected[i] : "id";
+      const std::string second = i < sequence.size() ? "n" : "nn";
+      EXPECT_EQ(*object->getGetter(0).getSMark(), first) << i;
+      EXPECT_EQ(object->getGetter(0).getMark(), qtext::hash(first)) << i;
+      EXPECT_EQ(*object->getGetter(1).getSMark(), second) << i;
+      EXPECT_EQ(object->getGetter(1).getMark(), qtext::hash(second)) << i;
+    }
+  }
+}
+
 // The reader lends its getter the key where it stands in the text: whatever
 // a model keeps of a member (a kept field, a copy of the getter itself) owns
 // its key once the text is gone.
