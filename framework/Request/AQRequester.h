@@ -29,8 +29,9 @@ class IQRequester {
 // alive, so a requester (or its manager) may be let go at any time.
 //
 // A listener that hears its outcome on the request thread should be brief
-// (a screen's posts it to the main queue): a request issued meanwhile waits
-// for that thread rather than waking another (QRequestPool::finishingTask).
+// (a screen's listener posts it to the main queue): a request issued
+// meanwhile waits for that thread rather than waking another
+// (QRequestPool::finishingTask).
 //
 // The request text is written on the issuing thread, inside request(),
 // before the request is queued: a caller may reuse or change its argument
