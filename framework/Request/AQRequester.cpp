@@ -20,6 +20,14 @@ QHttpPostRequester::RequestContextReplacement& senderReplacement() {
   static QHttpPostRequester::RequestContextReplacement replacement;
   return replacement;
 }
+
+// The outcome to the listener. All that follows on a request thread is the
+// task's end, so a request issued meanwhile (by the caller this outcome
+// wakes, as a rule) is left to this thread.
+void handOver(const std::shared_ptr<QReqContext>& context, const std::shared_ptr<QRespData>& respData) {
+  QRequestPool::finishingTask();
+  context->listenerFinished(respData);
+}
 }  // namespace
 
 void AQRequester::request(std::shared_ptr<QReqData> reqData, std::shared_ptr<const QParams> configs,
@@ -35,7 +43,8 @@ void AQRequester::request(std::shared_ptr<QReqData> reqData, std::shared_ptr<con
     taskFailed(context, kCodeUnknown, kUnknownText);
     return;
   }
-  std::lock_guard lock(mLock);
+  // Not under this requester's lock, which a delivery holds: issuing does not
+  // wait for another request's listener.
   if (!mPool->submit([self = shared_from_this(), context] { self->taskDo(context); })) {
     // Nothing to run on: the request still ends in an outcome, not a throw.
     qlog::write("request not queued: no request thread");
@@ -71,8 +80,8 @@ void AQRequester::deliver(const std::shared_ptr<QReqContext>& context, Finish&& 
   // read or judged has not, and gets -5001 instead.
   if (context->isHandled()) return;
   try {
-    context->listenerFinished(QCommUtil::createRespDataWithReqData(context->getReqData().get(), kCodeUnknown,
-                                                                   kUnknownText, nullptr));
+    handOver(context, QCommUtil::createRespDataWithReqData(context->getReqData().get(), kCodeUnknown, kUnknownText,
+                                                           nullptr));
   } catch (const std::exception& e) {
     qlog::write("request listener raised " + qlog::describe(e));
   } catch (...) {
@@ -83,21 +92,21 @@ void AQRequester::deliver(const std::shared_ptr<QReqContext>& context, Finish&& 
 void AQRequester::taskFailed(const std::shared_ptr<QReqContext>& context, std::int64_t code,
                              std::optional<std::string> description) {
   deliver(context, [&] {
-    context->listenerFinished(QCommUtil::createRespDataWithReqData(context->getReqData().get(), code,
-                                                                   std::move(description), nullptr));
+    handOver(context, QCommUtil::createRespDataWithReqData(context->getReqData().get(), code,
+                                                           std::move(description), nullptr));
   });
 }
 
 void AQRequester::taskFinished(const std::shared_ptr<QReqContext>& context,
                                const std::shared_ptr<QRespData>& respData) {
-  deliver(context, [&] { context->listenerFinished(respData); });
+  deliver(context, [&] { handOver(context, respData); });
 }
 
 void AQRequester::taskFinished(const std::shared_ptr<QReqContext>& context, const std::string& resultData) {
   deliver(context, [&] {
     auto respData = std::make_shared<QRespData>();
     context->getSerializeFactory()->deserialize(resultData, respData);
-    context->listenerFinished(respData);
+    handOver(context, respData);
   });
 }
 

@@ -28,6 +28,11 @@ class IQRequester {
 // held by std::shared_ptr: a request in flight or queued keeps its requester
 // alive, so a requester (or its manager) may be let go at any time.
 //
+// A listener that hears its outcome on the request thread should be brief
+// (a screen's listener posts it to the main queue): a request issued
+// meanwhile waits for that thread rather than waking another
+// (QRequestPool::finishingTask).
+//
 // The request text is written on the issuing thread, inside request(),
 // before the request is queued: a caller may reuse or change its argument
 // builder (which the envelope shares) as soon as the call returns. The

@@ -24,9 +24,15 @@ namespace {
 // awake, and nobody has to be woken.
 constexpr std::chrono::microseconds kLinger{50};
 
-// A spinning thread's hint to the processor; no system call, so the worker
-// stays on its processor and sees the next task within a few hundred
-// nanoseconds.
+// A lingering worker yields its processor at once and then this often. The
+// caller it has just told an outcome is at times woken onto this very
+// processor; a worker spinning on would keep it waiting to the end of the
+// linger, and then sleep before the caller's next request came. Yielding lets
+// the caller run and issue that request while the worker still looks.
+constexpr std::chrono::microseconds kYieldEvery{5};
+
+// A spinning thread's hint to the processor between yields; no system call,
+// so the worker sees the next task within a few hundred nanoseconds.
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
@@ -58,8 +64,20 @@ struct QRequestPool::State {
   std::vector<Sleeper*> asleep;
   std::size_t lingering = 0;  // awake, between tasks, looking for the next
   std::size_t coming = 0;     // woken or started for a task, not yet looking
+  std::size_t finishing = 0;  // in a task that has said it is about to end
   bool closing = false;
 };
+
+// The pool whose task the calling thread runs, if any.
+struct QRequestPool::CurrentWorker {
+  State* state = nullptr;
+  bool finishing = false;  // counted in the state's `finishing`
+};
+
+QRequestPool::CurrentWorker& QRequestPool::currentWorker() {
+  thread_local CurrentWorker current;
+  return current;
+}
 
 namespace {
 
@@ -119,9 +137,13 @@ bool QRequestPool::submit(std::function<void()> task) {
     if (state.closing) return false;
     state.queue.push_back(std::move(task));
     state.queued.store(state.queue.size(), std::memory_order_release);
-    // Lingering workers and those already on their way take queued tasks
-    // first; only a task none of them will take wakes or starts another.
-    if (state.queue.size() <= state.lingering + state.coming) return true;
+    // Lingering workers, those already on their way and those finishing a
+    // task take queued tasks first; only a task none of them will take wakes
+    // or starts another. A task does not wait for its own worker.
+    const CurrentWorker& self = currentWorker();
+    const std::size_t taking = state.lingering + state.coming + state.finishing -
+                               (self.state == &state && self.finishing ? 1 : 0);
+    if (state.queue.size() <= taking) return true;
     if (!state.asleep.empty()) {
       toWake = state.asleep.back();
       state.asleep.pop_back();
@@ -153,6 +175,8 @@ void QRequestPool::work(const std::shared_ptr<State>& state, Sleeper& own) {
   // One libcurl handle for the worker's life: its requests reuse the
   // connections of the ones before (kept alive to the same host).
   net::KeptConnections kept;
+  CurrentWorker& self = currentWorker();
+  self.state = state.get();
   std::unique_lock lock(state->mutex);
   --state->coming;  // started for a task
   for (;;) {
@@ -173,19 +197,36 @@ void QRequestPool::work(const std::shared_ptr<State>& state, Sleeper& own) {
       // it this pool, may go here.
       task = nullptr;
       lock.lock();
+      if (self.finishing) {
+        self.finishing = false;
+        --state->finishing;
+      }
       continue;
     }
     if (state->closing) return;  // closing, and nothing left to run
 
-    // Linger a moment before sleeping.
+    // Linger a moment before sleeping. A task another lingering worker took
+    // first does not end it: the next one may come within the moment.
     ++state->lingering;
-    lock.unlock();
-    const auto until = std::chrono::steady_clock::now() + kLinger;
-    while (state->queued.load(std::memory_order_acquire) == 0 &&
-           !state->closingNow.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
-      relax();
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + kLinger;
+    auto nextYield = start;
+    for (;;) {
+      lock.unlock();
+      auto now = std::chrono::steady_clock::now();
+      while (state->queued.load(std::memory_order_acquire) == 0 &&
+             !state->closingNow.load(std::memory_order_relaxed) && now < until) {
+        if (now >= nextYield) {
+          std::this_thread::yield();
+          nextYield = std::chrono::steady_clock::now() + kYieldEvery;
+        } else {
+          relax();
+        }
+        now = std::chrono::steady_clock::now();
+      }
+      lock.lock();
+      if (!state->queue.empty() || state->closing || now >= until) break;
     }
-    lock.lock();
     --state->lingering;
     if (!state->queue.empty() || state->closing) continue;
 
@@ -199,4 +240,12 @@ void QRequestPool::work(const std::shared_ptr<State>& state, Sleeper& own) {
       state->asleep.erase(std::remove(state->asleep.begin(), state->asleep.end(), &own), state->asleep.end());
     }
   }
+}
+
+void QRequestPool::finishingTask() {
+  CurrentWorker& self = currentWorker();
+  if (!self.state || self.finishing) return;
+  std::lock_guard lock(self.state->mutex);
+  ++self.state->finishing;
+  self.finishing = true;
 }

@@ -8,9 +8,12 @@
 // order of issue. Workers are made as work comes, up to the size, and stay
 // until the pool goes. Each worker keeps its HTTP connections open between
 // requests (net::KeptConnections). A worker that finishes looks for the next
-// task a moment (50 us) before it sleeps, and the worker asleep the shortest
-// time is the one woken: a caller issuing one request after another keeps
-// meeting the same worker, on the same connection. The pool's destructor
+// task a moment (50 us) before it sleeps, yielding its processor every few
+// microseconds to any thread that wants it; a task another worker takes
+// first does not end the moment. The worker asleep the shortest time is the
+// one woken: a caller issuing one request after another keeps meeting the
+// same worker, on the same connection. A task that says it is finishing
+// (finishingTask) counts as a worker about to look. The pool's destructor
 // lets queued work run first and may run on one of its own workers (the last
 // holder let go there): that worker is left to end by itself.
 class QRequestPool {
@@ -35,9 +38,21 @@ class QRequestPool {
 
   std::size_t size() const { return mSize; }
 
+  // For a task on a worker: what is left of it is short and waits for
+  // nothing (an outcome being handed over). Until the task returns, its
+  // worker counts as one about to look for the next task, so a task that
+  // another thread queues meanwhile (the caller that has just heard the
+  // outcome, issuing its next request) waits for it instead of waking or
+  // starting another worker; a task that runs on long after saying so holds
+  // that up. What the task queues itself is not left to it. Elsewhere it
+  // does nothing.
+  static void finishingTask();
+
  private:
   struct State;
   struct Sleeper;
+  struct CurrentWorker;
+  static CurrentWorker& currentWorker();
   static void work(const std::shared_ptr<State>& state, Sleeper& own);
 
   const std::size_t mSize;

@@ -113,6 +113,32 @@ class PooledRequester : public AQRequester {
   Script mScript;
 };
 
+// A listener of one request still running (on its request thread, under
+// the requester's lock) does not hold up issuing the next one.
+TEST(RequestConcurrency, IssuingDoesNotWaitForAnotherRequestsListener) {
+  QReqManager manager;
+  manager.add("s", std::make_shared<PooledRequester>(std::make_shared<QRequestPool>(2),
+                                                     [](AQRequester& r, const auto& context) {
+                                                       r.taskFinished(context, std::string(R"({"code":1})"));
+                                                     }));
+  peer::Gate inListener;
+  peer::Gate issued;
+  std::atomic<bool> heldTooLong{false};
+  auto first = std::make_shared<Recorder>();
+  manager.requestWithIOName("s", 1, nullptr, nullptr, reqtest::recordingListener(first, [&](const auto&) {
+                              inListener.open();
+                              if (!issued.passWithin(std::chrono::seconds(10))) heldTooLong = true;
+                            }));
+  ASSERT_TRUE(inListener.passWithin(reqtest::kWait));
+  auto second = std::make_shared<Recorder>();
+  manager.requestWithIOName("s", 2, nullptr, nullptr, reqtest::recordingListener(second));
+  issued.open();
+  ASSERT_TRUE(first->waitForOutcomes(1));
+  ASSERT_TRUE(second->waitForOutcomes(1));
+  EXPECT_FALSE(heldTooLong.load()) << "the second request was issued only once the first listener gave up";
+  EXPECT_TRUE(second->outcomes().at(0).succeeded);
+}
+
 TEST(RequestPool, AtMostThePoolSizeRunAtOnceAndTheRestWait) {
   constexpr int kRequests = 6;
   peer::Gate gate;
@@ -220,6 +246,55 @@ TEST(RequestPool, RequestsOneAtATimeAllGoToTheWorkerThatRestedLeast) {
   ASSERT_TRUE(changed.wait_for(lock, reqtest::kWait, [&] { return ended == kWorkers + kRequests; }));
   ASSERT_EQ(ranOn.size(), static_cast<std::size_t>(kRequests));
   for (const std::thread::id& id : ranOn) EXPECT_EQ(id, ranOn.front());
+}
+
+// The caller an outcome wakes may issue its next request before the worker
+// that delivered it has left its task: that worker takes it, and no other is
+// started for it. What a finishing task queues itself goes elsewhere, or the
+// task would wait for itself.
+TEST(RequestPool, WhatOthersQueueWhileATaskFinishesIsLeftToItsWorker) {
+  QRequestPool pool(2);
+  peer::Gate finishing;
+  peer::Gate queued;
+  peer::Gate secondRan;
+  std::thread::id first;
+  std::thread::id second;
+  ASSERT_TRUE(pool.submit([&] {
+    first = std::this_thread::get_id();
+    QRequestPool::finishingTask();
+    finishing.open();
+    EXPECT_TRUE(queued.passWithin(reqtest::kWait));
+    // Long enough for a worker started for the next task to take it first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }));
+  ASSERT_TRUE(finishing.passWithin(reqtest::kWait));
+  ASSERT_TRUE(pool.submit([&] {
+    second = std::this_thread::get_id();
+    secondRan.open();
+  }));
+  queued.open();
+  ASSERT_TRUE(secondRan.passWithin(reqtest::kWait));
+  EXPECT_EQ(second, first);
+}
+
+TEST(RequestPool, WhatAFinishingTaskQueuesItselfRunsWithoutWaitingForIt) {
+  QRequestPool pool(2);
+  peer::Gate innerRan;
+  peer::Gate outerEnded;
+  std::thread::id outer;
+  std::thread::id inner;
+  ASSERT_TRUE(pool.submit([&] {
+    outer = std::this_thread::get_id();
+    QRequestPool::finishingTask();
+    EXPECT_TRUE(pool.submit([&] {
+      inner = std::this_thread::get_id();
+      innerRan.open();
+    }));
+    EXPECT_TRUE(innerRan.passWithin(reqtest::kWait));
+    outerEnded.open();
+  }));
+  ASSERT_TRUE(outerEnded.passWithin(reqtest::kWait));
+  EXPECT_NE(inner, outer);
 }
 
 // A pool may end at any moment of its workers' rounds: right after their
