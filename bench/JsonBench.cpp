@@ -644,6 +644,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Every reply is made before anything is measured, whichever benchmarks
+  // the filter picks: making the 10 MB one frees large blocks, after which
+  // glibc keeps freed memory instead of handing it back at every free (its
+  // thresholds adapt), and a reader measured before that would pay page
+  // faults the others do not.
+  for (const int size : {k100K, k1M, k10M}) replyText(size);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
