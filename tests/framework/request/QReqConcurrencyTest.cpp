@@ -315,6 +315,42 @@ TEST(RequestPool, APoolEndedWhileItsWorkersLookForMoreRunsWhatWasQueuedAndEnds) 
   }
 }
 
+// A task queued for the worker of a finishing task still runs when the pool
+// ends meanwhile: ended by another thread (which waits for that worker), or
+// by the finishing task itself letting go of the pool's last holder.
+TEST(RequestPool, APoolEndedWhileATaskFinishesRunsWhatWasLeftToItsWorker) {
+  for (const bool endedByTheTask : {false, true}) {
+    for (int round = 0; round < 20; ++round) {
+      auto pool = std::make_shared<QRequestPool>(2);
+      auto holder = std::make_shared<std::shared_ptr<QRequestPool>>(pool);
+      peer::Gate finishing;
+      peer::Gate queued;
+      peer::Gate nextRan;
+      ASSERT_TRUE(pool->submit([&, holder, endedByTheTask] {
+        QRequestPool::finishingTask();
+        finishing.open();
+        EXPECT_TRUE(queued.passWithin(reqtest::kWait));
+        if (endedByTheTask) holder->reset();  // the last holder: the pool ends here
+      }));
+      ASSERT_TRUE(finishing.passWithin(reqtest::kWait));
+      ASSERT_TRUE(pool->submit([&] { nextRan.open(); }));
+      if (endedByTheTask) {
+        pool.reset();
+        queued.open();
+      } else {
+        holder->reset();
+        std::thread opener([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(round % 3));
+          queued.open();
+        });
+        pool.reset();  // waits for the finishing worker, which takes the queued task first
+        opener.join();
+      }
+      ASSERT_TRUE(nextRan.passWithin(reqtest::kWait)) << endedByTheTask << " " << round;
+    }
+  }
+}
+
 TEST(RequestPool, TheSharedPoolTakesItsSizeFromTheSetting) {
   fnd::Settings& settings = fnd::Settings::shared();
   settings.define(QRequestPool::kSizeSetting, std::to_string(QRequestPool::kDefaultSize));
