@@ -6,6 +6,16 @@
 #include "framework/model/AQListModel.h"
 #include "framework/model/QJSONSerializer.h"
 
+namespace {
+
+// A field the class does not declare, kept as it came so that writing the
+// model out again loses nothing.
+void keepField(std::vector<QFieldGetter>& kept, const IQFieldGetter& getter) {
+  kept.emplace_back(getter.isIndexMark(), getter.getMark(), getter.getSMark(), getter.getObjectValue());
+}
+
+}  // namespace
+
 QFieldSelectionItem QFieldSelectionItem::key(std::string_view key) { return field(qtext::hash(key)); }
 
 QFieldSelectionItem QFieldSelectionItem::key(std::string_view key, std::vector<QFieldSelectionItem> fields) {
@@ -50,15 +60,11 @@ void AQBaseModel::obtainField(IQFieldSetter& setter) const {
 }
 
 void AQBaseModel::assignField(const IQFieldGetter& getter) {
-  if (onAssignField(getter.getMark(), getter)) return;
-  keptFieldsToAdd().emplace_back(getter.isIndexMark(), getter.getMark(), getter.getSMark(),
-                                 getter.getObjectValue());
+  if (!onAssignField(getter.getMark(), getter)) keepField(keptFieldsToAdd(), getter);
 }
 
 void AQBaseModel::readField(QFieldGetter& getter) {
-  if (onReadField(getter.getMark(), getter.isIndexMark(), getter)) return;
-  keptFieldsToAdd().emplace_back(getter.isIndexMark(), getter.getMark(), getter.getSMark(),
-                                 getter.getObjectValue());
+  if (!onReadField(getter.getMark(), getter.isIndexMark(), getter)) keepField(keptFieldsToAdd(), getter);
 }
 
 bool AQBaseModel::onReadField(std::int64_t mark, bool, QFieldGetter& getter) { return onAssignField(mark, getter); }
