@@ -17,7 +17,7 @@ QObjectValue QFieldGetter::getObjectValue() const {
 }
 
 void QFieldGetter::setValue(QObjectValue value) {
-  mLend.lends = false;
+  mLends.value = false;
   if (auto* base = std::get_if<QBaseValue>(&value)) {
     mBaseValue = *base;
     mHasBase = true;

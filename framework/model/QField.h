@@ -150,14 +150,14 @@ class QFieldGetter final : public AQField, public IQFieldGetter {
   }
 
   void setMark(bool isIndexMark, std::int64_t mark, const std::string* sMark) override {
-    mLentKey.lent = false;
+    mLentKey.value.reset();
     AQField::setMark(isIndexMark, mark, sMark);
   }
   // The key text; a lent key is copied in here the first time it is asked for.
   const std::string* getSMark() const override {
-    if (mLentKey.lent) {
-      mSMark.assign(mLentKey.text);
-      mLentKey.lent = false;
+    if (mLentKey.value) {
+      mSMark.assign(*mLentKey.value);
+      mLentKey.value.reset();
     }
     return AQField::getSMark();
   }
@@ -201,21 +201,20 @@ class QFieldGetter final : public AQField, public IQFieldGetter {
     mIsIndexMark = true;
     mMark = index;
     mHasSMark = false;
-    mLentKey.lent = false;
+    mLentKey.value.reset();
   }
   void markKey(std::int64_t mark, std::string_view key) {
     mIsIndexMark = false;
     mMark = mark;
     mHasSMark = true;
-    mLentKey.text = key;
-    mLentKey.lent = true;
+    mLentKey.value = key;
   }
   void putBase(const QBaseValue& v);
   void putString(std::string&& v);
   void putModel(QModelPtr&& v);
 
   // The text, moved out when lent: the reader's fast way to a field.
-  std::string* lentString() { return mType == kString && mLend.lends ? &mStringValue : nullptr; }
+  std::string* lentString() { return mType == kString && mLends.value ? &mStringValue : nullptr; }
   // The model, moved out: the getter then holds none (its sort stays a model's).
   QModelPtr takeModelValue() { return mType == kModel ? std::move(mModelValue) : nullptr; }
 
@@ -226,27 +225,14 @@ class QFieldGetter final : public AQField, public IQFieldGetter {
   bool hasBase() const { return mType == kBase && mHasBase; }
   void setValue(QObjectValue value);
 
-  // Whether takeStringValue may move the text out. Never copied: a copy of
-  // the reader's getter owns its text.
-  struct LendFlag {
-    bool lends = false;
-    LendFlag() = default;
-    LendFlag(const LendFlag&) {}
-    LendFlag& operator=(const LendFlag&) {
-      lends = false;
-      return *this;
-    }
-  };
-
-  // A key the reader lends (see markKey). Never copied as lent: a copy of
-  // the getter owns its key text.
-  struct LentKey {
-    std::string_view text;
-    bool lent = false;
-    LentKey() = default;
-    LentKey(const LentKey&) {}
-    LentKey& operator=(const LentKey&) {
-      lent = false;
+  // A state a copy of the getter must not inherit: a copy starts from T{}.
+  template <class T>
+  struct NotCopied {
+    T value{};
+    NotCopied() = default;
+    NotCopied(const NotCopied&) {}
+    NotCopied& operator=(const NotCopied&) {
+      value = T{};
       return *this;
     }
   };
@@ -254,8 +240,10 @@ class QFieldGetter final : public AQField, public IQFieldGetter {
   QBaseValue mBaseValue;
   bool mHasBase = false;
   mutable std::string mStringValue;
-  mutable LendFlag mLend;
-  mutable LentKey mLentKey;
+  // Whether takeStringValue may move the text out: a copy owns its text.
+  mutable NotCopied<bool> mLends;
+  // A key the reader lends (see markKey): a copy owns its key text.
+  mutable NotCopied<std::optional<std::string_view>> mLentKey;
   QModelPtr mModelValue;
   unsigned mType = kBase;
   // The sort of the value last set, which may be "none" while the typed
@@ -266,15 +254,15 @@ class QFieldGetter final : public AQField, public IQFieldGetter {
 // Inline: generated records call it for every text they read.
 inline std::optional<std::string> QFieldGetter::takeStringValue() const {
   if (mType != kString) return std::nullopt;
-  if (!mLend.lends) return mStringValue;
-  mLend.lends = false;
+  if (!mLends.value) return mStringValue;
+  mLends.value = false;
   std::optional<std::string> text(std::move(mStringValue));
   mStringValue.clear();
   return text;
 }
 
 inline void QFieldGetter::putBase(const QBaseValue& v) {
-  mLend.lends = false;
+  mLends.value = false;
   mBaseValue = v;
   mHasBase = true;
   mStringValue.clear();
@@ -286,14 +274,14 @@ inline void QFieldGetter::putBase(const QBaseValue& v) {
 inline void QFieldGetter::putString(std::string&& v) {
   mHasBase = false;
   mStringValue = std::move(v);
-  mLend.lends = true;
+  mLends.value = true;
   mModelValue.reset();
   mType = kString;
   mObjectSort = Sort::kString;
 }
 
 inline void QFieldGetter::putModel(QModelPtr&& v) {
-  mLend.lends = false;
+  mLends.value = false;
   if (!v) {
     mObjectSort = Sort::kNone;
     return;

@@ -364,27 +364,20 @@ class QJSONDeserializer::Impl {
     constexpr std::uint64_t kSlashes = kOnes * static_cast<unsigned char>('\\');
     while (in < end) {
       std::size_t run = 0;
-      if constexpr (std::endian::native == std::endian::little) {
-        // Never past the text's end: what is left to write is at most what
-        // is left to read.
-        if (outEnd - out >= 8) {
-          std::uint64_t word;
-          std::memcpy(&word, in, 8);
-          std::memcpy(out, &word, 8);
-          const std::uint64_t b = word ^ kSlashes;
-          const std::uint64_t hits = ((b - kOnes) & ~b) & kHighs;
-          if (hits == 0) {
-            in += 8;
-            out += 8;
-            continue;
-          }
-          run = static_cast<std::size_t>(std::countr_zero(hits) >> 3);
-        } else {
-          while (in + run < end && in[run] != '\\') {
-            out[run] = in[run];
-            ++run;
-          }
+      // Never past the text's end: what is left to write is at most what is
+      // left to read.
+      if (std::endian::native == std::endian::little && outEnd - out >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in, 8);
+        std::memcpy(out, &word, 8);
+        const std::uint64_t b = word ^ kSlashes;
+        const std::uint64_t hits = ((b - kOnes) & ~b) & kHighs;
+        if (hits == 0) {
+          in += 8;
+          out += 8;
+          continue;
         }
+        run = static_cast<std::size_t>(std::countr_zero(hits) >> 3);
       } else {
         while (in + run < end && in[run] != '\\') {
           out[run] = in[run];
