@@ -2,6 +2,7 @@
 
 #include "app/TqnNotifications.h"
 #include "features/articles/RelaxDetailViewController.h"
+#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
 #include "tests/features/articles/ArticlesFixture.h"
@@ -55,6 +56,19 @@ TEST_F(DetailTest, HeightSignalRestacksOnceAndAnAdvertAgain) {
   EXPECT_EQ(screen->tableView()->tableHeaderView(), screen->headerView());
   // The related articles came with the detail, once.
   EXPECT_EQ(screen->recommendView()->dataSource()->size(), 1u);
+}
+
+TEST_F(DetailTest, AnArticleWhosePictureTagIsAMegabyteOpens) {
+  json article = text();
+  const std::string picture = "data:image/png;base64," + std::string(1 << 20, 'A');
+  article["mixed_relax_text"] = "<p>开头</p><img style=\"width:100%;\" src=\"" + picture + "\"><p>结尾</p>";
+  auto screen = showDetail(article);
+  settle();
+  const ui::HtmlDocument* page = screen->webView()->document();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->title(), "科技馆一日游");
+  EXPECT_EQ(page->imageUrls(), std::vector<std::string>{picture});
+  EXPECT_GT(screen->headerView()->frame().height(), RelaxDetailViewController::kShareHeight);
 }
 
 TEST_F(DetailTest, ArticlePicturesComeSignedFromTheImageServer) {
