@@ -353,13 +353,22 @@ void RelaxDetailViewController::setupAdvertView(const std::shared_ptr<RelaxArtic
   advertModel_ = advert;
   const double width = ui::Screen::bounds().width();
   auto container = std::make_shared<ui::View>(ui::Rect{0, 0, width, rowHeight(advert)});
-  auto shown = std::make_shared<AdvertView>(ui::Rect{0, 0, width, rowHeight(advert)});
-  shown->setModel(advert);
-  container->addSubview(shown);
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  container->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-    if (auto screen = lockDetail(weak)) screen->handleAdvertTap();
-  }));
+  const auto& companions = RelaxArticleBaseAdvert::companions(*advert);
+  if (companions.YD) {
+    // The network's own view, which takes its own taps.
+    if (auto rendered = std::dynamic_pointer_cast<ui::View>(companions.YD->renderedView())) {
+      rendered->setFrame(container->bounds());
+      container->addSubview(rendered);
+    }
+  } else if (companions.KP || companions.GDT || companions.XF) {
+    auto shown = std::make_shared<AdvertView>(container->bounds());
+    shown->setModel(advert);
+    container->addSubview(shown);
+    const std::weak_ptr<ui::Responder> weak = weak_from_this();
+    container->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+      if (auto screen = lockDetail(weak)) screen->handleAdvertTap();
+    }));
+  }
   headerView_->addSubview(container);
   advertView_ = container;
   updateFrame(false);

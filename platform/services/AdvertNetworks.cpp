@@ -1,6 +1,7 @@
 #include "platform/services/AdvertNetworks.h"
 
 #include "platform/foundation/MainQueue.h"
+#include "platform/ui/GestureRecognizer.h"
 
 namespace svc {
 
@@ -180,7 +181,7 @@ class LocalIflyNativeAd final : public IflyNativeAd, public std::enable_shared_f
   std::weak_ptr<IflyNativeAdDelegate> delegate_;
 };
 
-class LocalYoudaoNativeAd final : public YoudaoNativeAd {
+class LocalYoudaoNativeAd final : public YoudaoNativeAd, public std::enable_shared_from_this<LocalYoudaoNativeAd> {
  public:
   LocalYoudaoNativeAd(std::weak_ptr<LocalAdvertNetworks> networks, AdvertDataPtr data,
                       YoudaoRendererConfiguration configuration)
@@ -201,6 +202,14 @@ class LocalYoudaoNativeAd final : public YoudaoNativeAd {
       } else {
         view->setPropertyText(name, value);
       }
+    }
+    // The network takes the taps on the views it renders.
+    if (auto shown = std::dynamic_pointer_cast<ui::View>(view)) {
+      const std::weak_ptr<LocalYoudaoNativeAd> weak = weak_from_this();
+      shown->setUserInteractionEnabled(true);
+      shown->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+        if (auto advert = weak.lock()) advert->userTapped();
+      }));
     }
     return view;
   }
@@ -264,6 +273,12 @@ std::shared_ptr<IflyNativeAd> LocalAdvertNetworks::makeIflyNativeAd(const std::s
                                                                     const std::string& unitId) {
   record_.add("iflytek.makeNativeAd", {unitId});
   return std::make_shared<LocalIflyNativeAd>(weak_from_this());
+}
+
+YoudaoNativeAdPtr LocalAdvertNetworks::youdaoAdvert(std::map<std::string, std::string> properties,
+                                                   YoudaoRendererConfiguration configuration) {
+  return std::make_shared<LocalYoudaoNativeAd>(weak_from_this(), makeData("youdao", std::move(properties)),
+                                               std::move(configuration));
 }
 
 std::shared_ptr<YoudaoAdLoader> LocalAdvertNetworks::makeYoudaoLoader(

@@ -196,6 +196,10 @@ class LocalAdvertNetworks final : public AdvertNetworks,
   // order; once they run out a load fails with code 5004 (no advert).
   void scriptAnswers(const std::string& network, std::deque<Answer> answers);
   void scriptSplash(SplashOutcome outcome);
+  // One Youdao native advert with these properties, rendered by the
+  // configuration's view class, as a load would deliver it.
+  YoudaoNativeAdPtr youdaoAdvert(std::map<std::string, std::string> properties,
+                                 YoudaoRendererConfiguration configuration);
   // The user taps the GDT splash on screen.
   void tapSplash();
 

@@ -161,6 +161,8 @@ std::shared_ptr<RVX_BannerModel> RVX_ImageLoopView::itemOf(const ui::ImageView& 
 }
 
 void RVX_ImageLoopView::updateImageView(ui::ImageView& view, const std::shared_ptr<RVX_BannerModel>& model) {
+  // A network's own view left from the item shown before goes first.
+  ViewExtension::removeAllSubviews(view);
   if (!model) {
     ImageViewExtension::setUrl(view, std::nullopt);
     view.setImage(nullptr);
@@ -175,10 +177,17 @@ void RVX_ImageLoopView::updateImageView(ui::ImageView& view, const std::shared_p
   std::optional<std::string> url = model->imageUrl();
   const auto global = BaseViewController::globalData();
   if (url && global) url = global->serverConfig().dealWithOriginHost(*url);
-  ViewExtension::removeAllSubviews(view);
   const auto advert = model->advertModel();
-  // A Youdao advert would draw its own view over the picture; its network is
-  // a stand-in here, so its row shows its picture like any other.
+  if (advert && RelaxArticleBaseAdvert::companions(*advert).YD) {
+    // The network draws this advert into a view of its own, over the picture.
+    ImageViewExtension::setUrl(view, std::nullopt);
+    view.setImage(nullptr);
+    if (auto rendered = std::dynamic_pointer_cast<ui::View>(RelaxArticleBaseAdvert::companions(*advert).YD->renderedView())) {
+      rendered->setFrame(view.bounds());
+      view.addSubview(rendered);
+    }
+    return;
+  }
   const std::weak_ptr<ui::View> weakView = std::static_pointer_cast<ui::View>(view.shared_from_this());
   ImageViewExtension::tqn_setImageWithUrl(
       view, url, kPlaceholderImage,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "features/account/advert/AdvertView.h"
 #include "features/account/advert/RelaxArticleBaseAdvert.h"
 #include "features/account/banner/BannerViewController.h"
 #include "features/account/banner/RVX_ImageLoopView.h"
@@ -180,6 +181,31 @@ TEST_F(BannerTest, AdvertItemsCarryTheMarkOfTheirSource) {
   const auto iflytek = colourWith(xf);
   EXPECT_NE(none, common);
   EXPECT_NE(common, iflytek);
+}
+
+TEST_F(BannerTest, AYoudaoItemIsTheNetworksOwnViewWhichTakesItsTaps) {
+  auto networks = std::make_shared<svc::LocalAdvertNetworks>();
+  auto row = std::make_shared<RelaxArticleBase>();
+  row->setLayoutType(-1);
+  row->setPhotoThumbnail(images.rootUrl() + "/ad.png");
+  RelaxArticleBaseAdvert::mutableCompanions(*row).YD = networks->youdaoAdvert(
+      {{"title", "有道横幅"}}, {"ios信息流广告", [] { return std::make_shared<AdveertBannerView>(); }});
+  auto item = RVX_BannerModel::modelWithAdvertModel(row);
+  item->setBannerTitle("有道");
+  carousel_->setDataSource({item, items(1)[0]});
+  d_.runUntilIdle();
+  const auto& centre = carousel_->centerView();
+  ASSERT_EQ(centre->subviews().size(), 1u);
+  auto rendered = std::dynamic_pointer_cast<AdveertBannerView>(centre->subviews()[0]);
+  ASSERT_TRUE(rendered);
+  EXPECT_EQ(rendered->frame(), centre->bounds());
+  EXPECT_EQ(centre->image(), nullptr) << "no picture of its own under the network's view";
+  ASSERT_TRUE(d_.tap(centre));
+  EXPECT_EQ(networks->record().count("youdao.click"), 1u);
+  // Turned on to a plain item the view goes.
+  carousel_->setDataSource(items(2));
+  d_.runUntilIdle();
+  EXPECT_TRUE(carousel_->centerView()->subviews().empty());
 }
 
 class BannerPageTest : public ShareMessageFixture {

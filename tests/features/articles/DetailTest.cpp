@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/TqnNotifications.h"
+#include "features/account/advert/RelaxArticleBaseAdvert.h"
+#include "features/account/advert/AdvertView.h"
 #include "features/articles/RelaxDetailViewController.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/NavigationController.h"
@@ -69,6 +71,28 @@ TEST_F(DetailTest, AnArticleWhosePictureTagIsAMegabyteOpens) {
   EXPECT_EQ(page->title(), "科技馆一日游");
   EXPECT_EQ(page->imageUrls(), std::vector<std::string>{picture});
   EXPECT_GT(screen->headerView()->frame().height(), RelaxDetailViewController::kShareHeight);
+}
+
+TEST_F(DetailTest, AYoudaoAdvertIsTheNetworksOwnViewFillingItsPlace) {
+  auto screen = showDetail(text());
+  auto networks = std::make_shared<svc::LocalAdvertNetworks>();
+  auto row = read<RelaxArticleBase>({{"id", 0}, {"title", "有道"}, {"layout_type", -1}});
+  RelaxArticleBaseAdvert::mutableCompanions(*row).YD = networks->youdaoAdvert(
+      {{"title", "有道的广告"}}, {"ios信息流广告", [] { return std::make_shared<AdvertView>(); }});
+  screen->setupAdvertView(row);
+  auto place = screen->advertView();
+  ASSERT_TRUE(place);
+  ASSERT_EQ(place->subviews().size(), 1u);
+  auto rendered = std::dynamic_pointer_cast<AdvertView>(place->subviews()[0]);
+  ASSERT_TRUE(rendered) << "the network's rendered view, not an advert view of the screen's";
+  EXPECT_EQ(rendered->frame(), place->bounds());
+  EXPECT_EQ(rendered->titleLabel()->text(), "有道的广告");
+  EXPECT_EQ(place->frame().height(), 93);
+  EXPECT_TRUE(place->gestureRecognizers().empty()) << "the network takes the taps";
+  screen->tableView()->setContentOffset({0, place->frame().minY() - 100});
+  d_.runUntilIdle();
+  ASSERT_TRUE(d_.tap(rendered));
+  EXPECT_EQ(networks->record().count("youdao.click"), 1u);
 }
 
 TEST_F(DetailTest, ArticlePicturesComeSignedFromTheImageServer) {
