@@ -63,8 +63,6 @@ struct AdvertManagerImpl::NativeLoad {
   int page = 0;
   unsigned advertType = 0;
   std::int64_t outstanding = 0;
-  std::function<void(AdvertRows)> success;
-  std::function<void()> failure;
   AdvertRows rows;
   bool finished = false;
   bool splash = false;  // the iFlytek answers of a splash
@@ -166,9 +164,8 @@ void AdvertManagerImpl::loadAdvert(int position, int page, std::function<void(Ad
   auto load = std::make_shared<NativeLoad>();
   load->position = static_cast<unsigned>(position);
   load->page = page;
-  load->success = std::move(success);
-  load->failure = std::move(failure);
-  currentLoad_ = load;
+  success_ = std::move(success);
+  failure_ = std::move(failure);
   requestPage_ = page;
   advertSwitchType_ = load->position;
 
@@ -176,8 +173,7 @@ void AdvertManagerImpl::loadAdvert(int position, int page, std::function<void(Ad
   advertSwitchModel_ = global ? global->getPositionSwitchWithType(load->position) : std::nullopt;
   const auto& sw = advertSwitchModel_;
   if (!sw || sw->onceLoadCount == 0 || !global->showAdvert() || sw->switchStatus != 1) {
-    currentLoad_.reset();
-    if (load->failure) load->failure();
+    if (auto failed = failure_) failed();
     return;
   }
   loadNativeCount_ = sw->onceLoadCount;
@@ -208,18 +204,14 @@ void AdvertManagerImpl::loadAdvert(int position, int page, std::function<void(Ad
 void AdvertManagerImpl::deliver(const std::shared_ptr<NativeLoad>& load, AdvertRows rows) {
   if (load->finished) return;
   finish(load);
-  // A load a newer one replaced keeps its statistics but shows nothing.
-  if (load != currentLoad_) return;
-  currentLoad_.reset();
-  if (auto success = std::move(load->success)) success(std::move(rows));
+  // A copy: the callback may start the next load, which replaces it.
+  if (auto success = success_) success(std::move(rows));
 }
 
 void AdvertManagerImpl::fail(const std::shared_ptr<NativeLoad>& load) {
   if (load->finished) return;
   finish(load);
-  if (load != currentLoad_) return;
-  currentLoad_.reset();
-  if (auto failure = std::move(load->failure)) failure();
+  if (auto failure = failure_) failure();
 }
 
 void AdvertManagerImpl::finish(const std::shared_ptr<NativeLoad>& load) {
@@ -230,9 +222,10 @@ void AdvertManagerImpl::finish(const std::shared_ptr<NativeLoad>& load) {
 
 void AdvertManagerImpl::loadKPNativeAdvert(const std::shared_ptr<NativeLoad>& load) {
   const auto weak = weakSelf();
-  // The position being loaded, so that every list gets its own adverts.
+  // The own server keeps its list adverts under the article-list position,
+  // whichever list asks.
   TqnAdvertRequestManager::shareManager()->advertRequestWithPositionType(
-      load->position, static_cast<int>(load->outstanding),
+      kOwnListAdvertPosition, static_cast<int>(load->outstanding),
       [weak, load](TqnAdvertRequestManager::Adverts adverts) {
         auto self = weak.lock();
         if (!self) return;

@@ -26,11 +26,12 @@
 // targets and sends the advert statistics; and it shows the splash adverts
 // of positions 1 and 11.
 //
-// Each native load is its own request: answers of a load that a newer one
-// replaced are dropped (their statistics are still sent). Every answer of a
-// network or of the own server reaches the screen on the main queue, outside
-// any lock. An iFlytek load still unanswered after its time-out counts as
-// failed, so each load ends in exactly one delivery. Main thread only.
+// Each native load is its own request, but the callbacks are the manager's:
+// a load replaces those of the loads before it, whose answers still to come
+// go to the newer callbacks. Every answer of a network or of the own server
+// reaches the screen on the main queue, outside any lock. An iFlytek load
+// still unanswered after its time-out counts as failed, so each load ends in
+// exactly one delivery. Main thread only.
 class AdvertManagerImpl final : public AdvertManager,
                                 public svc::GdtSplashAdDelegate,
                                 public std::enable_shared_from_this<AdvertManagerImpl> {
@@ -49,6 +50,8 @@ class AdvertManagerImpl final : public AdvertManager,
   static constexpr const char* kIflyTimeoutSetting = "advert.iflytekTimeoutMs";
   static constexpr int kDefaultIflyTimeoutMs = 5000;
   static constexpr int kGdtFetchDelay = 3;
+  // The position type under which the own server is asked for native adverts.
+  static constexpr unsigned kOwnListAdvertPosition = 2;
   static constexpr const char* kBottomImage = "logo_advert";
 
   // Advert types recorded for a source (the statistics' flag).
@@ -137,7 +140,9 @@ class AdvertManagerImpl final : public AdvertManager,
   unsigned advertType_ = 0;
   int requestPage_ = 0;
   std::int64_t loadNativeCount_ = 0;
-  std::shared_ptr<NativeLoad> currentLoad_;
+  // The callbacks of the last load, which every load's answer reaches.
+  std::function<void(AdvertRows)> success_;
+  std::function<void()> failure_;
   // Loads still waiting for answers, the replaced ones included.
   std::set<std::shared_ptr<NativeLoad>> loads_;
   std::shared_ptr<svc::GdtNativeAd> gdtNative_;

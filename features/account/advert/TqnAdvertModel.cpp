@@ -27,11 +27,10 @@ std::vector<std::shared_ptr<TqnAdvertModel>> TqnAdvertModel::modelArrayWithDicAr
     const auto object = array->getObjectModel(i);
     if (!object) continue;
     auto advert = modelWithDictionary(object.get());
+    // Numbered on from the position asked for by its place in the reply,
+    // whether or not an earlier element was dropped.
+    advert->positionId = static_cast<std::int64_t>(positionType + i);
     if (advert->aid == -1) continue;
-    // Every advert of a fetch belongs to the position asked for: numbering
-    // them on from it would log the second advert of position 2 as one of
-    // position 3.
-    advert->positionId = static_cast<std::int64_t>(positionType);
     adverts.push_back(std::move(advert));
   }
   return adverts;

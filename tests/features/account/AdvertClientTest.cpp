@@ -58,7 +58,8 @@ TEST_F(AdvertClient, FetchReadsAdvertsOfTheAskedPosition) {
   EXPECT_EQ(outcome.adverts[0]->aid, 5);
   EXPECT_EQ(outcome.adverts[0]->operationType, 3u);
   EXPECT_EQ(outcome.adverts[1]->aid, 7);
-  for (const auto& a : outcome.adverts) EXPECT_EQ(a->positionId, 2) << "every advert carries the asked position";
+  EXPECT_EQ(outcome.adverts[0]->positionId, 2);
+  EXPECT_EQ(outcome.adverts[1]->positionId, 4) << "its place in the reply, the dropped one counted";
   EXPECT_EQ(outcome.adverts[1]->content, "二");
 }
 

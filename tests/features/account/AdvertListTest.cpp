@@ -44,7 +44,7 @@ TEST_F(AdvertList, KeywordSearchShowsAnOwnAdvertRow) {
   d_.runUntilIdle();
   auto cell = std::dynamic_pointer_cast<RelaxAdvertCell>(screen->tableView()->cellForRow(at));
   ASSERT_TRUE(cell);
-  EXPECT_TRUE(d_.isShown("位置4的第1条广告：暑期阅读营报名中"));
+  EXPECT_TRUE(d_.isShown("位置2的第1条广告：暑期阅读营报名中")) << "the own server is asked for article list adverts";
   ASSERT_TRUE(waitUntil([&] {
     return ui::testing::imageNameOf(*cell->advertView()->imageView()) != std::optional<std::string>("relax_image_default");
   })) << "its picture from the advert picture root";

@@ -141,20 +141,33 @@ TEST_F(AdvertManagerTest, IflytekLoadEndsOnceWithEveryCountedAnswer) {
   EXPECT_EQ(next->calls, 1) << "no second delivery after the time-out";
 }
 
-TEST_F(AdvertManagerTest, AnswersOfAReplacedLoadAreDroppedTheirStatisticsSent) {
+TEST_F(AdvertManagerTest, AnswersOfAReplacedLoadGoToTheNewerCallbacks) {
   setSwitch(9, {{"advertiseTypeId", 1}, {"onceLoadCount", 1}});
   networks_->scriptAnswers("gdt", {svc::LocalAdvertNetworks::adverts(networkAdverts("旧", 1)),
                                    svc::LocalAdvertNetworks::adverts(networkAdverts("新", 1))});
+  std::set<std::string> heard;
   auto older = load(9, 0);
-  auto newer = load(9, 1);
-  ASSERT_TRUE(waitUntil([&] { return newer->done; }));
+  auto newer = std::make_shared<Load>();
+  manager_->loadAdvert(9, 1, [&heard, newer](Rows rows) {
+    for (const auto& row : rows) heard.insert(titleOf(row));
+    ++newer->calls;
+  }, [newer] { newer->failed = true; });
+  ASSERT_TRUE(waitUntil([&] { return newer->calls == 2; }));
   drain();
-  EXPECT_FALSE(older->done) << "the older page never hears its late adverts";
-  ASSERT_EQ(newer->rows.size(), 1u);
-  EXPECT_EQ(titleOf(newer->rows[0]), "新0");
+  EXPECT_FALSE(older->done) << "the older callbacks were replaced";
+  EXPECT_FALSE(newer->failed);
+  EXPECT_EQ(heard, (std::set<std::string>{"旧0", "新0"}));
   ASSERT_TRUE(waitFor(101619, 4));
   const auto sent = statuses();
   EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](auto s) { return std::get<2>(s) == 1; }), 2);
+}
+
+TEST_F(AdvertManagerTest, OwnServerIsAskedForArticleListAdvertsWhicheverListLoads) {
+  setSwitch(5, {{"advertiseTypeId", 4}, {"onceLoadCount", 3}});
+  auto l = load(5, 0);
+  ASSERT_TRUE(waitUntil([&] { return l->done; }));
+  EXPECT_EQ(adverts.requests("getCurrentADByPosition.do").back().body, "positionId=2&adCount=3");
+  EXPECT_EQ(manager_->advertSwitchType(), 5u) << "the statistics still name the list's own position";
 }
 
 TEST_F(AdvertManagerTest, NetworkThreadAnswersReachTheScreenOnTheMainThread) {
