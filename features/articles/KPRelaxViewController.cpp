@@ -112,6 +112,7 @@ void RelaxHomeChildViewController::getArticleBaseListFromCache() {
 void RelaxHomeChildViewController::loadNewData() {
   if (const auto& footer = tableView()->refreshFooter()) footer->resetNoMoreData();
   resetPaging();
+  ++listGeneration_;
   requestRelaxList();
 }
 
@@ -124,13 +125,11 @@ std::int64_t RelaxHomeChildViewController::requestNum() const {
   const auto global = globalData();
   if (!global || !global->showAdvert()) return kPageSize;
   const auto position = global->getPositionSwitchWithType(kAdvertPosition);
-  // Only a switch that is really on, with counts that make a page.
-  if (!position || position->switchStatus != 1 || position->onceLoadCount < 1 || position->intervalCount < 1) {
-    return kPageSize;
-  }
+  if (!position || position->switchStatus == 0) return kPageSize;
   const std::int64_t rows = requestPage() == 0
                                 ? position->firstPosition + (position->onceLoadCount - 1) * position->intervalCount
                                 : position->onceLoadCount * position->intervalCount;
+  // Counts that make no page (none, or fewer than none) ask for the usual one.
   return rows >= 1 ? rows : kPageSize;
 }
 
@@ -145,16 +144,17 @@ void RelaxHomeChildViewController::requestRelaxList() {
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
   mobClickEvent();
-  accumulator_ = std::make_shared<Rows>();
+  auto rows = std::make_shared<Rows>();
+  const std::uint64_t generation = listGeneration_;
   const std::weak_ptr<ui::Responder> weak = weak_from_this();
   auto listener = TqnTaskListener::listener(
-      [weak](const std::shared_ptr<QReqResultContext>& result) {
+      [weak, rows, generation](const std::shared_ptr<QReqResultContext>& result) {
         auto page = lockAs<RelaxHomeChildViewController>(weak);
-        if (page) page->listArrived(listOf(*result, 0));
+        if (page && page->listGeneration_ == generation) page->listArrived(listOf(*result, 0), rows);
       },
-      [weak](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
+      [weak, generation](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
         auto page = lockAs<RelaxHomeChildViewController>(weak);
-        if (!page) return;
+        if (!page || page->listGeneration_ != generation) return;
         page->pageRequestFinished(false);
         page->stopRefreshing();
       });
@@ -162,9 +162,9 @@ void RelaxHomeChildViewController::requestRelaxList() {
                                                        listener);
 }
 
-void RelaxHomeChildViewController::listArrived(const std::shared_ptr<RelaxArticleBaseList>& list) {
+void RelaxHomeChildViewController::listArrived(const std::shared_ptr<RelaxArticleBaseList>& list,
+                                               const std::shared_ptr<Rows>& rows) {
   pageRequestFinished(true);
-  auto rows = accumulator_ ? accumulator_ : std::make_shared<Rows>();
   if (list) {
     for (const auto& item : *list) rows->push_back(item);
   }
@@ -340,24 +340,16 @@ void KPRelaxViewController::requestRelaxCategoryList() {
 }
 
 void KPRelaxViewController::categoriesArrived(const std::shared_ptr<RelaxCategoryList>& list) {
-  // An empty reply keeps the pages and titles shown, which still match each other.
-  bool titled = false;
-  if (list) {
-    for (const auto& item : *list) {
-      auto category = std::dynamic_pointer_cast<RelaxCategory>(item);
-      titled = titled || (category && category->hasCategory() && !category->getCategory().empty());
-    }
-  }
-  if (!titled) return;
   for (auto children = childViewControllers(); const auto& child : children) {
     child->willMoveToParentViewController(nullptr);
     if (auto view = child->viewIfLoaded()) view->removeFromSuperview();
     child->removeFromParentViewController();
   }
   selectedArray_.clear();
-  addPages(*list, false);
+  if (list) addPages(*list, false);
   refreshDisplay();
-  if (const auto db = database()) db->addOrUpdateRelaxCategoryList(list);
+  // An empty reply leaves the stored categories for the next start.
+  if (const auto db = database(); db && list && list->size() > 0) db->addOrUpdateRelaxCategoryList(list);
   categoryFromeCache_ = false;
 }
 

@@ -18,7 +18,10 @@
 // list shows its stored rows only until it is pulled or flagged.
 //
 // The page number of a failed pull-up is taken back, so the next pull-up asks
-// for the same page again. Main thread only.
+// for the same page again. Each request gathers its reply's rows for itself,
+// and a pull-down drops the replies of the requests sent before it (a
+// pull-up still on its way would otherwise land in the fresh list). Main
+// thread only.
 class RelaxHomeChildViewController : public AdvertBaseViewController {
   UI_CLASS(RelaxHomeChildViewController, AdvertBaseViewController)
 
@@ -44,8 +47,8 @@ class RelaxHomeChildViewController : public AdvertBaseViewController {
   void loadNewData();
   void loadMoreData();
   void requestRelaxList();
-  // The page size for the current page: the advert switch's rows while the
-  // article-list adverts are really on, else 20.
+  // The page size for the current page: the advert switch's rows while
+  // adverts are shown and the article-list switch is not 0, else 20.
   std::int64_t requestNum() const;
   void displayDatas(const Rows& rows, const Rows& requestList);
   void stopRefreshing();
@@ -64,13 +67,14 @@ class RelaxHomeChildViewController : public AdvertBaseViewController {
   void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
  private:
-  void listArrived(const std::shared_ptr<RelaxArticleBaseList>& list);
+  void listArrived(const std::shared_ptr<RelaxArticleBaseList>& list, const std::shared_ptr<Rows>& rows);
 
   std::int64_t categoryId_ = 0;
   bool fromeCache_ = false;
   bool needRefresh_ = false;
   std::optional<ui::IndexPath> selectedPath_;
-  std::shared_ptr<Rows> accumulator_;
+  // Raised by every pull-down: replies to older requests are dropped.
+  std::uint64_t listGeneration_ = 0;
   fnd::ObserverRegistration refreshObserver_;
 };
 
@@ -100,6 +104,7 @@ class KPRelaxViewController : public TqnDisplayViewController {
  private:
   // Pages for the categories in order; those without a title are left out.
   void addPages(const RelaxCategoryList& list, bool fromCache);
+  // Every page goes and the reply's pages come, none for an empty reply.
   void categoriesArrived(const std::shared_ptr<RelaxCategoryList>& list);
 
   std::vector<std::shared_ptr<RelaxHomeChildViewController>> selectedArray_;

@@ -159,20 +159,50 @@ TEST_F(RelaxTabTest, StoredPagesOfflineAreRebuiltAndRefreshedWhenTheNetworkComes
   EXPECT_EQ(requestsOf(101625).size(), 2u);
 }
 
-TEST_F(RelaxTabTest, EmptyOrUntitledCategoriesKeepWhatIsShown) {
+TEST_F(RelaxTabTest, AnEmptyReplyRemovesThePagesAndKeepsTheStoredCategories) {
   storeCategories();
   setCategories(json::array());
   auto tab = showTab();
   ASSERT_TRUE(waitFor(101625, 1));
-  EXPECT_EQ(tab->pages().size(), 5u) << "an empty reply changes nothing";
+  EXPECT_TRUE(tab->pages().empty()) << "the reply's pages: none";
+  EXPECT_EQ(tab->titleLabels().size(), 5u) << "with no pages the strip is not rebuilt and keeps its titles";
+  EXPECT_FALSE(tab->categoryFromeCache());
   EXPECT_EQ(database_->getRelaxCategoryList()->size(), 5u);
-
-  setCategories(json::array({{{"id", 7}, {"category", "精华"}}, {{"id", 8}}, {{"id", 9}, {"category", "趣闻"}}}));
+  // Not shown from the stored list any more: the network coming back asks nothing.
   reachable();
-  ASSERT_TRUE(waitFor(101625, 2));
-  ASSERT_EQ(tab->pages().size(), 2u) << "a category without a title has no page";
+  d_.runUntilIdle();
+  EXPECT_EQ(requestsOf(101625).size(), 1u);
+}
+
+TEST_F(RelaxTabTest, UntitledCategoriesHaveNoPage) {
+  setCategories(json::array({{{"id", 7}, {"category", "精华"}}, {{"id", 8}}, {{"id", 9}, {"category", "趣闻"}}}));
+  auto tab = showTab();
+  ASSERT_TRUE(waitFor(101625, 1));
+  ASSERT_EQ(tab->pages().size(), 2u);
   EXPECT_EQ(tab->titleLabels().size(), 2u);
   EXPECT_EQ(tab->pages()[1]->categoryId(), 9);
+}
+
+TEST_F(RelaxTabTest, APullDownWhileAPullUpIsOnItsWayShowsTheFirstPageOnly) {
+  total_ = 100;
+  auto tab = showTab();
+  ASSERT_TRUE(waitFor(101625, 1));
+  ASSERT_TRUE(lists(1));
+  auto page = tab->pages()[0];
+  ASSERT_EQ(page->dataSource().size(), 20u);
+  holdLists_ = true;
+  page->loadMoreData();
+  page->loadNewData();
+  ASSERT_TRUE(d_.runUntil([&] { return listsAsked_ == 3; }));
+  listGate_.open();
+  ASSERT_TRUE(waitFor(101626, 3));
+  EXPECT_EQ(listArgs(1)[0], 1);
+  EXPECT_EQ(listArgs(2)[0], 0);
+  ASSERT_EQ(page->dataSource().size(), 20u);
+  for (std::size_t i = 0; i < 20; ++i) {
+    EXPECT_EQ(std::static_pointer_cast<RelaxArticleBase>(page->dataSource()[i])->getId(), 1000 + static_cast<std::int64_t>(i));
+  }
+  EXPECT_EQ(page->requestPage(), 0);
 }
 
 TEST_F(RelaxTabTest, PageSizesFollowTheArticleListSwitch) {
@@ -183,7 +213,8 @@ TEST_F(RelaxTabTest, PageSizesFollowTheArticleListSwitch) {
     std::int64_t first, later;
   } cases[] = {
       {"first 3, once 2, interval 5", json::object(), true, 8, 10},
-      {"adverts off at the position", {{"switchStatus", 2}}, true, 20, 20},
+      {"switch status 2 still counts by the switch", {{"switchStatus", 2}}, true, 8, 10},
+      {"switch status 0", {{"switchStatus", 0}}, true, 20, 20},
       {"the channel off", json::object(), false, 20, 20},
       {"once 0", {{"onceLoadCount", 0}}, true, 20, 20},
       {"first 0, once 1, interval 1", {{"firstPosition", 0}, {"onceLoadCount", 1}, {"intervalCount", 1}}, true, 20, 1},
