@@ -260,12 +260,9 @@ void RelaxCommentBaseViewController::shareAlertViewDidShareWithType(int type) { 
 void RelaxCommentBaseViewController::shareRelaxDetailWithType(int type) {
   if (!model_) return;
   const std::string kind = RelaxArticleFields::type(*model_) != 0 ? "tuglie" : "mix";
-  const auto weak = weakSelf();
-  const std::int64_t id = RelaxArticleFields::id(*model_);
-  TqnShareService::shared()->shareRelax(type, kind, model_, [weak, id](bool shared) {
-    auto screen = weak.lock();
-    if (screen && shared) screen->requestStatistcsDetailWithID(id);
-  });
+  TqnShareService::shared()->shareRelax(type, kind, model_, nullptr);
+  // Every share asked for is counted, whatever its outcome.
+  requestStatistcsDetailWithID(RelaxArticleFields::id(*model_));
 }
 
 void RelaxCommentBaseViewController::requestStatistcsDetailWithID(std::int64_t relaxId) {

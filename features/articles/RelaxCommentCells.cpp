@@ -72,7 +72,8 @@ void RelaxCommentSectionHeader::build() {
   content->addSubview(nickname);
   nicknameLabel_ = nickname;
 
-  auto zan = std::make_shared<RVX_Button>();
+  // A plain button: the count sits right of the icon, both kept apart by their insets.
+  auto zan = std::make_shared<ui::Button>();
   zan->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
   zan->titleLabel()->setFont(ui::Font::systemFont(11));
   zan->setTitleColor(kGrey);

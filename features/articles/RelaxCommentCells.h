@@ -7,6 +7,7 @@
 #include "app/base/BaseTableViewCell.h"
 #include "app/views/RVX_Button.h"
 #include "models/community/RelaxComments.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -65,7 +66,7 @@ class RelaxCommentSectionHeader : public ui::TableViewHeaderFooterView {
   void zanBtnClick();
 
   std::shared_ptr<ui::ImageView> headerImageView() const { return headerImageView_.lock(); }
-  std::shared_ptr<RVX_Button> zanBtn() const { return zanBtn_.lock(); }
+  std::shared_ptr<ui::Button> zanBtn() const { return zanBtn_.lock(); }
   std::shared_ptr<ui::Label> nicknameLabel() const { return nicknameLabel_.lock(); }
   std::shared_ptr<ui::Label> commentLabel() const { return commentLabel_.lock(); }
   std::shared_ptr<ui::View> line() const { return line_.lock(); }
@@ -77,7 +78,7 @@ class RelaxCommentSectionHeader : public ui::TableViewHeaderFooterView {
   std::shared_ptr<RelaxComment> model_;
   std::weak_ptr<RelaxCommentSectionHeaderDelegate> delegate_;
   std::weak_ptr<ui::ImageView> headerImageView_;
-  std::weak_ptr<RVX_Button> zanBtn_;
+  std::weak_ptr<ui::Button> zanBtn_;
   std::weak_ptr<ui::Label> nicknameLabel_;
   std::weak_ptr<ui::Label> commentLabel_;
   std::weak_ptr<ui::View> line_;

@@ -229,16 +229,18 @@ TEST_F(CommentsTest, LoggedOutActionsPresentTheLogin) {
   EXPECT_TRUE(d_.presentedController());
 }
 
-TEST_F(CommentsTest, ShareIsCountedOnlyWhenItWentThrough) {
+TEST_F(CommentsTest, EveryShareIsCounted) {
   auto screen = showComments(article(9), json::array(), commentsJson(0, 3), 9);
   sharing_->succeeds = false;
   screen->shareAlertViewDidShareWithType(203);
-  d_.runUntilIdle();
   sharing_->succeeds = true;
   screen->shareAlertViewDidShareWithType(204);
-  ASSERT_TRUE(waitFor(101616, 1));
+  ASSERT_TRUE(waitFor(101616, 2));
   EXPECT_EQ(sharing_->shares, (std::vector<std::string>{"203 tuglie", "204 tuglie"}));
-  EXPECT_EQ(requestsOf(101616).size(), 1u);
+  for (const auto& counted : requestsOf(101616)) {
+    EXPECT_EQ(counted.reqJson["args"][0]["flag"], 2);
+    EXPECT_EQ(counted.reqJson["args"][0]["relax_id"], peer::kRelaxPictureArticle);
+  }
 }
 
 }  // namespace

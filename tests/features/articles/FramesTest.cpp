@@ -93,6 +93,27 @@ TEST(RelaxCommentCell, OnlyTheNameAndColonAreGrey) {
   }
 }
 
+TEST(RelaxCommentSectionHeader, PraiseCountBesideItsIconNeverOnIt) {
+  ui::testing::Driver d;
+  auto table = std::make_shared<ui::TableView>(ui::Rect{0, 0, 320, 480});
+  for (const std::int64_t praises : {0, 1, 12, 12345}) {
+    auto model = read<RelaxComment>(peer::relaxCommentJson(1, "小明", "写得好", 0, 0));
+    model->setPraiseNum(praises);
+    auto header = RelaxCommentSectionHeader::dequeueReusableHeaderFooterViewWithTableView(*table);
+    header->setFrame({0, 0, 320, RelaxCommentExtension::frameModel(*model)->headerHeight()});
+    header->setModel(model);
+    auto zan = header->zanBtn();
+    zan->layoutIfNeeded();
+    const ui::Rect icon = zan->imageView()->frame();
+    const ui::Rect count = zan->titleLabel()->frame();
+    EXPECT_EQ(zan->currentTitle(), praises < 1 ? "" : std::to_string(praises));
+    EXPECT_GT(icon.width(), 0) << praises;
+    EXPECT_LE(icon.maxX(), count.minX()) << praises;
+    EXPECT_LE(count.maxX(), zan->bounds().width() - 10) << praises;
+    EXPECT_GE(icon.minX(), 0) << praises;
+  }
+}
+
 TEST(RelaxCommentSectionFooter, OffersTheRemainingRepliesAndFolds) {
   auto model = comment(2, 7);
   EXPECT_EQ(RelaxCommentSectionFooter::remainingReplies(*model), 5);
