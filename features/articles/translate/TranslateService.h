@@ -44,8 +44,6 @@ struct Reply {
   std::string usPhonetic;
   std::vector<std::string> explains;       // the texts of "explains", in order
   std::optional<std::string> translation;  // the first text of "translation"
-  // Worth showing, counting and recording: a translation or a dictionary entry.
-  bool usable() const { return hasBasic || (translation && !translation->empty()); }
 };
 // nullopt when the body is no JSON object.
 std::optional<Reply> readReply(const std::string& body);

@@ -263,12 +263,9 @@ void TranslateViewController::replyArrived(std::uint64_t serial, const std::stri
                                            const net::HttpResponse& response) {
   // Only the latest query is shown; a request that brought no data shows nothing.
   if (serial != serial_ || response.failed() || response.body.empty()) return;
-  const auto reply = TranslateService::readReply(response.body);
-  if (!reply || !reply->usable()) {
-    ProgressHUDExtension::showOnlyText(kFailedText);
-    return;
-  }
-  setDisplayData(*reply, query);
+  // A body that is no JSON, or holds neither entry nor translation, shows an
+  // empty translation and is recorded and counted all the same.
+  setDisplayData(TranslateService::readReply(response.body).value_or(TranslateService::Reply{}), query);
   countUse(query);
 }
 

@@ -34,7 +34,6 @@ class TranslateViewController : public BaseViewController,
   static constexpr const char* kTooLongText = "每次最多输入100个字符";
   static constexpr const char* kLoggedOutLimitText = "未登录状态下每日最多翻译3次";
   static constexpr const char* kLoggedInLimitFormat = "每天最多翻译%@字符";
-  static constexpr const char* kFailedText = "翻译失败,请稍后重试";
   static constexpr std::size_t kMaxInput = 100;
   static constexpr std::int64_t kLoggedOutPerDay = 3;
   static constexpr double kBarHeight = 119;
@@ -53,7 +52,7 @@ class TranslateViewController : public BaseViewController,
   void resetHistory();
   void clearDisplayView();
   void textFieldDidChange(ui::TextField& field);
-  // Shows a usable reply for the query it was sent with and records it.
+  // Shows a reply for the query it was sent with and records it.
   void setDisplayData(const TranslateService::Reply& reply, const std::string& query);
   bool textFieldShouldReturn(ui::TextField& field) override;
   ui::StatusBarStyle tqn_preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }

@@ -180,35 +180,42 @@ TEST_F(TranslateTest, QueryIsPercentEncodedAndTheKeyNeverLogged) {
   EXPECT_EQ(TranslateService::requestUrl("x").rfind("https://translate.example/paidapi/fanyiapi?key=", 0), 0u);
 }
 
-TEST_F(TranslateTest, RepliesWithoutATranslationCountAndRecordNothing) {
+TEST_F(TranslateTest, RepliesWithoutATranslationShowAnEmptyOneAndCountRequestsWithoutDataNothing) {
   struct Case {
     const char* what;
     peer::TranslateStandIn::Mode mode;
     bool refused;
-    bool failureShown;
+    const char* key;
+    bool shown;
   };
-  const Case cases[] = {{"quota", peer::TranslateStandIn::Mode::Quota, false, true},
-                        {"not JSON", peer::TranslateStandIn::Mode::NotJson, false, true},
-                        {"empty body", peer::TranslateStandIn::Mode::EmptyBody, false, false},
-                        {"refused", peer::TranslateStandIn::Mode::Normal, true, false}};
+  const Case cases[] = {{"quota", peer::TranslateStandIn::Mode::Quota, false, kTranslateKey, true},
+                        {"not JSON", peer::TranslateStandIn::Mode::NotJson, false, kTranslateKey, true},
+                        {"a wrong key's error object", peer::TranslateStandIn::Mode::Normal, false, "wrong", true},
+                        {"empty body", peer::TranslateStandIn::Mode::EmptyBody, false, kTranslateKey, false},
+                        {"refused", peer::TranslateStandIn::Mode::Normal, true, kTranslateKey, false}};
   auto screen = open();
   translate(*screen, "apple");
   for (const auto& c : cases) {
+    appData_->setNotLoginTranslateNum(1);
+    appData_->clearTranslateSearchHistorys();
+    screen->translationResultLabel()->setText("之前的结果");
     service.setMode(c.mode);
-    if (c.refused) fnd::Settings::shared().set(TranslateService::kServerSetting, peer::TranslateStandIn::refusedBaseUrl());
+    fnd::Settings::shared().set(TranslateService::kServerSetting,
+                                c.refused ? peer::TranslateStandIn::refusedBaseUrl() : service.baseUrl());
+    fnd::Settings::shared().set(TranslateService::kKeySetting, c.key);
     translate(*screen, "hello");
-    EXPECT_EQ(told("翻译失败,请稍后重试"), c.failureShown) << c.what;
-    EXPECT_EQ(appData_->notLoginTranslateNum(), 1) << c.what;
-    EXPECT_EQ(history(), std::vector<std::string>{"apple"}) << c.what;
-    EXPECT_EQ(screen->basicLabel()->text(), "apple") << c.what;  // the previous result stays
+    d_.runUntilIdle();
+    EXPECT_FALSE(d_.isShown(byText("翻译失败,请稍后重试"))) << c.what;
+    EXPECT_EQ(appData_->notLoginTranslateNum(), c.shown ? 2 : 1) << c.what;
+    EXPECT_EQ(history(), c.shown ? std::vector<std::string>{"hello"} : std::vector<std::string>{}) << c.what;
+    if (c.shown) {
+      EXPECT_TRUE(screen->basicBgView()->isHidden()) << c.what;
+      EXPECT_EQ(screen->translationLabel()->text(), "hello") << c.what;
+      EXPECT_EQ(screen->translationResultLabel()->text(), "") << c.what;
+    } else {
+      EXPECT_EQ(screen->translationResultLabel()->text(), "之前的结果") << c.what;  // the previous result stays
+    }
   }
-  // A wrong key gets the service's error object: a failure too.
-  service.setMode(peer::TranslateStandIn::Mode::Normal);
-  fnd::Settings::shared().set(TranslateService::kServerSetting, service.baseUrl());
-  fnd::Settings::shared().set(TranslateService::kKeySetting, "wrong");
-  translate(*screen, "hello");
-  EXPECT_TRUE(told("翻译失败,请稍后重试"));
-  EXPECT_EQ(appData_->notLoginTranslateNum(), 1);
 }
 
 TEST_F(TranslateTest, TheSentQueryIsShownAndCountedAndAnEarlierReplyDropped) {
@@ -253,18 +260,27 @@ TEST_F(TranslateTest, AScreenThatGoesWhileItsRequestRunsTakesNoReply) {
 }
 
 TEST_F(TranslateTest, ReplyValuesAreTypeChecked) {
-  const std::pair<const char*, bool> bodies[] = {
-      {R"({"translation":[]})", false},
-      {R"({"translation":[7]})", false},
-      {R"({"translation":"苹果"})", false},
-      {R"({"translation":[""]})", false},
-      {R"({"translation":["苹果"]})", true},
-      {R"({"basic":{"phonetic":1,"uk-phonetic":"x"}})", true},
-      {R"([1,2])", false},
+  struct Body {
+    const char* text;
+    bool object;
+    std::optional<std::string> translation;
+    bool basic;
   };
-  for (const auto& [body, usable] : bodies) {
-    const auto reply = TranslateService::readReply(body);
-    EXPECT_EQ(reply && reply->usable(), usable) << body;
+  const Body bodies[] = {
+      {R"({"translation":[]})", true, std::nullopt, false},
+      {R"({"translation":[7]})", true, std::nullopt, false},
+      {R"({"translation":"苹果"})", true, std::nullopt, false},
+      {R"({"translation":[""]})", true, "", false},
+      {R"({"translation":["苹果"]})", true, "苹果", false},
+      {R"({"basic":{"phonetic":1,"uk-phonetic":"x"}})", true, std::nullopt, true},
+      {R"([1,2])", false, std::nullopt, false},
+  };
+  for (const auto& b : bodies) {
+    const auto reply = TranslateService::readReply(b.text);
+    ASSERT_EQ(reply.has_value(), b.object) << b.text;
+    if (!reply) continue;
+    EXPECT_EQ(reply->translation, b.translation) << b.text;
+    EXPECT_EQ(reply->hasBasic, b.basic) << b.text;
   }
   const auto basic = TranslateService::readReply(R"({"basic":{"phonetic":1,"uk-phonetic":"x","explains":[1,"a"]}})");
   ASSERT_TRUE(basic);
