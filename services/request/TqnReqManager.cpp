@@ -279,9 +279,10 @@ void TqnReqManager::send(const Action& row, const std::string& name, const Liste
     } else if (push.from == From::kFirstItem) {
       const auto list = std::dynamic_pointer_cast<AQListModel>(modelArg(param(push.param)));
       // Sending nothing in place of the item would ask the server a
-      // different question: refuse here.
-      if (!list || list->size() == 0) return failLocally(listener, kCodeRefused, "列表为空");
-      value = QObjectValue(list->get(0));
+      // different question: no list is refused here, and an empty one goes
+      // as itself (a questionnaire of no questions answered).
+      if (!list) return failLocally(listener, kCodeRefused, "列表为空");
+      value = QObjectValue(list->size() == 0 ? QModelPtr(list) : list->get(0));
     } else {
       if (push.kind == Kind::kModel && push.from == From::kParam && !push.fields.empty()) {
         if (const QModelPtr model = modelArg(param(push.param))) fill(model, push.fields);

@@ -148,11 +148,20 @@ void ResearchViewController::commitBtnClick() {
 }
 
 void ResearchViewController::commitNaireRequest() {
-  if (!dataSource_ || dataSource_->size() == 0) {
-    showResults();
+  if (dataSource_ && dataSource_->size() > 0) {
+    commitQuestion(0);
     return;
   }
-  commitQuestion(0);
+  // No questions: the request goes with the empty list of answers all the same.
+  const auto global = globalData();
+  if (!global || !global->reqManager()) return;
+  const std::weak_ptr<ui::Responder> weak = weak_from_this();
+  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
+      std::static_pointer_cast<ui::ViewController>(shared_from_this()), [weak](const std::shared_ptr<QReqResultContext>&) {
+        if (auto self = lockScreen(weak)) self->showResults();
+      });
+  global->reqManager()->getQuestionNaireListWithName(TqnReqManager::kHttp, std::make_shared<TqnQuestionNaireUserList>(),
+                                                     listener);
 }
 
 void ResearchViewController::commitQuestion(std::size_t index) {

@@ -43,6 +43,7 @@ class ResearchTest : public TranslateFixture {
   void serve(json list) {
     onAction(101574, [this, list](const peer::AppRequest& request) {
       const json record = request.reqJson["args"].at(0);
+      if (!record.is_object()) return peer::AppReply::success();  // answers to no questions
       std::lock_guard lock(mutex_);
       if (record.value("question_id", std::int64_t{0}) == -1) return peer::AppReply::success(json::array({list}));
       if (failAt_ && record.value("question_id", std::int64_t{0}) == *failAt_) {
@@ -187,6 +188,16 @@ TEST_F(ResearchTest, UnansweredQuestionsAndALoggedOutPupilSendNothing) {
   ASSERT_TRUE(d_.presentedController());
   EXPECT_TRUE(d_.topController()->isKindOf("KPLoginViewController"));
   EXPECT_TRUE(submissions().empty());
+}
+
+TEST_F(ResearchTest, SubmittingAQuestionnaireOfNoQuestionsSendsTheEmptyList) {
+  signInPupil();
+  auto screen = open(json::array());
+  EXPECT_EQ(screen->tableView()->numberOfRows(0), 0);
+  screen->commitBtnClick();
+  ASSERT_TRUE(waitFor(101574, 2));
+  EXPECT_EQ(lastArgs(101574), json::array({json::array()}));
+  EXPECT_EQ(screen->cellType(), ResearchTableViewCell::kModeResults);
 }
 
 TEST_F(ResearchTest, AnAnsweredQuestionnaireOpensInResults) {

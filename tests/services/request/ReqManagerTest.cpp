@@ -204,14 +204,16 @@ TEST_F(ReqManager, UploadsComeOnlyFromTheUploadFolder) {
   }
 }
 
-TEST_F(ReqManager, EmptyQuestionnaireListFailsLocally) {
-  for (const QModelPtr& list : {QModelPtr(std::make_shared<TqnQuestionNaireUserList>()), QModelPtr()}) {
-    server_.clearRequests();
-    const auto outcome = call([&](auto& m, auto l) { m.getQuestionNaireListWithName(http(), list, l); });
-    EXPECT_FALSE(outcome.succeeded);
-    EXPECT_EQ(outcome.code, TqnReqManager::kCodeRefused);
-    EXPECT_EQ(server_.requestCount(), 0u);
-  }
+TEST_F(ReqManager, NoQuestionnaireListFailsLocallyAnEmptyOneGoesAsItself) {
+  server_.clearRequests();
+  const auto none = call([&](auto& m, auto l) { m.getQuestionNaireListWithName(http(), QModelPtr(), l); });
+  EXPECT_FALSE(none.succeeded);
+  EXPECT_EQ(none.code, TqnReqManager::kCodeRefused);
+  EXPECT_EQ(server_.requestCount(), 0u);
+  EXPECT_EQ(sent([](auto& m, auto l) {
+              m.getQuestionNaireListWithName(TqnReqManager::kHttp, std::make_shared<TqnQuestionNaireUserList>(), l);
+            }).req,
+            R"({"protocol":101574,"type":0,"args":[[]]})");
 }
 
 TEST_F(ReqManager, NoArgumentListForTwoActionsAndAnEmptyOneForTheRest) {
