@@ -56,32 +56,15 @@ void CommentBarrageAttributeModel::setModel(const std::shared_ptr<TqnArticleSkil
 
 // ---- scheduling ----
 
-double CompositionBarrageQueue::startBehind(const CommentBarrageAttributeModel& latest,
-                                            const CommentBarrageAttributeModel& next) {
-  const double s = ui::Screen::size().width;
-  const double w = next.itemWidth();
-  // A faster item must not reach the earlier one's tail before that leaves
-  // the strip: it starts no sooner than the earlier start plus 5 w / (w + S).
-  const double catchUp = latest.delay() + CommentBarrageAttributeModel::kCrossingSeconds * w / (w + s);
-  return std::max(latest.nextDelay(), catchUp);
-}
-
-std::shared_ptr<TqnArticleSkillComment> CompositionBarrageQueue::getMinDelayModel(
-    const CommentBarrageAttributeModel& next) {
+std::shared_ptr<TqnArticleSkillComment> CompositionBarrageQueue::getMinDelayModel() {
   if (queue_.empty()) return nullptr;
-  std::size_t best = 0;
-  double bestStart = 0;
-  for (std::size_t i = 0; i < queue_.size(); ++i) {
-    const auto& entry = *TqnArticleSkillCommentExtension::barrageModel(queue_[i]);
-    const double start = startBehind(entry, next);
-    const auto& current = *TqnArticleSkillCommentExtension::barrageModel(queue_[best]);
-    if (i == 0 || start < bestStart || (start == bestStart && entry.row() < current.row())) {
-      best = i;
-      bestStart = start;
-    }
-  }
-  auto chosen = queue_[best];
-  queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(best));
+  // Sorted by the time each track frees; equal times keep their order in the queue.
+  std::stable_sort(queue_.begin(), queue_.end(), [](const auto& a, const auto& b) {
+    return TqnArticleSkillCommentExtension::barrageModel(a)->nextDelay() <
+           TqnArticleSkillCommentExtension::barrageModel(b)->nextDelay();
+  });
+  auto chosen = queue_.front();
+  queue_.erase(queue_.begin());
   return chosen;
 }
 
@@ -91,9 +74,9 @@ ui::BarrageDescriptor CompositionBarrageQueue::walkImageTextSpriteDescriptorAWit
   if (index < kTracks) {
     timing.setDelay(0.5 * static_cast<double>(index));
     timing.setRow(static_cast<std::int64_t>(index));
-  } else if (auto latest = getMinDelayModel(timing)) {
+  } else if (auto latest = getMinDelayModel()) {
     const auto& before = *TqnArticleSkillCommentExtension::barrageModel(latest);
-    timing.setDelay(startBehind(before, timing));
+    timing.setDelay(before.nextDelay());
     timing.setRow(before.row());
   }
   queue_.push_back(comment);
@@ -242,9 +225,10 @@ void LWHeartFlyView::animateInView(const std::shared_ptr<ui::View>&) {
   angle_ = d * M_PI / (16 + 0.2 * j);
   std::weak_ptr<ui::View> weak = weak_from_this();
   ui::animate(2.0, [this] { setTransform(ui::AffineTransform::rotation(angle_)); });
-  // Up along the curve to 80 points above the corner it started from.
+  // Up along the curve to 80 points above the corner it started from, swaying right on the way.
   setCenter({x, y});
-  ui::animate(1.2, 0, ui::AnimationOptions::CurveEaseInOut, [this, x, y] { setCenter({x, y - 80}); }, {});
+  ui::animate(1.2, 0, ui::AnimationOptions::CurveEaseInOut,
+              [this, x, y] { ui::moveCenterAlongCurve(*this, {x, y}, {x + 20, y - 45}, {x, y - 80}); }, {});
   ui::animate(
       1.2, [this] { setAlpha(0); },
       [weak](bool) {

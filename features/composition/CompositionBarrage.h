@@ -43,19 +43,13 @@ class CommentBarrageAttributeModel {
 };
 
 // Puts a list of comments onto the three tracks. The first three start at
-// 0, 0.5 and 1.0 s on tracks 0 to 2; each later one takes the track whose
-// latest item lets it start first: when that item's track is free again
-// (0.2 of the screen width behind it) and, for a longer and so faster item,
-// late enough that it cannot catch up before the earlier one has left.
-// Ties go to the lowest track. The queue starts empty for every list.
+// 0, 0.5 and 1.0 s on tracks 0 to 2; each later one takes the track that is
+// free again first (the smallest `nextDelay` of the latest items) and starts
+// exactly then. The queue starts empty for every list.
 class CompositionBarrageQueue {
  public:
   static constexpr int kTracks = 3;
   static constexpr const char* kSpriteName = "BarrageWalkImageTextSprite";
-
-  // The earliest start of `next` behind `latest` on latest's track.
-  static double startBehind(const CommentBarrageAttributeModel& latest,
-                            const CommentBarrageAttributeModel& next);
 
   // The sprite descriptions of the list, in order.
   std::vector<ui::BarrageDescriptor> load(
@@ -63,8 +57,8 @@ class CompositionBarrageQueue {
   // One comment at its index in the list.
   ui::BarrageDescriptor walkImageTextSpriteDescriptorAWithDirection(
       int direction, const std::shared_ptr<TqnArticleSkillComment>& comment, std::size_t index);
-  // The queue entry (the latest item of a track) `next` follows; it leaves the queue.
-  std::shared_ptr<TqnArticleSkillComment> getMinDelayModel(const CommentBarrageAttributeModel& next);
+  // The queue entry (the latest item of a track) whose track frees first; it leaves the queue.
+  std::shared_ptr<TqnArticleSkillComment> getMinDelayModel();
   const std::vector<std::shared_ptr<TqnArticleSkillComment>>& entries() const { return queue_; }
 
  private:

@@ -17,11 +17,11 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::C
   return l;
 }
 
-// The start of a body as one plain text: paragraphs and entities go, and so
-// does any other markup (a body may carry <font>, which a row must not show).
-std::string plainText(const std::string& html) {
-  return StringMeasure::stringByFilterHTML(StringMeasure::stringByFilterHTMLItemTrimWhiteSpace(html, true));
-}
+// The start of a composition's body: paragraphs and entities go.
+std::string preview(const std::string& html) { return StringMeasure::stringByFilterHTMLItemTrimWhiteSpace(html, true); }
+
+// The start of an article's body as one plain text: every other tag goes too.
+std::string plainText(const std::string& html) { return StringMeasure::stringByFilterHTML(preview(html)); }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ void CompositionCell::setModel(QModelPtr model) {
     const std::string title = cutTitle(article->hasTitle() ? article->getTitle() : std::string());
     if (article->hasTitle()) article->setTitle(title);
     titleLabel_->setText(title);
-    descLabel_->setText(plainText(article->hasContent() ? article->getContent() : std::string()));
+    descLabel_->setText(preview(article->hasContent() ? article->getContent() : std::string()));
     const std::string tags =
         chineseTags(TQN_NUMBER(*article, Grade), TQN_NUMBER(*article, Type), TQN_NUMBER(*article, WordNum));
     article->setTags(tags);
@@ -71,7 +71,7 @@ void CompositionCell::setModel(QModelPtr model) {
   }
   if (auto english = std::dynamic_pointer_cast<TqnArticleEnglish>(model_)) {
     titleLabel_->setText(english->hasTitle() ? english->getTitle() : std::string());
-    descLabel_->setText(plainText(english->hasContent() ? english->getContent() : std::string()));
+    descLabel_->setText(preview(english->hasContent() ? english->getContent() : std::string()));
     subTitleLabel_->setText(englishTags(TQN_NUMBER(*english, Stage), TQN_NUMBER(*english, WordNum)));
     return;
   }

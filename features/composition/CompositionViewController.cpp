@@ -215,11 +215,10 @@ void CompositionViewController::scrollViewDidScroll(ui::ScrollView& scrollView) 
   bar->setFrame(barFrame);
   const double h = std::max(40 + 0.25 * e, 30.0);
   searchField_->setCornerRadius(h / 2);
-  // The bottom edge is placed for the new height: placed for the old one, a
-  // fast scroll would leave the field up to 10 points above its place.
+  // The bottom edge goes to its place for the height the field has, then the height changes.
   ui::Rect field = searchField_->frame();
+  field.origin.y = std::max(150 - 0.31 * e, 56.0) - field.height();
   field.size.height = h;
-  field.origin.y = std::max(150 - 0.31 * e, 56.0) - h;
   searchField_->setFrame(field);
   const double scale = std::max(1 + 0.005 * e, 0.8);
   if (const auto& icon = searchField_->rightView())

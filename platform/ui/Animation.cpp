@@ -43,6 +43,7 @@ struct Track {
   fnd::Duration duration;
   AnimationOptions options;
   fnd::TimePoint made;  // when the block closed
+  std::optional<std::array<Point, 2>> centerControls;  // a curved path of the centre
 
   // A time before the track was made is another clock's (a fresh one in the old one's place).
   bool endedAt(fnd::TimePoint now) const { return now >= begin + duration || now < made; }
@@ -126,7 +127,17 @@ void apply(const Track& track, double f, ViewState& state) {
                       mix(from.bounds.height(), state.bounds.height(), f)};
       break;
     case Property::Center:
-      state.center = {mix(from.center.x, state.center.x, f), mix(from.center.y, state.center.y, f)};
+      if (track.centerControls) {
+        const auto& [c1, c2] = *track.centerControls;
+        const double r = 1 - f;
+        auto cubic = [&](double p0, double p1, double p2, double p3) {
+          return r * r * r * p0 + 3 * r * r * f * p1 + 3 * r * f * f * p2 + f * f * f * p3;
+        };
+        state.center = {cubic(from.center.x, c1.x, c2.x, state.center.x),
+                        cubic(from.center.y, c1.y, c2.y, state.center.y)};
+      } else {
+        state.center = {mix(from.center.x, state.center.x, f), mix(from.center.y, state.center.y, f)};
+      }
       break;
     case Property::Transform:
       state.transform = mix(from.transform, state.transform, f);
@@ -186,7 +197,8 @@ void startTracks(const Animation& record, const fnd::Clock& clock) {
     for (Property p : kProperties) {
       if (!differs(change.from, model, p)) continue;
       std::erase_if(list, [p](const Track& t) { return t.property == p; });
-      list.push_back({p, shown, record.start + record.delay, record.duration, record.options, now});
+      list.push_back({p, shown, record.start + record.delay, record.duration, record.options, now,
+                      p == Property::Center ? change.centerControls : std::nullopt});
     }
     if (list.empty()) all.erase(view.get());
   }
@@ -229,6 +241,15 @@ void animate(double duration, double delay, AnimationOptions options, const std:
   if (completion) {
     queue->postAfter(finished.delay + finished.duration,
                      [completion = std::move(completion)] { completion(true); });
+  }
+}
+
+void moveCenterAlongCurve(View& view, Point control1, Point control2, Point end) {
+  view.setCenter(end);
+  auto& blocks = openBlocks();
+  if (blocks.empty()) return;
+  for (AnimatedChange& change : blocks.back().record.changes) {
+    if (change.view.lock().get() == &view) change.centerControls = std::array<Point, 2>{control1, control2};
   }
 }
 
@@ -312,7 +333,7 @@ void willChange(View& view, const ViewState& from) {
     if (v == &view) return;  // the first value in the block is where it starts
   }
   block.seen.push_back(&view);
-  block.record.changes.push_back({view.weak_from_this(), from});
+  block.record.changes.push_back({view.weak_from_this(), from, std::nullopt});
 }
 
 }  // namespace detail

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
@@ -38,10 +40,12 @@ struct ViewState {
 };
 
 // One view changed inside a block: where it started. Where it ends is the
-// view's own (model) values.
+// view's own (model) values. The centre runs on a straight line, or along the
+// cubic curve through `centerControls` when the block moved it on one.
 struct AnimatedChange {
   std::weak_ptr<View> view;
   ViewState from;
+  std::optional<std::array<Point, 2>> centerControls;
 };
 
 // What one animation block did, for whoever draws in between.
@@ -62,6 +66,11 @@ using AnimationCompletion = std::function<void(bool finished)>;
 void animate(double duration, const std::function<void()>& changes, AnimationCompletion completion = {});
 void animate(double duration, double delay, AnimationOptions options, const std::function<void()>& changes,
              AnimationCompletion completion = {});
+
+// Inside an animation block: the view's centre goes to `end` along the cubic
+// curve from where it is through `control1` and `control2` (a key-frame path
+// of its position), at the block's pace and curve. Outside a block it is set at once.
+void moveCenterAlongCurve(View& view, Point control1, Point control2, Point end);
 
 // Told of every block that changed something, when the block ends; the
 // renderer can interpolate from these. Returns the previous observer.

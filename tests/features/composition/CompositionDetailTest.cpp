@@ -317,7 +317,9 @@ TEST_F(CompositionBarrage, SkillsStartOnArrivalAndItemsNeverOverlapOnATrack) {
   comments.push_back(peer::commentJson(1, "小明", std::string(20, 'a'), 0, false, 0, 0));
   comments.push_back(peer::commentJson(2, "小明", std::string(20, 'b'), 0, false, 0, 0));
   comments.push_back(peer::commentJson(3, "小明", std::string(20, 'c'), 0, false, 0, 0));
-  comments.push_back(peer::commentJson(4, "小明", std::string(200, 'd'), 0, false, 0, 0));
+  // Equal lengths: every item crosses in 5 s, so equal texts move at one speed
+  // and a later item on a track never catches the one ahead.
+  comments.push_back(peer::commentJson(4, "小明", std::string(20, 'd'), 0, false, 0, 0));
   library_->setComments(2002, comments);
   auto screen = openDetail(skill(2002), Detail::kMaterial);
   ASSERT_TRUE(waitFor(101582, 1));

@@ -7,7 +7,10 @@
 #include "features/composition/CompositionBarrage.h"
 #include "features/composition/CompositionCells.h"
 #include "features/composition/CompositionComments.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/TextMeasurer.h"
+#include "tests/support/Driver.h"
 #include "tests/features/composition/CompositionFixture.h"
 
 namespace {
@@ -54,8 +57,10 @@ TEST_F(CompositionRows, ChineseRowCutsTheTitleAndWritesTheTagLineIntoTheRecord) 
   EXPECT_EQ(article->getTitle(), "难忘的一件事");
   EXPECT_EQ(cell.subTitleLabel()->text(), "三年级  |  日记  |  450字");
   EXPECT_EQ(article->getTags(), "三年级  |  日记  |  450字");
-  EXPECT_EQ(cell.descLabel()->text().find('<'), std::string::npos);
-  EXPECT_EQ(cell.descLabel()->text().find("&nbsp;"), std::string::npos);
+  // Paragraphs and entities go, nothing else: the row shows the body's other markup as it is.
+  article->setContent("<p>第一段&nbsp;写<b>妈妈</b></p>\n<p>第二段</p>");
+  cell.setModel(article);
+  EXPECT_EQ(cell.descLabel()->text(), "第一段写<b>妈妈</b>  第二段");
 
   auto english = recordOf<TqnArticleEnglish>(peer::englishJson(2, "My Dream", 1, 2, 80));
   cell.setModel(english);
@@ -207,22 +212,37 @@ TEST_F(BarrageTiming, FirstThreeThenTheTrackThatFreesFirst) {
   }
 }
 
-TEST_F(BarrageTiming, ALongerItemNeverCatchesUpWithTheOneBeforeIt) {
-  // Items 60 and then 240 wide on one track: with the track's free time
-  // alone the second closes the gap 1.8 s later.
-  std::vector<std::shared_ptr<TqnArticleSkillComment>> list = {comment(1, 20), comment(2, 20), comment(3, 20),
-                                                               comment(4, 200)};
+TEST_F(BarrageTiming, ALaterItemStartsExactlyWhenTheFirstFreeTrackFrees) {
+  // A long first item keeps track 0 longest: the fourth goes to track 1, the fifth to track 2.
+  std::vector<std::shared_ptr<TqnArticleSkillComment>> list = {comment(1, 200), comment(2, 20), comment(3, 20),
+                                                               comment(4, 20), comment(5, 20)};
   CompositionBarrageQueue queue;
   const auto d = queue.load(list);
-  const auto& a = *TqnArticleSkillCommentExtension::barrageModel(list[0]);
-  const auto& b = *TqnArticleSkillCommentExtension::barrageModel(list[3]);
-  ASSERT_EQ(b.row(), 0);
-  EXPECT_GT(d[3].delay, a.nextDelay());
-  for (double t = d[3].delay; t <= a.delay() + 5; t += 0.01) {
-    const double aRight = 320 + a.itemWidth() - a.speed() * (t - a.delay());
-    const double bLeft = 320 - b.speed() * (t - b.delay());
-    EXPECT_GE(bLeft, aRight - 1e-6) << t;
-  }
+  auto timing = [&](std::size_t i) { return *TqnArticleSkillCommentExtension::barrageModel(list[i]); };
+  ASSERT_LT(timing(1).nextDelay(), timing(2).nextDelay());
+  ASSERT_LT(timing(2).nextDelay(), timing(0).nextDelay());
+  EXPECT_EQ(timing(3).row(), 1);
+  EXPECT_DOUBLE_EQ(d[3].delay, timing(1).nextDelay());
+  EXPECT_EQ(timing(4).row(), 2);
+  EXPECT_DOUBLE_EQ(d[4].delay, timing(2).nextDelay());
+}
+
+TEST(LWHeartFlyView, RisesAlongItsCurveAndFades) {
+  ui::testing::Driver d;
+  auto holder = std::make_shared<ui::View>(ui::Rect{0, 0, 320, 568});
+  auto heart = std::make_shared<LWHeartFlyView>(ui::Rect{100, 200, 20, 20});
+  holder->addSubview(heart);
+  heart->animateInView(holder);
+  const auto now = [&] { return fnd::MainQueue::main()->clock().now(); };
+  // Half way in time, half way along the eased curve from (100, 200) through
+  // (100, 200) and (120, 155) to (100, 120): right of the straight way up.
+  d.advance(std::chrono::milliseconds(600));
+  const ui::Point half = ui::presentationState(*heart, now()).center;
+  EXPECT_NEAR(half.x, 107.5, 1e-6);
+  EXPECT_NEAR(half.y, 173.125, 1e-6);
+  d.advance(std::chrono::milliseconds(650));
+  EXPECT_EQ(heart->center(), (ui::Point{100, 120}));
+  EXPECT_FALSE(heart->superview()) << "gone once faded";
 }
 
 TEST_F(BarrageTiming, TracksOfTheStripAndTheItemsSize) {
