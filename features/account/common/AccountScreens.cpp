@@ -1,5 +1,7 @@
 #include "features/account/common/AccountScreens.h"
 
+#include "framework/Request/QReqResultContext.h"
+#include "framework/base/QException.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/NavigationController.h"
 #include "services/location/TqnLocationManager.h"
@@ -127,7 +129,15 @@ void writePlatformRegistrationDefaults(TqnUser& user, int registerType) {
   user.setRegisterType(registerType);
   if (auto province = locatedProvinceId()) user.setProvinceId(*province);
   if (auto city = locatedCityId()) user.setCityId(*city);
-  // No id: the server gives the new user one.
+  user.setId(kRegisterUserId);
+}
+
+std::shared_ptr<TqnUser> replyUser(const QReqResultContext& context) {
+  auto user = context.hasArg(0) ? context.getModelArg(0, std::make_shared<TqnUser>()) : nullptr;
+  if (!user) throw QException("QModelAccessException", "the reply holds no user");
+  // A user without an id would sign in as nobody.
+  if (!user->hasId()) throw QModelAccessException(*user, "id");
+  return user;
 }
 
 }  // namespace AccountScreens

@@ -71,7 +71,15 @@ inline ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g /
 // open (selected) while it shows; `toggled` runs on each tap.
 std::shared_ptr<ui::Button> makeEyeButton(const ui::Rect& frame, std::function<void(ui::Button&)> toggled);
 
+// The id a registration user carries until the server names the new user.
+inline constexpr std::int64_t kRegisterUserId = 100;
+
 // The platform registration defaults written into `user` in their order.
 void writePlatformRegistrationDefaults(TqnUser& user, int registerType);
+
+// The user at position 0 of a login or registration reply, which must be
+// there with its id: raises otherwise, so that the request ends as a success
+// callback that failed (-5000, which the waiting dialog does not show).
+std::shared_ptr<TqnUser> replyUser(const QReqResultContext& context);
 
 }  // namespace AccountScreens

@@ -11,7 +11,6 @@
 #include "models/book/TextbookVersions.h"
 #include "models/community/AdviceMessagesSharing.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "services/request/TqnReqManager.h"
@@ -38,19 +37,13 @@ struct LoginReply {
   std::shared_ptr<TqnMatchingVersionList> versions;  // null: none sent
 };
 
-std::optional<LoginReply> readLoginReply(const QReqResultContext& context) {
-  try {
-    LoginReply reply;
-    if (!context.hasArg(0)) return std::nullopt;
-    reply.user = context.getModelArg(0, std::make_shared<TqnUser>());
-    if (!reply.user || !reply.user->hasId()) return std::nullopt;
-    if (context.hasArg(1)) reply.messages = context.getModelArg(1, std::make_shared<TqnMessageList>());
-    if (context.hasArg(2)) reply.versions = context.getModelArg(2, std::make_shared<TqnMatchingVersionList>());
-    return reply;
-  } catch (const std::exception& e) {
-    fnd::writeLog(std::string("KPLoginViewController: unreadable login reply: ") + fnd::exceptionTypeName(e));
-    return std::nullopt;
-  }
+// Raises for a reply that cannot be read (no user, or no id), before anything is stored.
+LoginReply readLoginReply(const QReqResultContext& context) {
+  LoginReply reply;
+  reply.user = AccountScreens::replyUser(context);
+  if (context.hasArg(1)) reply.messages = context.getModelArg(1, std::make_shared<TqnMessageList>());
+  if (context.hasArg(2)) reply.versions = context.getModelArg(2, std::make_shared<TqnMatchingVersionList>());
+  return reply;
 }
 
 }  // namespace
@@ -286,15 +279,12 @@ void KPLoginViewController::loginButtonDidClicked() {
 
 bool KPLoginViewController::loginSuccessWithContext(const QReqResultContext& context, bool isThirdLogin,
                                                     const std::string& account, const std::string& password) {
-  auto reply = readLoginReply(context);
+  const auto reply = readLoginReply(context);
   auto global = globalData();
   auto data = appData();
   auto db = database();
-  if (!reply || !global || !data) {
-    ProgressHUDExtension::showOnlyText(kFailedText);
-    return false;
-  }
-  auto user = reply->user;
+  if (!global || !data) return false;
+  auto user = reply.user;
   // The values sent stand, whatever the reply holds; the password lives
   // only in the secure store.
   user->setAccount(account);
@@ -307,13 +297,13 @@ bool KPLoginViewController::loginSuccessWithContext(const QReqResultContext& con
   data->setIsThirdLogin(isThirdLogin);
   if (db) {
     global->setMessageNum(db->getPushMessageUnreadCount());
-    if (reply->messages) {
-      for (std::size_t i = 0; i < reply->messages->size(); ++i) {
-        if (auto message = reply->messages->getAs<TqnMessage>(i)) db->addPushMessage(*message);
+    if (reply.messages) {
+      for (std::size_t i = 0; i < reply.messages->size(); ++i) {
+        if (auto message = reply.messages->getAs<TqnMessage>(i)) db->addPushMessage(*message);
       }
     }
   }
-  if (reply->versions) global->bookVersionSettingList = reply->versions;
+  if (reply.versions) global->bookVersionSettingList = reply.versions;
   fnd::NotificationCenter::defaultCenter().post(tqnnote::kLoginStatusOrUserInfoChanged, shared_from_this(),
                                                 {{tqnnote::kUserChangeType,
                                                   std::string(tqnnote::kUserChangeTypeStatusLogin)}});

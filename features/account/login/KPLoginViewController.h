@@ -23,7 +23,6 @@ class KPLoginViewController : public BaseViewController, public ui::TextFieldDel
  public:
   static constexpr const char* kTitle = "登录";
   static constexpr const char* kEmptyText = "请输入帐户名和密码";
-  static constexpr const char* kFailedText = "登录失败,请稍后重试";
   static constexpr const char* kLoginTitle = "账号登录";
   static constexpr const char* kRegisterTitle = "注册账号";
   static constexpr const char* kCaption = "可通过第三方账号授权登录";
@@ -49,9 +48,10 @@ class KPLoginViewController : public BaseViewController, public ui::TextFieldDel
   void loginButtonDidClicked();
   void otherLoginDidClicked(int tag);
   void registerButtonDidClicked();
-  // The common success sequence. The reply is read whole first; only a reply
-  // with a user (with its id) is stored, with `account` and `password` as
-  // the ones sent. False when the reply could not be used.
+  // The common success sequence. The reply is read whole first; a reply
+  // without a user (with its id) raises before anything is stored, which
+  // ends the request as -5000 (nothing shown). The user is stored with
+  // `account` and `password` as the ones sent.
   bool loginSuccessWithContext(const QReqResultContext& context, bool isThirdLogin, const std::string& account,
                                const std::string& password);
   void otherLoginWithType(int registerType, const svc::SocialUser& platformUser);

@@ -90,31 +90,21 @@ void InviteViewController::registerSucceeded(const QReqResultContext& context) {
   auto global = globalData();
   auto data = appData();
   auto db = database();
-  std::shared_ptr<TqnUser> reply;
-  try {
-    if (context.hasArg(0)) reply = context.getModelArg(0, std::make_shared<TqnUser>());
-  } catch (const std::exception& e) {
-    fnd::writeLog(std::string("InviteViewController: unreadable registration reply: ") + fnd::exceptionTypeName(e));
-  }
   auto user = global ? global->registerUser : nullptr;
-  if (!reply || !reply->hasId() || !user || !data) {
-    ProgressHUDExtension::showOnlyText(kFailedText);
-    return;
-  }
+  if (!user || !data) return;
+  // Every field taken from the reply must be there: a missing one raises and
+  // the request ends as -5000 (nothing shown) before the user is signed in.
+  const auto reply = AccountScreens::replyUser(context);
   user->setId(reply->getId());
-  if (reply->hasScore()) user->setScore(reply->getScore());
-  if (reply->hasRegisterTime()) user->setRegisterTime(reply->getRegisterTime());
-  if (reply->hasProvince()) user->setProvince(reply->getProvince());
-  if (reply->hasCity()) user->setCity(reply->getCity());
-  if (reply->hasCounty()) user->setCounty(reply->getCounty());
-  if (reply->hasSchool()) user->setSchool(reply->getSchool());
-  if (reply->hasGrade()) user->setGrade(reply->getGrade());
-  if (user->hasHeadPortrait()) {
-    // The platform's picture URL gives way to the server's file name; a
-    // reply without one leaves no head image rather than a foreign URL.
-    user->setHeadPortrait(reply->hasHeadPortrait() ? std::optional<std::string>(reply->getHeadPortrait())
-                                                   : std::nullopt);
-  }
+  user->setScore(reply->getScore());
+  user->setRegisterTime(reply->getRegisterTime());
+  user->setProvince(reply->getProvince());
+  user->setCity(reply->getCity());
+  user->setCounty(reply->getCounty());
+  user->setSchool(reply->getSchool());
+  user->setGrade(reply->getGrade());
+  // The server's name of the uploaded head image in place of the platform's URL.
+  if (user->hasHeadPortrait()) user->setHeadPortrait(reply->getHeadPortrait());
   const bool isThirdLogin = user->hasRegisterType() && user->getRegisterType() != 0;
   const std::optional<std::string> password =
       user->hasPassword() ? std::optional<std::string>(user->getPassword()) : std::nullopt;

@@ -150,7 +150,7 @@ void RegisterViewController::registerBtnClicked() {
   user->setRegisterType(0);
   if (auto province = AccountScreens::locatedProvinceId()) user->setProvinceId(*province);
   if (auto city = AccountScreens::locatedCityId()) user->setCityId(*city);
-  // No id: the server gives the new user one.
+  user->setId(AccountScreens::kRegisterUserId);
   global->registerUser = user;
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(

@@ -144,6 +144,28 @@ TEST_F(LoginTest, WrongPasswordSaysSoAndStoresNothing) {
   EXPECT_TRUE(notices_.empty());
 }
 
+TEST_F(LoginTest, AnUnreadableReplyShowsNothingAndStoresNothing) {
+  for (const json& reply : {json::array(), json::array({{{"account", "pupil7"}}}), json::array({"not a user"})}) {
+    app.addAction(110001, [reply](const peer::AppRequest&) { return peer::AppReply::success(reply); });
+    flow_ = presentLogin();
+    typeLogin("pupil7", "abc123");
+    const auto before = requestsOf(110001).size();
+    const auto shown = d_.visibleTexts();
+    ASSERT_TRUE(d_.tap(byText("账号登录")));
+    ASSERT_TRUE(waitFor(110001, before + 1));
+    settle();
+    EXPECT_EQ(d_.visibleTexts(), shown) << reply.dump();
+    EXPECT_TRUE(loginFlowOpen());
+    EXPECT_FALSE(global_->user);
+    EXPECT_FALSE(appData_->userId());
+    EXPECT_FALSE(appData_->password());
+    EXPECT_FALSE(database_->getUser());
+    EXPECT_TRUE(notices_.empty());
+    login()->leftButtonDidClicked();
+    settle();
+  }
+}
+
 TEST_F(LoginTest, SixSpacesEnableTheButtonButTheTapAsksForBoth) {
   flow_ = presentLogin();
   auto screen = login();
@@ -212,7 +234,7 @@ TEST_F(LoginTest, UnknownWeiboUserStartsRegistrationWithThePlatformDefaults) {
   EXPECT_EQ(user->getSex(), 1);
   EXPECT_EQ(user->getProvinceId(), 10);
   EXPECT_EQ(user->getCityId(), 0);  // none located
-  EXPECT_FALSE(user->hasId());
+  EXPECT_EQ(user->getId(), 100);
   EXPECT_EQ(user->getAccount(), "weibo-uid-9");
   EXPECT_EQ(user->getPassword(), kThirdPassword);
   EXPECT_EQ(user->getType(), 3);

@@ -83,6 +83,27 @@ class RegistrationTest : public AccountFixture {
     return invite;
   }
 
+  // Registration answered with `reply`, which lacks what the user is signed in with.
+  void expectUnreadable(const json& reply) {
+    app.addAction(101319, [reply](const peer::AppRequest&) { return peer::AppReply::success(json::array({reply})); });
+    openForm();
+    fillForm("newpupil", "pass123", "pass123");
+    ASSERT_TRUE(tapRegister());
+    ASSERT_TRUE(waitFor(101336, 1));
+    settle();
+    auto invite = chooseAndFinish();
+    ASSERT_TRUE(waitFor(101319, 1));
+    settle();
+    EXPECT_FALSE(d_.isShown(byText("注册失败,请稍后重试")));
+    EXPECT_EQ(d_.visibleTexts(), std::vector<std::string>({"注册", "注册成功", "完成注册"}));
+    EXPECT_FALSE(global_->user);
+    EXPECT_TRUE(global_->registerUser);  // kept for another tap
+    EXPECT_FALSE(appData_->userId());
+    EXPECT_FALSE(appData_->password());
+    EXPECT_TRUE(notices_.empty());
+    EXPECT_EQ(topOf(flow_), invite);
+  }
+
   std::shared_ptr<ui::NavigationController> flow_;
   fnd::NotificationCenter::Token observer_ = 0;
   std::vector<fnd::Notification> notices_;
@@ -161,7 +182,7 @@ TEST_F(RegistrationTest, PasswordUserRegistersThroughTheSchoolChoice) {
   EXPECT_EQ(checked["grade_id"], 1);
   EXPECT_EQ(checked["province_id"], 19);
   EXPECT_EQ(checked["city_id"], 230);
-  EXPECT_FALSE(checked.contains("id"));
+  EXPECT_EQ(checked["id"], 100);
   EXPECT_FALSE(global_->user);  // nothing signed in before the server accepts
 
   chooseAndFinish();
@@ -175,7 +196,7 @@ TEST_F(RegistrationTest, PasswordUserRegistersThroughTheSchoolChoice) {
   EXPECT_EQ(user["school_id"], 88);
   EXPECT_EQ(user["grade_id"], 17);
   EXPECT_EQ(user["password"], "pass123");
-  EXPECT_FALSE(user.contains("id"));
+  EXPECT_EQ(user["id"], 100);
   EXPECT_TRUE(sent.fileKeys().empty());
 
   // Signed in as the server named the user; the welcome message kept; the flow closed.
@@ -257,24 +278,12 @@ TEST_F(RegistrationTest, AnEmptyRecommendationListClosesTheFlow) {
   EXPECT_TRUE(global_->user);
 }
 
-TEST_F(RegistrationTest, AReplyWithoutAnIdIsAFailureAndSignsNobodyIn) {
-  app.addAction(101319, [](const peer::AppRequest&) {
-    return peer::AppReply::success(json::array({{{"account", "newpupil"}, {"score", 5}}}));
-  });
-  openForm();
-  fillForm("newpupil", "pass123", "pass123");
-  ASSERT_TRUE(tapRegister());
-  ASSERT_TRUE(waitFor(101336, 1));
-  settle();
-  auto invite = chooseAndFinish();
-  ASSERT_TRUE(waitFor(101319, 1));
-  EXPECT_TRUE(d_.isShown(byText("注册失败,请稍后重试")));
-  EXPECT_FALSE(global_->user);
-  EXPECT_TRUE(global_->registerUser);  // kept for another tap
-  EXPECT_FALSE(appData_->userId());
-  EXPECT_FALSE(appData_->password());
-  EXPECT_TRUE(notices_.empty());
-  EXPECT_EQ(topOf(flow_), invite);
+TEST_F(RegistrationTest, AReplyWithoutAnIdShowsNothingAndSignsNobodyIn) {
+  expectUnreadable({{"account", "newpupil"}, {"score", 5}});
+}
+
+TEST_F(RegistrationTest, AReplyWithoutTheAreaRecordsShowsNothingAndSignsNobodyIn) {
+  expectUnreadable({{"id", 7100}, {"account", "newpupil"}, {"score", 5}, {"register_time", 1}});
 }
 
 }  // namespace
