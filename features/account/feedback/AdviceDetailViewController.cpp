@@ -245,7 +245,7 @@ void AdviceDetailViewController::commentWidgetCommentWithText(const std::string&
   auto reply = std::make_shared<TqnAdvice>();
   reply->setAdvice(*replyText);
   reply->setId(threadId());
-  reply->setUid(TqnStoredUser::userId());
+  reply->setUid(FeedbackScreens::senderId());
   const std::weak_ptr<ui::Responder> weak = weak_from_this();
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       std::static_pointer_cast<ui::ViewController>(shared_from_this()),

@@ -68,6 +68,11 @@ std::optional<std::string> refusal(const std::string& trimmedText) {
   return std::nullopt;
 }
 
+std::int64_t senderId() {
+  const auto global = BaseViewController::globalData();
+  return global && global->user ? global->user->getId() : 0;
+}
+
 std::optional<std::string> textToSend(BaseViewController& screen, bool canSend, const std::string& text) {
   if (screen.needLogin()) return std::nullopt;
   if (!canSend) {

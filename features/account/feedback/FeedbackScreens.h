@@ -48,6 +48,9 @@ std::optional<std::string> refusal(const std::string& trimmedText);
 // rest, then the trimmed text's length (each refusal told to the user). The
 // trimmed text to send, or nothing.
 std::optional<std::string> textToSend(BaseViewController& screen, bool canSend, const std::string& text);
+// The uid a feedback or a reply is sent with: the signed-in user in memory,
+// 0 while there is none.
+std::int64_t senderId();
 // After a successful send: the bar gives up the keyboard and empties, and
 // `enable` runs after the minute's rest (replacing an earlier wait).
 void restAfterSending(RVX_CommentWidget& widget, fnd::TimerHandle& timer, std::function<void()> enable);

@@ -167,8 +167,7 @@ void KPFeedBackViewController::commentWidgetCommentWithText(const std::string& t
   if (!global || !global->reqManager()) return;
   auto record = std::make_shared<TqnAdvice>();
   record->setAdvice(*advice);
-  // The stored user: the one the server knows this device by, also before the start-up login returns.
-  record->setUid(TqnStoredUser::userId());
+  record->setUid(FeedbackScreens::senderId());
   record->setAdviceType(3);
   record->setVersionType(3);
   record->setVersionCode(tqnversion::code(fnd::Bundle(fnd::Settings::shared()).shortVersion()));

@@ -109,7 +109,8 @@ TEST_F(FeedbackTabTest, SendingChecksTheTextAndRestsAMinuteAfterASuccess) {
   d_.type(" 五个字符了 ");
   ASSERT_TRUE(d_.tap(byText("发送")));
   EXPECT_TRUE(waitFor(101365, 1));
-  EXPECT_EQ(lastArgs(101365).at(0), (json{{"advice", "五个字符了"}, {"uid", 42}, {"advice_type", 3},
+  // The sender is the user in memory, none yet.
+  EXPECT_EQ(lastArgs(101365).at(0), (json{{"advice", "五个字符了"}, {"uid", 0}, {"advice_type", 3},
                                           {"version_type", 3}, {"version_code", 231}}));
   EXPECT_TRUE(told("已成功提交意见，请耐心等待反馈"));
   EXPECT_EQ(screen->commentWidget()->text(), "");
@@ -293,6 +294,16 @@ TEST_F(AdviceThreadTest, CollectingTwiceCollectsThenRemoves) {
   ASSERT_TRUE(waitFor(101529, 1));
   EXPECT_FALSE(collect->isSelected());
   EXPECT_EQ(lastArgs(101529).at(0), (json{{"user_id", 42}, {"advice_id", 9}}));
+}
+
+TEST_F(AdviceThreadTest, AReplyNamesTheUserInMemory) {
+  signInPupil();
+  auto screen = openThread(json::array({json::array(), 0, 0, 0, false}));
+  ASSERT_TRUE(waitFor(101532, 1));
+  global_->user = nullptr;  // the start-up login has not returned yet
+  screen->commentWidgetCommentWithText("  我也遇到了这个问题 ");
+  ASSERT_TRUE(waitFor(101526, 1));
+  EXPECT_EQ(lastArgs(101526).at(0), (json{{"id", 9}, {"advice", "我也遇到了这个问题"}, {"uid", 0}}));
 }
 
 TEST_F(AdviceThreadTest, RepliesAreCheckedAndRestAMinute) {
