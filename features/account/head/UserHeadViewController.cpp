@@ -1,7 +1,5 @@
 #include "features/account/head/UserHeadViewController.h"
 
-#include <filesystem>
-#include <system_error>
 
 #include "app/TqnNotifications.h"
 #include "app/utils/ImageExtension.h"
@@ -16,15 +14,6 @@
 #include "services/request/TqnReqManager.h"
 #include "services/request/TqnWaitingDialogTaskListener.h"
 #include "services/state/TqnGlobalData.h"
-
-namespace {
-
-void removeFile(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-}
-
-}  // namespace
 
 void UserHeadViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
@@ -91,11 +80,11 @@ void UserHeadViewController::commitImage() {
   // The user as the server knows it, without anything secret.
   auto user = global->user->convertTo<TqnUser>();
   user->setPassword(std::nullopt);
+  // The saved photo stays where it was written, after the upload as before it.
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   const std::string file = *path;
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      shared_from_this(), [weak, file](const std::shared_ptr<QReqResultContext>& context) {
-        removeFile(file);
+      shared_from_this(), [weak](const std::shared_ptr<QReqResultContext>& context) {
         auto self = std::static_pointer_cast<UserHeadViewController>(weak.lock());
         if (!self) return;
         std::shared_ptr<TqnUser> reply;
@@ -117,9 +106,8 @@ void UserHeadViewController::commitImage() {
         if (auto navigation = self->navigationController()) navigation->popViewControllerAnimated(true);
         self->uploadEnded();
       });
-  listener->setFailedCallback([weak, file](std::int64_t, const std::optional<std::string>&,
-                                           const std::shared_ptr<QReqResultContext>&) {
-    removeFile(file);
+  listener->setFailedCallback([weak](std::int64_t, const std::optional<std::string>&,
+                                     const std::shared_ptr<QReqResultContext>&) {
     auto self = std::static_pointer_cast<UserHeadViewController>(weak.lock());
     if (!self) return;
     ProgressHUDExtension::showOnlyText(kFailedText);
