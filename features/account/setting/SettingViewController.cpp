@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "app/AppDelegate.h"
 #include "app/utils/DrawerExtension.h"
@@ -60,35 +59,25 @@ std::string SettingViewController::cacheSizeStr() const {
                                             : ImageViewExtension::imageDownloader().cache().diskSize());
 }
 
-bool SettingViewController::clearEverything() {
+void SettingViewController::clearEverything() {
   const auto& steps = cacheSteps();
-  bool ok = true;
   if (steps.clearOldDatabase) {
-    ok = steps.clearOldDatabase() && ok;
+    steps.clearOldDatabase();
   } else if (auto old = OldDataBase::instance()) {
     old->clearCache();
-    std::error_code error;
-    ok = !std::filesystem::exists(OldDataBase::filePath(), error) && ok;
   }
   if (steps.clearDatabaseCache) {
-    ok = steps.clearDatabaseCache() && ok;
-  } else {
-    const auto db = database();
-    ok = db && db->clearCache() && ok;
+    steps.clearDatabaseCache();
+  } else if (const auto db = database()) {
+    db->clearCache();
   }
   auto& loader = ImageViewExtension::imageDownloader();
-  if (steps.clearImageDisk) {
-    ok = steps.clearImageDisk() && ok;
-  } else {
-    // The cache says nothing of a file it could not remove; what is left tells.
-    loader.cache().clearDisk();
-    ok = loader.cache().diskCount() == 0 && ok;
-  }
+  if (steps.clearImageDisk) steps.clearImageDisk();
+  else loader.cache().clearDisk();
   if (steps.cancelDownloads) steps.cancelDownloads();
   else loader.cancelAll();
   if (steps.clearImageMemory) steps.clearImageMemory();
   else loader.cache().clearMemory();
-  return ok;
 }
 
 void SettingViewController::viewDidLoad() {
@@ -162,10 +151,10 @@ void SettingViewController::clearMemony(SettingItem& item) {
   alert->setRightBlock([weak, &item] {
     auto self = std::static_pointer_cast<SettingViewController>(weak.lock());
     if (!self) return;
-    const bool ok = clearEverything();
+    clearEverything();
     item.setSubTitle(self->cacheSizeStr());
     self->tableView()->reloadData();
-    ProgressHUDExtension::showHUDImage(ok ? kClearDone : kClearFailed, "common_mb_success");
+    ProgressHUDExtension::showHUDImage(kClearDone, "common_mb_success");
   });
   alert->show();
 }

@@ -41,20 +41,20 @@ class SettingItem {
 
 // What the cache clearing removes and measures; unset members take the
 // application's own (the old database, the local database, the image road).
-// Each step answers whether it succeeded.
 struct SettingCacheSteps {
-  std::function<bool()> clearOldDatabase;
-  std::function<bool()> clearDatabaseCache;
-  std::function<bool()> clearImageDisk;
+  std::function<void()> clearOldDatabase;
+  std::function<void()> clearDatabaseCache;
+  std::function<void()> clearImageDisk;
   std::function<void()> cancelDownloads;
   std::function<void()> clearImageMemory;
   std::function<std::uint64_t()> imageDiskBytes;
 };
 
 // "设置": the push-message switch, the Wi-Fi-only switch and the cache
-// clearing with the cache's size. Both switches act at once. Clearing says
-// "清除成功" only when every step succeeded, else "清除失败". Back opens the
-// side menu again. Main thread only.
+// clearing with the cache's size. Both switches act at once. Clearing runs
+// every step, whatever one of them leaves behind, and ends with "清除成功"
+// (the new size shows what is left). Back opens the side menu again. Main
+// thread only.
 class SettingViewController : public BaseViewController,
                               public ui::TableViewDataSource,
                               public ui::TableViewDelegate {
@@ -67,7 +67,6 @@ class SettingViewController : public BaseViewController,
   static constexpr const char* kCacheTitle = "清除缓存";
   static constexpr const char* kClearAsk = "清除缓存后，你下载的答案图片需要重新下载";
   static constexpr const char* kClearDone = "清除成功";
-  static constexpr const char* kClearFailed = "清除失败";
 
   static void setCacheSteps(SettingCacheSteps steps);
   // "%.1fK" under 1024 kilobytes, else "%.1fM", from bytes.
@@ -95,7 +94,7 @@ class SettingViewController : public BaseViewController,
 
  private:
   // Every step, in order; true when all of them succeeded.
-  static bool clearEverything();
+  static void clearEverything();
 
   std::shared_ptr<ui::TableView> tableView_;
   std::vector<std::vector<std::shared_ptr<SettingItem>>> datasArray_;

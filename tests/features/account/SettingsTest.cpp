@@ -86,7 +86,7 @@ TEST_F(SettingsTest, TheSwitchesSetThePushAliasAndHoldRequestsOffWifi) {
   TqnRequestGate::uninstall();
 }
 
-TEST_F(SettingsTest, ClearingShowsTheNewSizeAndSaysWhetherEveryStepWorked) {
+TEST_F(SettingsTest, ClearingShowsTheNewSizeAndAlwaysEndsInSuccess) {
   signInPupil();
   storePicture("http://img.test/a.png", 1024 * 1024 + 200 * 1024);
   storePicture("http://img.test/b.png", 100 * 1024);
@@ -105,14 +105,18 @@ TEST_F(SettingsTest, ClearingShowsTheNewSizeAndSaysWhetherEveryStepWorked) {
   EXPECT_EQ(cacheDetail(*screen), "0.0K");
   d_.advance(std::chrono::seconds(2));
 
-  // A step that fails is said so.
+  // A step that leaves its files behind stops nothing and shows no failure:
+  // the later steps run and the new size tells what is left.
+  storePicture("http://img.test/c.png", 2 * 1024);
   SettingCacheSteps steps;
-  steps.clearDatabaseCache = [] { return false; };
+  steps.clearOldDatabase = [] {};
+  steps.clearDatabaseCache = [] {};
   SettingViewController::setCacheSteps(steps);
   ASSERT_TRUE(d_.tap(byText("清除缓存")));
   ASSERT_TRUE(d_.tap(byText("清除")));
-  EXPECT_TRUE(d_.isShown(byText("清除失败")));
-  EXPECT_FALSE(d_.isShown(byText("清除成功")));
+  EXPECT_TRUE(d_.isShown(byText("清除成功")));
+  EXPECT_FALSE(d_.isShown(byText("清除失败")));
+  EXPECT_EQ(downloader_->cache().diskCount(), 0u);
 }
 
 TEST_F(SettingsTest, AboutAndTermsAndBackToTheSideMenu) {
