@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/utils/DateExtension.h"
+#include "features/account/message/MessageModel.h"
 #include "platform/ui/Application.h"
 #include "tests/features/account/ShareMessageFixture.h"
 
@@ -270,6 +271,19 @@ TEST_F(MessagesTest, ClearingOnlyAfterConfirmingAndLaterPushesShow) {
   ASSERT_TRUE(d_.tap(byText("确定")));
   deliver({{"MID", 40}});
   EXPECT_EQ(centre->datas().size(), 1u);
+}
+
+TEST(MessageModel, HoldsTheFourBroadcastTextsEachAbsentUntilSet) {
+  MessageModel model;
+  EXPECT_FALSE(model.alert() || model._j_msgid() || model.badge() || model.sound());
+  model.setAlert("期末考试安排");
+  model.set_j_msgid("2017");
+  model.setBadge("1");
+  model.setSound("default");
+  EXPECT_EQ(model.alert(), "期末考试安排");
+  EXPECT_EQ(model._j_msgid(), "2017");
+  EXPECT_EQ(model.badge(), "1");
+  EXPECT_EQ(model.sound(), "default");
 }
 
 }  // namespace
