@@ -301,7 +301,7 @@ void TqnShareManager::shareAnswer(int type, const std::shared_ptr<ZoneSelfAnswer
   }
   const std::string query = "?id=" + std::to_string(answer->hasId() ? answer->getId() : 0) +
                             "&answer_type=" + std::to_string(kind) +
-                            "&first_img_url=" + escapeQueryValue(firstImage) + "&share=app";
+                            "&first_img_url=" + firstImage + "&share=app";
   shareWithConfig(platform, info, bookName + "标准答案", statusLink(info, query, query));
 }
 

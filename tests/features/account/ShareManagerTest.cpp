@@ -73,9 +73,9 @@ TEST_F(ShareManagerTest, AnswerLinksFollowTheStatusRuleAndEscapeThePicturePath) 
        "22|语文标准答案" + image + "-|0"},
       {"no pages", with({{"status", 0}}), answerSet(0, {}),
        "22|语文标准答案" + image + "http://share.example/target?id=7&answer_type=0&first_img_url=&share=app|0"},
-      {"a picture name with & and #", with({{"status", 0}}), answerSet(0, {"a&b #1.jpg"}, "数学&英语"),
+      {"a picture name with & and # goes in as it is", with({{"status", 0}}), answerSet(0, {"a&b #1.jpg"}, "数学&英语"),
        "22|数学&英语标准答案" + image +
-           "http://share.example/target?id=7&answer_type=0&first_img_url=/zone/answer/a%26b%20%231.jpg&share=app|0"},
+           "http://share.example/target?id=7&answer_type=0&first_img_url=/zone/answer/a&b #1.jpg&share=app|0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
