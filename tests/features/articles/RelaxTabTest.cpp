@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
 
 #include "app/TqnNotifications.h"
 #include "features/articles/KPRelaxViewController.h"
@@ -196,8 +197,8 @@ TEST_F(RelaxTabTest, APullDownWhileAPullUpIsOnItsWayShowsTheFirstPageOnly) {
   ASSERT_TRUE(d_.runUntil([&] { return listsAsked_ == 3; }));
   listGate_.open();
   ASSERT_TRUE(waitFor(101626, 3));
-  EXPECT_EQ(listArgs(1)[0], 1);
-  EXPECT_EQ(listArgs(2)[0], 0);
+  // The two go side by side, so the server may see them in either order.
+  EXPECT_EQ((std::set<int>{listArgs(1)[0].get<int>(), listArgs(2)[0].get<int>()}), (std::set<int>{0, 1}));
   ASSERT_EQ(page->dataSource().size(), 20u);
   for (std::size_t i = 0; i < 20; ++i) {
     EXPECT_EQ(std::static_pointer_cast<RelaxArticleBase>(page->dataSource()[i])->getId(), 1000 + static_cast<std::int64_t>(i));
