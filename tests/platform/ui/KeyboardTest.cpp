@@ -298,9 +298,9 @@ TEST_F(KeyboardTest, ScreenshotShowsTheFieldTextAndTheKeyboard) {
     return std::abs(a.red - b.red) < 0.03 && std::abs(a.green - b.green) < 0.03 &&
            std::abs(a.blue - b.blue) < 0.03;
   };
-  // The keyboard's panel along the bottom, with white keys on it.
+  // The keyboard's panel along the bottom, with white keys on it below the candidate bar.
   EXPECT_TRUE(near(shot->pixelAt(2, 2 * 567), ui::Color::hex(0xD1D5DB)));
-  EXPECT_TRUE(near(shot->pixelAt(2 * 20, 2 * 375), ui::Color::white()));
+  EXPECT_TRUE(near(shot->pixelAt(2 * 20, 2 * 410), ui::Color::white()));
   // Above the keyboard the window shows.
   EXPECT_TRUE(near(shot->pixelAt(2, 2 * 340), ui::Color::hex(0xF0F0F0)));
   // Dark text inside the field (the typed characters), none in its right half.
