@@ -7,6 +7,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Touch.h"
@@ -215,6 +216,8 @@ void KeyboardManager::checkOpened() {
     const bool wasShown = std::any_of(before.begin(), before.end(),
                                       [&](const std::weak_ptr<View>& old) { return old.lock() == layer; });
     if (wasShown || keyboard.isPartOfKeyboard(*layer) || input->isDescendantOf(*layer)) continue;
+    // A transient message covers the window while it shows but is nothing to use.
+    if (layer->isKindOf<ProgressHUD>()) continue;
     if (inWindow(*layer).intersects(keys)) {
       input->resignFirstResponder();
       return;

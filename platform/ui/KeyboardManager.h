@@ -28,7 +28,8 @@ class ViewController;
 // nothing. A tap outside the input that opens something the keyboard would
 // cover (a panel or a list shown over the input's screen, reaching under the
 // keyboard) resigns the input once the tap has done its work, so the keyboard
-// goes and what was opened can be used.
+// goes and what was opened can be used; a transient message (a HUD) is not
+// such a thing.
 class KeyboardManager : public GestureRecognizerDelegate,
                         public std::enable_shared_from_this<KeyboardManager> {
  public:

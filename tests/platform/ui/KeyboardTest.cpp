@@ -9,6 +9,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -335,6 +336,11 @@ TEST_F(KeyboardManagerTest, ATapThatOpensAPanelUnderTheKeyboardResigns) {
   button(80, [&] { open({0, 64, 320, 200}); });
   button(160, [&] { open(window()->bounds()); });
   button(240, [&] { hiddenList->setHidden(false); });
+  auto message = std::make_shared<ui::Button>();
+  message->setFrame({0, 300, 70, 44});
+  message->addTarget([](ui::Control&) { ui::ProgressHUD::showHUDAddedTo(nullptr, false); },
+                     ui::ControlEvent::TouchUpInside);
+  screen->view()->addSubview(message);
 
   struct Case {
     ui::Point tap;
@@ -345,6 +351,7 @@ TEST_F(KeyboardManagerTest, ATapThatOpensAPanelUnderTheKeyboardResigns) {
       {{115, 272}, false},  // opens a panel clear of the keyboard
       {{195, 272}, true},   // opens a panel over the whole screen
       {{275, 272}, true},   // shows a list reaching under the keyboard
+      {{35, 322}, false},   // a transient message over the window
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tap.x);
