@@ -3,12 +3,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/DynamicLibrary.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
@@ -28,7 +33,7 @@ namespace {
   X(DestroyTexture) \
   X(DestroyWindow) \
   X(GetError) \
-  X(GetMouseState) \
+  X(GetModState) \
   X(GetWindowID) \
   X(GetWindowSize) \
   X(InitSubSystem) \
@@ -71,6 +76,11 @@ const SdlLibrary& sdl() {
 
 // Apart from the mouse's finger (0) and the touch screen's (1...).
 constexpr int kWheelTouch = 1000;
+constexpr int kPinchTouches[2] = {1001, 1002};
+// The wheel's pinch: the fingers' gap at first, and its bounds.
+constexpr double kPinchGap = 80;
+constexpr double kPinchGapMin = 16;
+constexpr double kPinchGapMax = 1200;
 
 int milliseconds(fnd::Duration d) {
   return static_cast<int>(std::clamp<fnd::Duration::rep>(d.count(), 0, 1 << 30));
@@ -158,6 +168,7 @@ Shell::~Shell() {
   queue_->setWakeHandler(std::move(previousWake_));
   if (touchWindow_) touchWindow_->cancelAllTouches();
   ++wheelGeneration_;  // a pending wheel rest finds nothing to end
+  ++pinchGeneration_;
   if (textInputOn_) sdl().StopTextInput();
   if (sdl_->texture) sdl().DestroyTexture(sdl_->texture);
   sdl().DestroyRenderer(sdl_->renderer);
@@ -251,12 +262,11 @@ void Shell::touch(TouchPhase phase, Point point, int touchId) {
   if (target->activeTouches().empty()) touchWindow_.reset();
 }
 
-void Shell::handleWheel(double dx, double dy) {
+void Shell::handleWheel(Point at, double dx, double dy) {
   if (mouseDown_ || (dx == 0 && dy == 0)) return;
+  endPinch();
   if (!wheelDown_) {
-    int x = 0, y = 0;
-    sdl().GetMouseState(&x, &y);
-    wheelAt_ = pointAtPixel(x, y);
+    wheelAt_ = at;
     wheelDown_ = true;
     touch(TouchPhase::Began, wheelAt_, kWheelTouch);
   }
@@ -266,6 +276,67 @@ void Shell::handleWheel(double dx, double dy) {
   queue_->postAfter(kWheelRest, [this, generation, alive = std::weak_ptr<Shared>(state_)] {
     if (alive.lock() && generation == wheelGeneration_) endWheel();
   });
+}
+
+void Shell::typeText(TextInput& input, const char* text) {
+  // Text from the system's input method is final; without one, the keys
+  // compose pinyin as the on-screen keyboard's do.
+  if (systemInputMethod_) {
+    input.insertText(text);
+    return;
+  }
+  Keyboard& keyboard = Keyboard::shared();
+  for (const auto& c : fnd::utf8Characters(text)) {
+    // While composing, a digit picks an offer of the candidate bar (1 the first).
+    if (c.size() == 1 && c[0] >= '1' && c[0] <= '9' && keyboard.composer().isComposingIn(input)) {
+      keyboard.chooseCandidate(input, static_cast<std::size_t>(c[0] - '1'));
+      continue;
+    }
+    keyboard.type(input, c);
+  }
+}
+
+void Shell::handlePinchWheel(Point at, double notches) {
+  if (mouseDown_ || notches == 0) return;
+  endWheel();
+  const double target = std::clamp((pinchDown_ ? pinchGap_ : kPinchGap) * std::pow(1.25, notches), kPinchGapMin,
+                                   kPinchGapMax);
+  if (!pinchDown_) {
+    pinchAt_ = at;
+    pinchGap_ = kPinchGap;
+    pinchDown_ = true;
+    pinchTouches(TouchPhase::Began);
+    // A pinch begins once the fingers have moved enough, and only zooms
+    // from then on: a first step past that, so this notch zooms already.
+    pinchGap_ += 2 * PinchGestureRecognizer::kHysteresis;
+    pinchTouches(TouchPhase::Moved);
+  }
+  pinchGap_ = target;
+  pinchTouches(TouchPhase::Moved);
+  const auto generation = ++pinchGeneration_;
+  queue_->postAfter(kWheelRest, [this, generation, alive = std::weak_ptr<Shared>(state_)] {
+    if (alive.lock() && generation == pinchGeneration_) endPinch();
+  });
+}
+
+Point Shell::pinchFinger(int i) const {
+  const double half = pinchGap_ / 2;
+  return {pinchAt_.x + (i == 0 ? -half : half), pinchAt_.y};
+}
+
+void Shell::endPinch() {
+  if (!pinchDown_) return;
+  pinchDown_ = false;
+  ++pinchGeneration_;
+  pinchTouches(TouchPhase::Ended);
+}
+
+void Shell::pinchTouches(TouchPhase phase) {
+  if (phase == TouchPhase::Began && !touchWindow_) touchWindow_ = window();
+  auto target = touchWindow_;
+  if (!target) return;
+  target->sendTouches(phase, {{kPinchTouches[0], pinchFinger(0)}, {kPinchTouches[1], pinchFinger(1)}});
+  if (target->activeTouches().empty()) touchWindow_.reset();
 }
 
 void Shell::endWheel() {
@@ -291,13 +362,14 @@ void Shell::handle(const SDL_Event& e) {
         // A button released outside the window would never arrive.
         touchWindow_->cancelAllTouches();
         touchWindow_.reset();
-        mouseDown_ = wheelDown_ = false;
+        mouseDown_ = wheelDown_ = pinchDown_ = false;
       }
       dirty_ = true;
       return;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) return;
       endWheel();
+      endPinch();
       mouseDown_ = true;
       touch(TouchPhase::Began, pointAtPixel(e.button.x, e.button.y), 0);
       return;
@@ -312,10 +384,22 @@ void Shell::handle(const SDL_Event& e) {
       return;
     case SDL_MOUSEWHEEL: {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
-      // Wheel away from the user shows what is above: the finger moves down.
       const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-      handleWheel(-static_cast<double>(e.wheel.preciseX) * kWheelStep * flip,
-                  static_cast<double>(e.wheel.preciseY) * kWheelStep * flip);
+      double x = static_cast<double>(e.wheel.preciseX) * flip, y = static_cast<double>(e.wheel.preciseY) * flip;
+      const Point at = pointAtPixel(e.wheel.mouseX, e.wheel.mouseY);
+      const auto mods = sdl().GetModState();
+      if ((mods & (KMOD_CTRL | KMOD_GUI)) != 0) {
+        // With Ctrl the wheel pinches around the pointer: away from the user zooms in.
+        handlePinchWheel(at, y != 0 ? y : x);
+        return;
+      }
+      // With Shift a plain wheel scrolls sideways: towards the user shows what is to the right.
+      if ((mods & KMOD_SHIFT) != 0 && x == 0) {
+        x = -y;
+        y = 0;
+      }
+      // Wheel away from the user shows what is above: the finger moves down.
+      handleWheel(at, -x * kWheelStep, y * kWheelStep);
       return;
     }
     case SDL_FINGERDOWN:
@@ -331,10 +415,16 @@ void Shell::handle(const SDL_Event& e) {
       return;
     }
     case SDL_TEXTINPUT:
-      if (auto* input = currentTextInput()) input->insertText(e.text.text);
+      if (auto* input = currentTextInput()) typeText(*input, e.text.text);
       return;
     case SDL_TEXTEDITING:
       if (auto* input = currentTextInput()) {
+        if (e.edit.text[0] != '\0') {
+          // The system's input method composes: its text is final when it comes.
+          systemInputMethod_ = true;
+          Keyboard& keyboard = Keyboard::shared();
+          if (keyboard.composer().isComposingIn(*input)) keyboard.enter(*input);
+        }
         if (e.edit.text[0] != '\0' || input->hasMarkedText()) {
           input->setMarkedText(e.edit.text, utf16Offset(e.edit.text, e.edit.start));
         }
@@ -342,15 +432,30 @@ void Shell::handle(const SDL_Event& e) {
       return;
     case SDL_KEYDOWN: {
       const auto key = e.key.keysym.sym;
-      if (key == SDLK_q && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0) {
+      const auto mods = e.key.keysym.mod;
+      if (key == SDLK_q && (mods & (KMOD_CTRL | KMOD_GUI)) != 0) {
         quit();
         return;
       }
       auto* input = currentTextInput();
-      // While composing, the input method owns these keys.
-      if (!input || input->hasMarkedText()) return;
+      if (!input) return;
+      Keyboard& keyboard = Keyboard::shared();
+      // Ctrl+Space switches between pinyin and English, as desktop input methods do.
+      if (key == SDLK_SPACE && (mods & KMOD_CTRL) != 0) {
+        keyboard.switchLanguage();
+        return;
+      }
+      const bool returnKey = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+      if (keyboard.composer().isComposingIn(*input)) {
+        if (key == SDLK_BACKSPACE) keyboard.deleteBackward(*input);
+        if (returnKey) keyboard.enter(*input);
+        if (key == SDLK_ESCAPE) keyboard.cancelComposition(*input);
+        return;
+      }
+      // While the system's input method composes, it owns these keys.
+      if (input->hasMarkedText()) return;
       if (key == SDLK_BACKSPACE) input->deleteBackward();
-      if (key == SDLK_RETURN || key == SDLK_KP_ENTER) input->insertText("\n");
+      if (returnKey) input->insertText("\n");
       return;
     }
     default:

@@ -16,6 +16,8 @@ union SDL_Event;
 
 namespace ui {
 
+class TextInput;
+
 struct ShellOptions {
   std::string title = "tqn";
   // Window pixels per point; 0 takes the screen's scale (Screen::scale()).
@@ -28,10 +30,18 @@ struct ShellOptions {
 // - the left button is one finger (touch id 0); touch screens' fingers are
 //   fingers too;
 // - the wheel is a finger that drags from the pointer (kWheelStep points a
-//   notch) and lifts once the wheel rests for kWheelRest, so scroll views
-//   scroll and pans see a drag;
-// - typed text, the input method's composition, backspace and return go to
-//   the first responder when it is a TextInput.
+//   notch; sideways with Shift) and lifts once the wheel rests for
+//   kWheelRest, so scroll views scroll and pans see a drag;
+// - the wheel with Ctrl is two fingers either side of the pointer that move
+//   apart (away from the user) or together, a pinch around the pointer that
+//   zooms what can zoom; they lift once the wheel rests too;
+// - typed text, backspace and return go to the first responder when it is a
+//   TextInput, through the simulated keyboard (ui::Keyboard), so letters
+//   compose pinyin where its keys would; while composing, digits pick a
+//   candidate and Escape drops the letters; Ctrl+Space switches between
+//   pinyin and English. Once the system's input method shows a composition
+//   (SDL's text editing events), its compositions and text go to the input
+//   as they come.
 //
 // It runs the process's main queue (fnd::MainQueue::main(), on the wall
 // clock) between window events. It draws into one canvas kept for the
@@ -90,8 +100,13 @@ class Shell {
 
   static int watchEvent(void* shell, SDL_Event* event);
   void handle(const SDL_Event& event);
-  void handleWheel(double dx, double dy);
+  void handleWheel(Point at, double dx, double dy);
   void endWheel();
+  void handlePinchWheel(Point at, double notches);
+  void endPinch();
+  Point pinchFinger(int i) const;
+  void pinchTouches(TouchPhase phase);
+  void typeText(TextInput& input, const char* text);
   void updateTextInput();
   void drawIfNeeded();
   void touch(TouchPhase phase, Point point, int touchId);
@@ -120,6 +135,12 @@ class Shell {
   bool wheelDown_ = false;
   Point wheelAt_;
   std::uint64_t wheelGeneration_ = 0;
+  // The wheel's pinch: around where, how far apart, and which rest ends it.
+  bool pinchDown_ = false;
+  Point pinchAt_;
+  double pinchGap_ = 0;
+  std::uint64_t pinchGeneration_ = 0;
+  bool systemInputMethod_ = false;
   bool textInputOn_ = false;
   // The window the current touches went to; they end there.
   std::shared_ptr<Window> touchWindow_;

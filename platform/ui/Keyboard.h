@@ -9,12 +9,14 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/PinyinComposer.h"
 
 namespace ui {
 
 class Canvas;
 class View;
 class Responder;
+class TextInput;
 class Window;
 
 // The notifications and userInfo keys screens read, under the platform's names.
@@ -66,8 +68,12 @@ enum class ReturnKeyType {
 // content (the root screen's view and the screens presented over it) and so
 // below whatever the window shows over its content: alerts, sheets, HUDs. It
 // slides in and out (an animation the renderer draws) and takes the touches
-// that land on it, so nothing under it is pressed. Typing does not go through
-// it: the shell and the tests feed the first responder's TextInput directly.
+// that land on it, so nothing under it is pressed: a touch that lifts on the
+// key it went down on presses that key. In Chinese (the language setting) the
+// letter keys compose pinyin, shown in the input as marked text, and a
+// candidate bar along the panel's top offers words for the letters; a tap on
+// one types it. The window shell's hardware keyboard types through the same
+// calls (type, deleteBackward, enter), so it composes the same way.
 class Keyboard {
  public:
   static constexpr double kHeight = 216;
@@ -77,6 +83,21 @@ class Keyboard {
   // The input language when nobody has switched it: pupils type pinyin.
   static constexpr const char* kLanguageSetting = "keyboard.language";
   static constexpr const char* kDefaultLanguage = "zh-Hans";
+  static constexpr const char* kEnglish = "en-US";
+  // The candidate bar along the top of a Chinese letter panel.
+  static constexpr double kCandidateBarHeight = 40;
+
+  // A key of the panel as laid out for its current state, in the panel's
+  // coordinates. Character keys type `text`; a candidate types candidate
+  // `candidate` of the composition.
+  struct Key {
+    enum class Kind { Character, Shift, Delete, Symbols, Letters, Language, Space, Return, Candidate };
+    Kind kind = Kind::Character;
+    Rect frame;
+    std::string label;
+    std::string text;
+    std::size_t candidate = 0;
+  };
 
   static Keyboard& shared();
 
@@ -89,8 +110,9 @@ class Keyboard {
 
   // For text inputs. Showing while shown (focus moving to another input)
   // announces will-show again with the same frame, as the platform does.
+  // A secure input (a password) gets latin letters whatever the language.
   void show(const std::shared_ptr<Responder>& input, const std::shared_ptr<Window>& window, KeyboardType type,
-            ReturnKeyType returnKey);
+            ReturnKeyType returnKey, bool secure = false);
   // Only when shown for `input` (or for an input that has since gone).
   void hide(const Responder& input);
 
@@ -108,9 +130,44 @@ class Keyboard {
   ReturnKeyType returnKeyType() const { return returnKey_; }
   // The current input mode's language ("zh-Hans" for simplified Chinese
   // pinyin, "en-US" for English): the setting kLanguageSetting until the
-  // shell or a test switches it.
+  // language key, the shell or a test switches it.
   std::string primaryLanguage() const;
   void setPrimaryLanguage(std::string language);
+  // Chinese to English and back (the language key); a composition is kept as typed.
+  void switchLanguage();
+
+  // Whether the letters typed now compose pinyin: a Chinese language, a
+  // keyboard of letters (not digits, an address or a mail address) and an
+  // input that is not secure.
+  bool composesPinyin() const;
+  const PinyinComposer& composer() const { return composer_; }
+
+  // Typing into `input` (the first responder), from the keys or the window
+  // shell's keyboard. A lowercase letter composes while composesPinyin();
+  // a space chooses the first candidate of a composition; any other text
+  // first ends the composition (with the first candidate when that stands
+  // for every letter, else with the letters), then is typed as it is.
+  void type(TextInput& input, const std::string& text);
+  // The composition's last letter, else what the input deletes.
+  void deleteBackward(TextInput& input);
+  // The return key: a composition's letters as they are, else "\n".
+  void enter(TextInput& input);
+  // Drops the composition; false when there was none.
+  bool cancelComposition(TextInput& input);
+  // Types candidate `index` of the composition; false when there is none.
+  bool chooseCandidate(TextInput& input, std::size_t index);
+
+  // The panel's keys for its state, size and the input's keyboard type.
+  std::vector<Key> keys() const;
+  // The keys of a panel of `size` without candidates, for a keyboard type,
+  // return key, language, page (symbols) and shift.
+  static std::vector<Key> layout(Size size, KeyboardType type, ReturnKeyType returnKey, bool chinese,
+                                 bool symbols = false, bool shifted = false);
+  // Where the key labelled `label` (a candidate: its text) is, in the
+  // keyboard window's coordinates; none while hidden or without such a key.
+  std::optional<Rect> frameOfKey(const std::string& label) const;
+  // A key of the panel pressed (the panel's touches end here).
+  void press(const Key& key);
 
   // Told after each show and hide (the keyboard manager follows it this way).
   using Listener = std::function<void(bool shown)>;
@@ -135,7 +192,14 @@ class Keyboard {
   // Puts the panel into `window` above its content and slides it up (unless it is up already).
   void place(const std::shared_ptr<Window>& window, bool slide);
 
+  TextInput* textInput() const;
+
   bool visible_ = false;
+  bool secure_ = false;
+  // The panel's state: the symbols page instead of the letters, and capitals for the next letter.
+  bool symbols_ = false;
+  bool shifted_ = false;
+  PinyinComposer composer_;
   std::weak_ptr<Window> window_;
   std::weak_ptr<Responder> input_;
   KeyboardType type_ = KeyboardType::Default;

@@ -1,14 +1,103 @@
 #include "platform/ui/KeyboardManager.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "platform/foundation/MainQueue.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
+
+namespace {
+
+// The input keeps this much of the window's top free: the status bar's.
+constexpr double kStatusBarHeight = 20;
+
+// The manager's tap, which also says when a finger comes down and when the
+// fingers lift (whether or not it took the tap).
+class OutsideTap final : public TapGestureRecognizer {
+ public:
+  OutsideTap(Action action, std::function<void()> down, std::function<void()> lifted)
+      : TapGestureRecognizer(std::move(action)), down_(std::move(down)), lifted_(std::move(lifted)) {}
+
+ protected:
+  void touchesBegan(const TouchSet& touches, const Event& event) override {
+    if (activeTouches().size() == touches.size() && down_) down_();
+    TapGestureRecognizer::touchesBegan(touches, event);
+  }
+  void touchesEnded(const TouchSet& touches, const Event& event) override {
+    TapGestureRecognizer::touchesEnded(touches, event);
+    if (activeTouches().empty() && lifted_) lifted_();
+  }
+
+ private:
+  std::function<void()> down_;
+  std::function<void()> lifted_;
+};
+
+bool isShown(const View& view) { return !view.isHidden() && view.alpha() > 0; }
+
+// What a tap may open over the input's screen: the window's layers (screens
+// presented, alerts) and the parts of the screen that holds the input (the
+// nearest view a controller owns), those shown now.
+std::vector<std::shared_ptr<View>> shownLayers(const Window& window, const View& input) {
+  std::vector<std::shared_ptr<View>> out;
+  for (const auto& sub : window.subviews()) {
+    if (isShown(*sub)) out.push_back(sub);
+  }
+  for (auto view = input.superview(); view; view = view->superview()) {
+    if (!view->owningController()) continue;
+    for (const auto& sub : view->subviews()) {
+      if (isShown(*sub)) out.push_back(sub);
+    }
+    break;
+  }
+  return out;
+}
+
+Rect inWindow(const View& view) { return view.convertRect(view.bounds(), nullptr); }
+
+// The window's subview that a screen owns and that holds `input`.
+std::shared_ptr<View> screenViewOf(const Window& window, const View& input) {
+  for (const auto& sub : window.subviews()) {
+    if (sub->owningController() && input.isDescendantOf(*sub)) return sub;
+  }
+  return nullptr;
+}
+
+// The input's button: the highest shown button below the input that
+// overlaps it sideways, outside lists (their rows scroll) and other inputs.
+std::shared_ptr<View> buttonBelow(const std::shared_ptr<View>& root, const View& input, const Rect& field) {
+  std::shared_ptr<View> best;
+  double bestY = 0;
+  const auto visit = [&](const auto& self, const std::shared_ptr<View>& view) -> void {
+    if (view->isHidden() || view->alpha() <= 0 || view.get() == &input) return;
+    if (view->isKindOf<ScrollView>() || dynamic_cast<TextInput*>(view.get())) return;
+    if (view->isKindOf<Button>()) {
+      const Rect r = inWindow(*view);
+      const bool below = r.minY() >= field.maxY() - 0.5;
+      const bool overlaps = r.maxX() > field.minX() && r.minX() < field.maxX();
+      if (below && overlaps && r.height() >= 20 && (!best || r.minY() < bestY)) {
+        best = view;
+        bestY = r.minY();
+      }
+      return;
+    }
+    for (const auto& sub : view->subviews()) self(self, sub);
+  };
+  visit(visit, root);
+  return best;
+}
+
+}  // namespace
 
 std::shared_ptr<KeyboardManager> KeyboardManager::create() {
   return std::shared_ptr<KeyboardManager>(new KeyboardManager());
@@ -68,7 +157,15 @@ void KeyboardManager::keyboardChanged(bool shown) {
   slideForInput();
   if (tap_ && tap_->view() == window) return;
   detachTap();
-  tap_ = std::make_shared<TapGestureRecognizer>([this](GestureRecognizer& r) { tapped(r); });
+  std::weak_ptr<KeyboardManager> weak = weak_from_this();
+  tap_ = std::make_shared<OutsideTap>(
+      [this](GestureRecognizer& r) { tapped(r); }, [this] { noteLayers(); },
+      [weak] {
+        // Once the touched control's action has run.
+        fnd::postToMain([weak] {
+          if (auto self = weak.lock()) self->checkOpened();
+        });
+      });
   tap_->setCancelsTouchesInView(false);
   tap_->setDelaysTouchesEnded(false);
   tap_->setDelegate(shared_from_this());
@@ -99,6 +196,35 @@ void KeyboardManager::tapped(GestureRecognizer& recognizer) {
   if (auto input = Keyboard::shared().input()) input->resignFirstResponder();
 }
 
+void KeyboardManager::noteLayers() {
+  layersBeforeTap_.clear();
+  auto window = Keyboard::shared().window();
+  auto input = std::dynamic_pointer_cast<View>(Keyboard::shared().input());
+  if (!window || !input) return;
+  for (const auto& layer : shownLayers(*window, *input)) layersBeforeTap_.push_back(layer);
+}
+
+void KeyboardManager::checkOpened() {
+  Keyboard& keyboard = Keyboard::shared();
+  auto window = keyboard.window();
+  auto input = std::dynamic_pointer_cast<View>(keyboard.input());
+  const auto before = std::move(layersBeforeTap_);
+  layersBeforeTap_.clear();
+  if (!keyboard.isVisible() || !window || !input || !resignOnTouchOutside_ || !isEnabledFor(nullptr)) return;
+  const Rect keys = keyboard.frame();
+  for (const auto& layer : shownLayers(*window, *input)) {
+    const bool wasShown = std::any_of(before.begin(), before.end(),
+                                      [&](const std::weak_ptr<View>& old) { return old.lock() == layer; });
+    if (wasShown || keyboard.isPartOfKeyboard(*layer) || input->isDescendantOf(*layer)) continue;
+    // A transient message covers the window while it shows but is nothing to use.
+    if (layer->isKindOf<ProgressHUD>()) continue;
+    if (inWindow(*layer).intersects(keys)) {
+      input->resignFirstResponder();
+      return;
+    }
+  }
+}
+
 void KeyboardManager::slideForInput() {
   Keyboard& keyboard = Keyboard::shared();
   auto window = keyboard.window();
@@ -107,18 +233,23 @@ void KeyboardManager::slideForInput() {
     slideBack();
     return;
   }
-  auto root = Application::shared().rootViewController(*window);
-  auto view = root ? root->view() : nullptr;
-  if (!view || !input->isDescendantOf(*view)) return;
+  auto view = screenViewOf(*window, *input);
+  if (!view) return;
   if (moved_.lock() != view) {
     slideBack();
     moved_ = view;
     restingCenter_ = view->center();
     shift_ = 0;
   }
-  // The input's bottom as it is now, with any shift already made.
-  double bottom = input->convertRect(input->bounds(), nullptr).maxY();
-  double shift = std::clamp(shift_ + bottom + distance_ - keyboard.frame().y(), 0.0, Keyboard::kHeight);
+  // Where the input and its button are now, with any shift already made.
+  const Rect field = inWindow(*input);
+  const double top = keyboard.frame().y();
+  double shift = shift_ + field.maxY() + distance_ - top;
+  if (auto button = buttonBelow(view, *input, field)) {
+    const double forButton = shift_ + inWindow(*button).maxY() + distance_ - top;
+    shift = std::max(shift, std::min(forButton, shift_ + field.minY() - kStatusBarHeight));
+  }
+  shift = std::clamp(shift, 0.0, Keyboard::kHeight);
   if (shift == shift_) return;
   shift_ = shift;
   Point to{restingCenter_.x, restingCenter_.y - shift};

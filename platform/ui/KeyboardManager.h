@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
@@ -12,14 +13,23 @@ namespace ui {
 class ViewController;
 
 // The application-wide keyboard policy set up at start: while the keyboard
-// is up, the window's root view slides up just enough to keep the input
-// keyboardDistanceFromTextField above the keyboard (and back when it goes),
-// and a tap outside the input resigns it. Screens whose classes (or their
-// subclasses) are switched off handle the keyboard themselves and get
-// neither. Taps are watched by a recogniser on the keyboard's window that
-// runs alongside every other recogniser and takes nothing from the touched
-// views; taps that land on a control (a button, a text field) are left to
-// the control, and taps on the keyboard's keys resign nothing.
+// is up, the screen that holds the input (the window's root, or a screen
+// presented over it) slides up just enough to keep the input
+// keyboardDistanceFromTextField above the keyboard, and with it the input's
+// button: the nearest button below the input that overlaps it sideways (a
+// form's login or search button; buttons of lists and of other inputs do not
+// count), as far as the input stays in sight below the status bar. It slides
+// back when the keyboard goes. A tap outside the input resigns it. Screens
+// whose classes (or their subclasses) are switched off handle the keyboard
+// themselves and get neither. Taps are watched by a recogniser on the
+// keyboard's window that runs alongside every other recogniser and takes
+// nothing from the touched views; taps that land on a control (a button, a
+// text field) are left to the control, and taps on the keyboard's keys resign
+// nothing. A tap outside the input that opens something the keyboard would
+// cover (a panel or a list shown over the input's screen, reaching under the
+// keyboard) resigns the input once the tap has done its work, so the keyboard
+// goes and what was opened can be used; a transient message (a HUD) is not
+// such a thing.
 class KeyboardManager : public GestureRecognizerDelegate,
                         public std::enable_shared_from_this<KeyboardManager> {
  public:
@@ -60,6 +70,10 @@ class KeyboardManager : public GestureRecognizerDelegate,
   void tapped(GestureRecognizer& recognizer);
   void slideForInput();
   void slideBack();
+  // Around a tap outside the input: what was shown when the finger came down,
+  // and whether the tap opened something the keyboard covers.
+  void noteLayers();
+  void checkOpened();
 
   bool enabled_ = false;
   bool autoToolbar_ = true;
@@ -72,6 +86,7 @@ class KeyboardManager : public GestureRecognizerDelegate,
   std::weak_ptr<View> moved_;
   Point restingCenter_;
   double shift_ = 0;
+  std::vector<std::weak_ptr<View>> layersBeforeTap_;
 };
 
 }  // namespace ui

@@ -95,7 +95,9 @@ void ScrollView::setUp() {
 }
 
 // Recognisers can only join a view that a shared_ptr holds, so they are
-// attached once the view is placed in a tree.
+// attached once the view is placed in a tree. The superview may still be in
+// its constructor then (a page area making its pager): the scroll view itself
+// is held already, and that is all the recognisers need.
 void ScrollView::attachRecognizers() {
   if (pan_->view().get() != this) addGestureRecognizer(pan_);
   if (pinch_->view().get() != this) addGestureRecognizer(pinch_);
@@ -103,7 +105,7 @@ void ScrollView::attachRecognizers() {
 
 void ScrollView::didMoveToSuperview() {
   View::didMoveToSuperview();
-  if (superview()) attachRecognizers();
+  if (hasSuperview() && !weak_from_this().expired()) attachRecognizers();
 }
 
 void ScrollView::setContentSize(Size size) {

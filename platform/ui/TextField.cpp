@@ -204,7 +204,7 @@ bool TextField::becomeFirstResponder() {
     marked_.reset();
     selection_ = {utf16Length(text_), 0};
     updateAccessories();
-    Keyboard::shared().show(keep, window(), keyboardType_, returnKeyType_);
+    Keyboard::shared().show(keep, window(), keyboardType_, returnKeyType_, secure_);
   }
   if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
   sendActions(ControlEvent::EditingDidBegin);

@@ -90,9 +90,12 @@ class View : public Responder {
   bool endEditing(bool force);
 
   // The tree. Subviews are kept back to front: the last one is drawn on top.
+  // Null while the superview is still being made (a view adding parts in
+  // its constructor): hasSuperview() tells that apart from having none.
   std::shared_ptr<View> superview() const {
     return superview_ ? superview_->shared_from_this_or_null() : nullptr;
   }
+  bool hasSuperview() const { return superview_ != nullptr; }
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
   // Each of these first takes `view` from its current superview (this one included).
   void addSubview(const std::shared_ptr<View>& view);

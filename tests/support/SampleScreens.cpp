@@ -22,6 +22,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
@@ -362,7 +363,10 @@ int main(int argc, char** argv) {
     auto screen = std::make_shared<TypingScreen>();
     d.show(screen);
     d.typeInto(ui::testing::byPlaceholder("请输入书名或关键字"), "数学");
-    d.compose("shu xue");
+    // Pinyin letters on the simulated keyboard: composed, with its candidates.
+    for (const char letter : std::string("yingyu")) {
+      ui::Keyboard::shared().type(*d.textInput(), std::string(1, letter));
+    }
     d.advance(1s);  // the keyboard has slid up
     ok = write(d, folder / "text-field.png") && ok;
   }

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <set>
 
+#include "platform/foundation/Utf8.h"
+
 namespace demo {
 
 namespace {
@@ -200,18 +202,6 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
-// The text cut at its UTF-8 character boundaries.
-std::vector<std::string> characters(const std::string& text) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    out.push_back(text.substr(i, length));
-    i += length;
-  }
-  return out;
-}
-
 template <class T>
 const T* findById(const std::vector<T>& list, std::int64_t id) {
   for (const T& item : list) {
@@ -306,7 +296,7 @@ std::string Catalogue::haystack(const Book& b) const {
 
 bool Catalogue::fits(const std::string& haystack, const std::string& text) {
   const std::string hay = lowerAscii(haystack);
-  const std::vector<std::string> chars = characters(lowerAscii(text));
+  const std::vector<std::string> chars = fnd::utf8Characters(lowerAscii(text));
   std::size_t i = 0;
   while (i < chars.size()) {
     std::size_t taken = 0;

@@ -55,3 +55,30 @@ void FakePointer::press(unsigned long afterMs) { XTestFakeButtonEvent(state_->di
 void FakePointer::release(unsigned long afterMs) { XTestFakeButtonEvent(state_->display, 1, False, afterMs); }
 
 void FakePointer::send() { XFlush(state_->display); }
+
+void FakePointer::wheel(int notches, unsigned long afterMs) {
+  // Buttons 4 and 5 are the wheel's clicks away from and towards the user.
+  const unsigned button = notches > 0 ? 4 : 5;
+  for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
+    XTestFakeButtonEvent(state_->display, button, True, i == 0 ? afterMs : 40);
+    XTestFakeButtonEvent(state_->display, button, False, 5);
+  }
+}
+
+void FakePointer::keyDown(const std::string& name, unsigned long afterMs) {
+  const KeyCode code = XKeysymToKeycode(state_->display, XStringToKeysym(name.c_str()));
+  if (code != 0) XTestFakeKeyEvent(state_->display, code, True, afterMs);
+}
+
+void FakePointer::keyUp(const std::string& name, unsigned long afterMs) {
+  const KeyCode code = XKeysymToKeycode(state_->display, XStringToKeysym(name.c_str()));
+  if (code != 0) XTestFakeKeyEvent(state_->display, code, False, afterMs);
+}
+
+void FakePointer::typeKeys(const std::string& text, unsigned long gapMs) {
+  for (const char c : text) {
+    const std::string name(1, c);
+    keyDown(name, gapMs);
+    keyUp(name, gapMs);
+  }
+}

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-// The pointer as an input device drives it: events the X server makes itself
-// (the XTest extension), over a connection of their own. Each event is queued
+// The pointer (and the keyboard) as input devices drive them: events the X
+// server makes itself (the XTest extension), over a connection of their own. Each event is queued
 // with the time the server waits after the one before, so a whole gesture
 // plays out in time while the caller keeps the window running. Kept apart
 // from the tests because the X headers' macros clash with other headers.
@@ -31,6 +31,13 @@ class FakePointer {
   void moveTo(int x, int y, unsigned long afterMs = 0);
   void press(unsigned long afterMs = 0);
   void release(unsigned long afterMs = 0);
+  // Wheel clicks where the pointer is: away from the user for positive `notches`.
+  void wheel(int notches, unsigned long afterMs = 0);
+  // Keys by their X names ("a", "Return", "Control_L").
+  void keyDown(const std::string& name, unsigned long afterMs = 0);
+  void keyUp(const std::string& name, unsigned long afterMs = 0);
+  // Each character of `text` (letters, digits) as its key, down and up.
+  void typeKeys(const std::string& text, unsigned long gapMs = 30);
   // Hands what is queued to the server.
   void send();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,8 +18,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextInput.h"
 
 namespace {
@@ -209,6 +213,96 @@ TEST_F(ShellTest, DragsAndTheWheelBecomePans) {
   push(wheel);
   shell_->pump();
   EXPECT_EQ(*translation, (Point{0, -3 * ui::Shell::kWheelStep}));
+}
+
+// The wheel at a window point (pixels), notches away from the user positive.
+SDL_Event wheelAt(std::uint32_t window, Point pixels, float notches, float sideways = 0) {
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.windowID = window;
+  wheel.wheel.preciseY = notches;
+  wheel.wheel.y = static_cast<Sint32>(notches);
+  wheel.wheel.preciseX = sideways;
+  wheel.wheel.x = static_cast<Sint32>(sideways);
+  wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  wheel.wheel.mouseX = static_cast<Sint32>(pixels.x);
+  wheel.wheel.mouseY = static_cast<Sint32>(pixels.y);
+  return wheel;
+}
+
+// A page that zooms, as the reader's pages do.
+class ZoomPage : public ui::ScrollViewDelegate {
+ public:
+  std::shared_ptr<ui::View> page = std::make_shared<ui::View>(ui::Screen::bounds());
+  std::shared_ptr<ui::View> viewForZoomingInScrollView(ui::ScrollView&) override { return page; }
+};
+
+TEST_F(ShellTest, TheWheelWithCtrlPinchesAroundThePointerAndWithShiftScrollsSideways) {
+  auto scroll = std::make_shared<ui::ScrollView>(window_->bounds());
+  auto zoom = std::make_shared<ZoomPage>();
+  scroll->addSubview(zoom->page);
+  scroll->setDelegate(zoom);
+  scroll->setMaximumZoomScale(3);
+  window_->addSubview(scroll);
+  const double s = shell_->scale();
+
+  // Two notches away from the user: the fingers 1.25 x 1.25 as far apart,
+  // about the pointer at (100, 200), which keeps the content under it.
+  SDL_SetModState(KMOD_LCTRL);
+  push(wheelAt(shell_->sdlWindowId(), {100 * s, 200 * s}, 2));
+  shell_->pump();
+  EXPECT_NEAR(scroll->zoomScale(), 1.5625, 1e-6);
+  EXPECT_NEAR(scroll->contentOffset().x, 100 * 1.5625 - 100, 1e-6);
+  EXPECT_NEAR(scroll->contentOffset().y, 200 * 1.5625 - 200, 1e-6);
+  // Towards the user, in the same pinch: back out.
+  push(wheelAt(shell_->sdlWindowId(), {100 * s, 200 * s}, -2));
+  shell_->pump();
+  SDL_SetModState(KMOD_NONE);
+  EXPECT_NEAR(scroll->zoomScale(), 1, 1e-6);
+
+  // Zoomed in, a plain wheel with Shift moves the content sideways.
+  scroll->setZoomScale(2);
+  scroll->setContentOffset({0, 0});
+  SDL_SetModState(KMOD_LSHIFT);
+  push(wheelAt(shell_->sdlWindowId(), {100 * s, 200 * s}, -1));
+  shell_->pump();
+  SDL_SetModState(KMOD_NONE);
+  EXPECT_EQ(scroll->contentOffset(), (Point{ui::Shell::kWheelStep, 0}));
+}
+
+// Without an input method of the system's, letters compose pinyin as the
+// simulated keyboard's keys do; a digit picks an offer, Escape drops the letters.
+TEST_F(ShellTest, KeysComposePinyinIntoAFieldWithoutASystemInputMethod) {
+  ui::ScopedKeyboard keyboard;
+  auto field = std::make_shared<ui::TextField>(Rect{20, 100, 280, 30});
+  window_->addSubview(field);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  shell_->pump();
+  for (const char* letter : {"s", "h", "u", "x", "u", "e"}) text(SDL_TEXTINPUT, letter);
+  shell_->pump();
+  EXPECT_EQ(field->text(), "shuxue");
+  EXPECT_TRUE(field->hasMarkedText());
+  ASSERT_FALSE(ui::Keyboard::shared().composer().candidates().empty());
+  EXPECT_EQ(ui::Keyboard::shared().composer().candidates().front().text, "数学");
+  text(SDL_TEXTINPUT, "1");
+  shell_->pump();
+  EXPECT_EQ(field->text(), "数学");
+  EXPECT_FALSE(field->hasMarkedText());
+
+  text(SDL_TEXTINPUT, "shu");  // several characters in one event
+  key(SDLK_BACKSPACE);
+  shell_->pump();
+  EXPECT_EQ(field->text(), "数学sh");
+  key(SDLK_ESCAPE);
+  shell_->pump();
+  EXPECT_EQ(field->text(), "数学");
+  text(SDL_TEXTINPUT, "ab");
+  key(SDLK_RETURN);  // the letters as they are
+  text(SDL_TEXTINPUT, "1");
+  shell_->pump();
+  EXPECT_EQ(field->text(), "数学ab1");
+  field->resignFirstResponder();
+  shell_->pump();
 }
 
 TEST_F(ShellTest, KeyboardAndInputMethodTypeIntoTheFirstResponder) {

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
@@ -238,6 +241,131 @@ TEST_F(KeyboardManagerTest, LowInputsSlideTheScreenUpExceptOnExcludedScreens) {
   }
 }
 
+// The screen that holds the input slides, a screen presented over the root
+// as well as the root; a form's button below the input comes above the
+// keyboard with it, as far as the input stays in sight below the status bar.
+TEST_F(KeyboardManagerTest, TheInputsScreenSlidesToShowTheInputAndItsButton) {
+  setUpManager();
+  struct Case {
+    const char* what;
+    bool presented;
+    Rect field;
+    Rect button;  // empty: none
+    double shift;
+  } cases[] = {
+      {"presented", true, {20, 500, 280, 40}, {}, 198},                  // 540 + 10 - 352
+      {"a login form", false, {15, 324, 290, 50}, {15, 452, 290, 36}, 146},  // 488 + 10 - 352
+      {"a presented login form", true, {15, 324, 290, 50}, {15, 452, 290, 36}, 146},
+      {"a button too far below", false, {15, 125, 290, 35}, {15, 444, 290, 42}, 105},  // 125 - 20
+      {"a button in sight", false, {15, 100, 290, 40}, {15, 200, 290, 40}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto root = std::make_shared<Screen>();
+    app_->setRootViewController(window(), root);
+    auto screen = root;
+    if (c.presented) {
+      screen = std::make_shared<Screen>();
+      root->presentViewController(screen, false);
+    }
+    fingers_.main()->runUntilIdle();
+    auto field = std::make_shared<ui::TextField>(c.field);
+    screen->view()->addSubview(field);
+    if (!c.button.isEmpty()) {
+      auto button = std::make_shared<ui::Button>();
+      button->setFrame(c.button);
+      screen->view()->addSubview(button);
+    }
+    // Neither a list's row buttons nor another field's buttons are the form's.
+    auto list = std::make_shared<ui::ScrollView>(Rect{0, c.field.maxY(), 320, 568 - c.field.maxY()});
+    auto row = std::make_shared<ui::Button>();
+    row->setFrame({20, 10, 280, 40});
+    list->addSubview(row);
+    screen->view()->insertSubview(list, 0);
+    auto other = std::make_shared<ui::TextField>(Rect{15, c.field.maxY() + 1, 290, 40});
+    auto eye = std::make_shared<ui::Button>();
+    eye->setFrame({0, 0, 36, 40});
+    other->setRightView(eye);
+    other->setRightViewMode(ui::TextFieldViewMode::Always);
+    screen->view()->addSubview(other);
+
+    field->becomeFirstResponder();
+    advance(1s);
+    EXPECT_EQ(screen->view()->frame().y(), -c.shift);
+    EXPECT_EQ(root->view()->frame().y(), c.presented ? 0 : -c.shift);
+    field->resignFirstResponder();
+    advance(1s);
+    EXPECT_EQ(screen->view()->frame().y(), 0);
+    if (c.presented) root->dismissViewControllerAnimated(false);
+    fingers_.main()->runUntilIdle();
+  }
+}
+
+// A tap outside the input that opens something reaching under the keyboard
+// (a list over the screen) resigns the input, so the keyboard goes; one that
+// opens nothing, or something clear of the keyboard, does not.
+TEST_F(KeyboardManagerTest, ATapThatOpensAPanelUnderTheKeyboardResigns) {
+  setUpManager();
+  auto screen = std::make_shared<Screen>();
+  app_->setRootViewController(window(), screen);
+  fingers_.main()->runUntilIdle();
+  // The field with a button over it that gives it the keyboard, as a code field has.
+  auto group = std::make_shared<ui::View>(Rect{20, 100, 280, 40});
+  screen->view()->addSubview(group);
+  auto field = std::make_shared<ui::TextField>(group->bounds());
+  group->addSubview(field);
+  auto cover = std::make_shared<ui::Button>();
+  cover->setFrame(group->bounds());
+  cover->addTarget([&](ui::Control&) { field->becomeFirstResponder(); }, ui::ControlEvent::TouchUpInside);
+  group->addSubview(cover);
+  auto hiddenList = std::make_shared<ui::View>(Rect{0, 150, 320, 418});
+  hiddenList->setHidden(true);
+  screen->view()->addSubview(hiddenList);
+  const auto button = [&](double x, std::function<void()> action) {
+    auto b = std::make_shared<ui::Button>();
+    b->setFrame({x, 250, 70, 44});
+    b->addTarget([action](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+    screen->view()->addSubview(b);
+  };
+  std::vector<std::shared_ptr<ui::View>> opened;
+  const auto open = [&](Rect frame) {
+    opened.push_back(std::make_shared<ui::View>(frame));
+    screen->view()->addSubview(opened.back());
+  };
+  button(0, [] {});
+  button(80, [&] { open({0, 64, 320, 200}); });
+  button(160, [&] { open(window()->bounds()); });
+  button(240, [&] { hiddenList->setHidden(false); });
+  auto message = std::make_shared<ui::Button>();
+  message->setFrame({0, 300, 70, 44});
+  message->addTarget([](ui::Control&) { ui::ProgressHUD::showHUDAddedTo(nullptr, false); },
+                     ui::ControlEvent::TouchUpInside);
+  screen->view()->addSubview(message);
+
+  struct Case {
+    ui::Point tap;
+    bool resigns;
+  } cases[] = {
+      {{160, 120}, false},  // the cover: the field keeps the keyboard
+      {{35, 272}, false},   // opens nothing
+      {{115, 272}, false},  // opens a panel clear of the keyboard
+      {{195, 272}, true},   // opens a panel over the whole screen
+      {{275, 272}, true},   // shows a list reaching under the keyboard
+      {{35, 322}, false},   // a transient message over the window
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tap.x);
+    for (const auto& panel : opened) panel->removeFromSuperview();
+    hiddenList->setHidden(true);
+    field->becomeFirstResponder();
+    advance(1s);
+    fingers_.tap(c.tap);
+    fingers_.main()->runUntilIdle();
+    EXPECT_EQ(!field->isFirstResponder(), c.resigns);
+    EXPECT_EQ(!Keyboard::shared().isVisible(), c.resigns);
+  }
+}
+
 TEST_F(KeyboardManagerTest, TheKeyboardTakesTheTouchesOnItAndLiesBelowOverlays) {
   setUpManager();
   auto screen = std::make_shared<Screen>();
@@ -298,9 +426,9 @@ TEST_F(KeyboardTest, ScreenshotShowsTheFieldTextAndTheKeyboard) {
     return std::abs(a.red - b.red) < 0.03 && std::abs(a.green - b.green) < 0.03 &&
            std::abs(a.blue - b.blue) < 0.03;
   };
-  // The keyboard's panel along the bottom, with white keys on it.
+  // The keyboard's panel along the bottom, with white keys on it below the candidate bar.
   EXPECT_TRUE(near(shot->pixelAt(2, 2 * 567), ui::Color::hex(0xD1D5DB)));
-  EXPECT_TRUE(near(shot->pixelAt(2 * 20, 2 * 375), ui::Color::white()));
+  EXPECT_TRUE(near(shot->pixelAt(2 * 20, 2 * 410), ui::Color::white()));
   // Above the keyboard the window shows.
   EXPECT_TRUE(near(shot->pixelAt(2, 2 * 340), ui::Color::hex(0xF0F0F0)));
   // Dark text inside the field (the typed characters), none in its right half.

@@ -216,6 +216,33 @@ TEST(NestedScrollTest, InnerPageScrollsToItsEdgeThenThePagerTurns) {
   EXPECT_EQ(pager->contentOffset(), (Point{320, 0}));
 }
 
+
+// A view that makes its pager and pages in its own constructor, as the
+// reader's page area does: the pager's superview is not yet held by anyone
+// when the pager joins it, and the pager must still take drags.
+class PageArea : public ui::View {
+ public:
+  PageArea() : ui::View(Rect{0, 0, 320, 568}), pager(std::make_shared<ScrollView>(Rect{0, 0, 320, 568})) {
+    pager->setContentSize({320 * 3, 0});
+    pager->setPagingEnabled(true);
+    addSubview(pager);
+    page = std::make_shared<ScrollView>(Rect{0, 0, 320, 568});
+    pager->addSubview(page);
+  }
+  std::shared_ptr<ScrollView> pager;
+  std::shared_ptr<ScrollView> page;
+};
+
+TEST(NestedScrollTest, APagerMadeInItsOwnersConstructorTakesDrags) {
+  Fingers f;
+  auto area = std::make_shared<PageArea>();
+  f.window()->addSubview(area);
+  EXPECT_EQ(area->pager->panGestureRecognizer()->view(), area->pager);
+  drag(f, {300, 300}, {-200, 0}, true);
+  f.wait(1s);
+  EXPECT_EQ(area->pager->contentOffset(), (Point{320, 0}));
+}
+
 }  // namespace
 
 namespace {

@@ -609,3 +609,40 @@ TEST_F(ReaderTest, Screenshots) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pages follow a finger: in portrait a drag past half a page turns it
+// (and back again), in landscape the pages scroll up and down with it.
+TEST_F(ReaderTest, DragsTurnThePagesOrScrollThemInLandscape) {
+  addPages(3);
+  auto screen = openReader(answer(3));
+  auto view = reader(screen);
+  settleImages();
+  d_.tap(ui::Point{160, 300});  // the first reading's reminder goes
+  d_.advance(1s);
+  auto center = view->centerView();
+  d_.drag({250, 300}, {60, 300});
+  d_.advance(1s);
+  EXPECT_EQ(center->currentIndex(), 1);
+  EXPECT_EQ(center->scrollView()->contentOffset().x, center->imageViewW());
+  EXPECT_EQ(counter(*view), "2 / 3");
+  d_.drag({60, 300}, {250, 300});
+  d_.advance(1s);
+  EXPECT_EQ(center->currentIndex(), 0);
+
+  view->setupLanscape();
+  d_.runUntilIdle();
+  d_.advance(1s);
+  ASSERT_TRUE(center->isLandscape());
+  // Turned a quarter, the page's downward is the window's leftward (and its
+  // bars lie along the window's left and right): a drag to the right,
+  // between the bars, moves the content up with the finger.
+  d_.drag({80, 300}, {240, 300}, ui::testing::Stroke{.steps = 10, .duration = fnd::Duration{200},
+                                                     .holdAfter = fnd::Duration{150}});
+  d_.advance(1s);
+  EXPECT_NEAR(center->scrollView()->contentOffset().y, 160, 1);
+  EXPECT_EQ(center->scrollView()->contentOffset().x, 0);
+}
+
+}  // namespace
