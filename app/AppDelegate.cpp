@@ -427,7 +427,7 @@ void AppDelegate::mapServiceConfig() {
   auto& settings = fnd::Settings::shared();
   svc::settings::defineClientSettings(settings);
   mapServiceManager_ = svc::MapService::shared();
-  if (!mapServiceManager_->start(settings.value(svc::settings::kMapKey))) fnd::writeLog(kMapStartFailed);
+  if (!mapServiceManager_->start(settings.value(svc::settings::kMapKey))) fnd::writeDebugLog(kMapStartFailed);
 }
 
 void AppDelegate::requestStatisticsDeviceCounts() {
@@ -734,8 +734,8 @@ void AppDelegate::tagsAliasCallback(int resultCode, const std::optional<std::set
                                     const std::optional<std::string>& alias) {
   char code[32];
   std::snprintf(code, sizeof code, "%d", resultCode);
-  fnd::writeLog(std::string("rescode: ") + code + ", \ntags: " + describeTags(tags) +
-                ", \nalias: " + alias.value_or("(null)") + "\n");
+  fnd::writeDebugLog(std::string("rescode: ") + code + ", \ntags: " + describeTags(tags) +
+                     ", \nalias: " + alias.value_or("(null)") + "\n");
 }
 
 bool AppDelegate::pushUpdateWanted(const PushUpdate& update) const {

@@ -6,7 +6,9 @@
 #include <csignal>
 #include <ctime>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/AppDelegate.h"
 #include "app/AppScreens.h"
@@ -38,6 +42,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kLogLevelSetting = "log.level";
 
 struct CommandLine {
   std::optional<fs::path> data;
@@ -70,7 +76,8 @@ void usage(std::ostream& out) {
          "  --help                 this text\n"
          "\n"
          "Other settings (keys included) come from the file named by TQN_SETTINGS_FILE\n"
-         "and from TQN_SETTING_<NAME> variables.\n";
+         "and from TQN_SETTING_<NAME> variables; log.level = debug shows the\n"
+         "developer's traces on standard error too.\n";
 }
 
 std::optional<int> positive(std::string_view text) {
@@ -148,6 +155,18 @@ std::optional<CommandLine> parse(int argc, char** argv, std::string& error) {
     return std::nullopt;
   }
   return line;
+}
+
+// Why no file can be made in `dir` ("is not writable"); empty when one can.
+std::string unwritable(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return "cannot be made";
+  std::string probe = (dir / ".write-check-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return std::string("is not writable (") + std::strerror(errno) + ")";
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return {};
 }
 
 // The servers of this run, as settings: no code path knows where they are.
@@ -269,6 +288,12 @@ int main(int argc, char** argv) {
     }
     ::setenv("TQN_HOME", fs::absolute(*line->data).c_str(), 1);
   }
+  // A folder that takes no files would let the whole run go unsaved, unseen.
+  const fs::path documents = fnd::AppFolders::documents();
+  if (const std::string problem = unwritable(documents); !problem.empty()) {
+    std::cerr << "tqn: cannot save into the data folder: " << documents.string() << " " << problem << '\n';
+    return 1;
+  }
   std::optional<FrameWriter> frames;
   if (line->screenshots) {
     std::error_code ec;
@@ -282,6 +307,13 @@ int main(int argc, char** argv) {
 
   fnd::Settings& settings = fnd::Settings::shared();
   settings.loadOverrides();
+  // Traces (debug lines) stay off the terminal unless asked for.
+  settings.define(kLogLevelSetting, "info");
+  if (const auto level = fnd::logLevelNamed(settings.value(kLogLevelSetting))) {
+    fnd::setStderrLogLevel(*level);
+  } else {
+    std::cerr << "tqn: " << kLogLevelSetting << " takes debug, info, warning or error; info it is\n";
+  }
   TqnServerConfig::defineSettings(settings);
   fnd::Bundle bundle(settings);
   if (line->server) pointAtServer(settings, *line->server);

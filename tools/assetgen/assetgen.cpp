@@ -154,13 +154,22 @@ void barcodeSign(Canvas& c, Point mid, double r, const Color& bars, const Color&
   c.strokeLine({mid.x - r * 0.7, mid.y}, {mid.x + r * 0.7, mid.y}, line, 2);
 }
 
+// A guide page's headline, the line under it and its sign.
+struct GuideText {
+  const char* title;
+  const char* line;
+  std::function<void(Canvas&, Point, double)> sign;
+};
+
+// Page `page` of a guide of `count`, drawn for 320x568 into a picture of size `s`.
+void guideOf(Canvas& canvas, Size s, const Color& ground, int page, int count, const std::string& closing,
+             const GuideText& text) {
+  inBox(canvas, s, 320, 568, [&] { guidePage(canvas, page, count, closing, ground, text.title, text.line, text.sign); });
+}
+
 // The guide pages' headlines, lines and signs; the table gives each its ground.
 void guide(Canvas& canvas, Size s, const Color& ground, int page) {
-  static const struct {
-    const char* title;
-    const char* line;
-    std::function<void(Canvas&, Point, double)> sign;
-  } pages[] = {
+  static const GuideText pages[] = {
       {"扫一扫，找答案", "对准练习册背面的条形码，答案马上就到",
        [](Canvas& c, Point mid, double r) { barcodeSign(c, mid, r, kGuideRed, kGuideOrange); }},
       {"关键字搜索", "输入书名、出版社，千本练习册随手可查",
@@ -182,8 +191,7 @@ void guide(Canvas& canvas, Size s, const Color& ground, int page) {
          c.restore();
        }},
   };
-  inBox(canvas, s, 320, 568,
-        [&] { guidePage(canvas, page, 4, "点击进入", ground, pages[page].title, pages[page].line, pages[page].sign); });
+  guideOf(canvas, s, ground, page, 4, "点击进入", pages[page]);
 }
 
 // A book cover in outline: a rounded rectangle with a spine line and two text lines.
@@ -199,11 +207,7 @@ void bookSign(Canvas& c, const Rect& r, const Color& color) {
 // The guide of my answers: what its list holds, how an answer opens, the two
 // ways of uploading one, deleting and reading without a network.
 void answerGuide(Canvas& canvas, Size s, const Color& ground, int page) {
-  static const struct {
-    const char* title;
-    const char* line;
-    std::function<void(Canvas&, Point, double)> sign;
-  } pages[] = {
+  static const GuideText pages[] = {
       {"我的答案", "收藏的和自己上传的答案都在这里",
        [](Canvas& c, Point mid, double r) {
          // Three rows of the list, each a cover and a title line.
@@ -259,9 +263,7 @@ void answerGuide(Canvas& canvas, Size s, const Color& ground, int page) {
                           Color::white(), 3);
        }},
   };
-  inBox(canvas, s, 320, 568, [&] {
-    guidePage(canvas, page, 6, "我知道了", ground, pages[page].title, pages[page].line, pages[page].sign);
-  });
+  guideOf(canvas, s, ground, page, 6, "我知道了", pages[page]);
 }
 
 // A card of the zone tab (an entry button or a built-in banner): a rounded

@@ -1,6 +1,7 @@
 // The application's binary through its window, as a person meets the
 // screens after the first launch: my answers with its guide, an article of
-// the community, a start without a display and a start without the server.
+// the community, a start without a display and one with a data folder that takes
+// no files.
 // Pictures go into the build's screenshot folder (TQN_SCREENSHOT_DIR
 // overrides it), named "walk-" and the step.
 
@@ -68,8 +69,9 @@ class AppScreensWalkTest : public WalkFixture {
  protected:
   // The data folder of a device that has been through the launch guide,
   // set its textbooks and signed in as the demo account; nothing else seen
-  // yet. The next start signs in again with the stored account.
-  void signedInBefore() {
+  // yet. The next start signs in again with the stored account. Signed out,
+  // the account stays (the login screen shows it) and the user id goes.
+  void seenBefore(bool signedIn) {
     const fs::path documents = home() / "Documents";
     fs::create_directories(documents);
     fs::create_directories(home() / "Keychain");
@@ -79,7 +81,9 @@ class AppScreensWalkTest : public WalkFixture {
     data.setLastVersion(fnd::Bundle(fnd::Settings::shared()).shortVersion());
     ASSERT_TRUE(data.setAccount("demo"));
     ASSERT_TRUE(data.setPassword(password_));
-    ASSERT_TRUE(data.setUserId(std::string(kDemoUserId)));
+    if (signedIn) {
+      ASSERT_TRUE(data.setUserId(std::string(kDemoUserId)));
+    }
     ASSERT_TRUE(data.saveToFile());
   }
 
@@ -105,7 +109,7 @@ class AppScreensWalkTest : public WalkFixture {
 };
 
 TEST_F(AppScreensWalkTest, MyAnswersShowsItsGuideThenBackAndTheTabsAnswerTaps) {
-  ASSERT_NO_FATAL_FAILURE(signedInBefore());
+  ASSERT_NO_FATAL_FAILURE(seenBefore(true));
   ASSERT_NO_FATAL_FAILURE(startApp());
   const auto zone = tabs();
   ASSERT_TRUE(zone) << "the tabs never settled";
@@ -140,7 +144,7 @@ TEST_F(AppScreensWalkTest, MyAnswersShowsItsGuideThenBackAndTheTabsAnswerTaps) {
 }
 
 TEST_F(AppScreensWalkTest, AnArticleShowsItsTitleAndText) {
-  ASSERT_NO_FATAL_FAILURE(signedInBefore());
+  ASSERT_NO_FATAL_FAILURE(seenBefore(true));
   ASSERT_NO_FATAL_FAILURE(startApp());
   const auto zone = tabs();
   ASSERT_TRUE(zone);
@@ -159,6 +163,52 @@ TEST_F(AppScreensWalkTest, AnArticleShowsItsTitleAndText) {
     return detail && textMissing(*detail, *title, kPageTop) < 0.02;
   })) << "the article's first line is not its title";
   save(detail, "walk-article");
+}
+
+// The lines of `text` that hold anything.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const auto end = text.find('\n', from);
+    const std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line);
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  return lines;
+}
+
+TEST_F(AppScreensWalkTest, WithoutADisplayItSaysSoInOneLineAndEnds) {
+  // A terminal with no display at all: no X, no Wayland, no video driver named.
+  launchApp({"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER="});
+  ASSERT_TRUE(app_->started());
+  const auto result = app_->wait(60s);
+  app_.reset();
+  ASSERT_TRUE(result) << "tqn ran on without a window";
+  EXPECT_EQ(result->status, 1);
+  const auto lines = linesOf(result->err);
+  ASSERT_EQ(lines.size(), 1u) << result->err;
+  EXPECT_NE(lines[0].find("DISPLAY is not set"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("tqn --headless-frames DIR"), std::string::npos) << lines[0];
+}
+
+TEST_F(AppScreensWalkTest, ADataFolderThatTakesNoFilesIsNamedInOneLine) {
+  // Where the documents go lies a file, so nothing the application saves
+  // could land (a folder without write access is the same to a user who is
+  // not the superuser).
+  fs::create_directories(home());
+  writeFile(home() / "Documents", "");
+  launchApp({});
+  ASSERT_TRUE(app_->started());
+  const auto result = app_->wait(60s);
+  app_.reset();
+  ASSERT_TRUE(result) << "tqn ran on with a data folder that saves nothing";
+  EXPECT_EQ(result->status, 1);
+  const auto lines = linesOf(result->err);
+  ASSERT_EQ(lines.size(), 1u) << result->err;
+  EXPECT_NE(lines[0].find("cannot save into the data folder"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find((home() / "Documents").string()), std::string::npos) << lines[0];
 }
 
 }  // namespace
