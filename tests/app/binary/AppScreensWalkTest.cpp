@@ -1,7 +1,7 @@
 // The application's binary through its window, as a person meets the
 // screens after the first launch: my answers with its guide, an article of
-// the community, a start without a display and one with a data folder that takes
-// no files.
+// the community, a start without a display, one with a data folder that takes no
+// files and one without the server.
 // Pictures go into the build's screenshot folder (TQN_SCREENSHOT_DIR
 // overrides it), named "walk-" and the step.
 
@@ -163,6 +163,58 @@ TEST_F(AppScreensWalkTest, AnArticleShowsItsTitleAndText) {
     return detail && textMissing(*detail, *title, kPageTop) < 0.02;
   })) << "the article's first line is not its title";
   save(detail, "walk-article");
+}
+
+// Whether the common alert is up: its white box in the middle of the window
+// (above its button, wherever it is centred) over a dimmed screen.
+bool alertShown(const ui::Image& shot) {
+  return brightness(shot, {60, 400, 520, 160}) > 0.9 && brightness(shot, {0, 140, 640, 190}) < 0.55;
+}
+
+TEST_F(AppScreensWalkTest, OfflineTheAlertTellsOfTheNetworkOnTheTabsAndOverALoginAttempt) {
+  ASSERT_NO_FATAL_FAILURE(seenBefore(false));
+  pointAppAt("http://127.0.0.1:9");  // nothing listens there
+  ASSERT_NO_FATAL_FAILURE(startApp());
+  // The start's requests fail: "网络断片了~~" over the zone tab.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const auto now = shot();
+        return now && alertShown(*now);
+      },
+      kFirstFramePatience))
+      << "no alert at the start";
+  save(shot(), "walk-offline-start");
+  // Its button closes it (once more for each failure that comes after).
+  ASSERT_TRUE(waitFor([&] {
+    const auto now = shot();
+    if (now && alertShown(*now)) {
+      tap(320, 640);
+      std::this_thread::sleep_for(1500ms);
+      return false;
+    }
+    std::this_thread::sleep_for(1500ms);
+    const auto later = shot();
+    return later && !alertShown(*later);
+  })) << "the alert did not go";
+
+  // My answers asks for a login; the stored account is filled in, the
+  // password typed and sent: the failure is told over the login screen.
+  const auto zone = shot();
+  tap(320, 560);
+  const auto login = waitForNewSteadyPicture(zone);
+  ASSERT_TRUE(login) << "no login screen";
+  save(login, "walk-offline-login");
+  tap(320, 696);
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(windows_.typeKeys(password_ + "\n"));
+  std::this_thread::sleep_for(1s);
+  tap(320, 940);
+  Picture told;
+  EXPECT_TRUE(waitFor([&] {
+    told = shot();
+    return told && alertShown(*told);
+  })) << "the failed login showed nothing";
+  save(told, "walk-offline-login-failed");
 }
 
 // The lines of `text` that hold anything.
