@@ -124,9 +124,7 @@ TEST_F(AppScreensWalkTest, MyAnswersShowsItsGuideThenBackAndTheTabsAnswerTaps) {
     ASSERT_TRUE(waitForPicture(asset("guide_answer0" + std::to_string(page)))) << "guide page " << page;
   }
   // A tap on the last page closes it: the list under it shows.
-  const auto last = shot();
-  tap(320, 900);
-  const auto list = waitForNewSteadyPicture(last);
+  const auto list = tapAndSettle(320, 900);
   ASSERT_TRUE(list) << "the guide stayed";
   save(list, "walk-my-answers");
 
@@ -136,9 +134,7 @@ TEST_F(AppScreensWalkTest, MyAnswersShowsItsGuideThenBackAndTheTabsAnswerTaps) {
     const auto now = shot();
     return now && difference(*now, *zone, kTopBar) < 0.02 && difference(*now, *zone, kTabBar) < 0.02;
   })) << "back did not return to the zone tab";
-  const auto back = shot();
-  tap(kSearchTabX, kTabY);
-  const auto search = waitForNewSteadyPicture(back);
+  const auto search = tapAndSettle(kSearchTabX, kTabY);
   ASSERT_TRUE(search) << "the search tab did not open";
   save(search, "walk-search-after-my-answers");
 }
@@ -148,8 +144,7 @@ TEST_F(AppScreensWalkTest, AnArticleShowsItsTitleAndText) {
   ASSERT_NO_FATAL_FAILURE(startApp());
   const auto zone = tabs();
   ASSERT_TRUE(zone);
-  tap(kRelaxTabX, kTabY);
-  const auto relax = waitForNewSteadyPicture(zone);
+  const auto relax = tapAndSettle(kRelaxTabX, kTabY);
   ASSERT_TRUE(relax) << "the community tab never settled";
   save(relax, "walk-relax");
 
@@ -199,9 +194,7 @@ TEST_F(AppScreensWalkTest, OfflineTheAlertTellsOfTheNetworkOnTheTabsAndOverALogi
 
   // My answers asks for a login; the stored account is filled in, the
   // password typed and sent: the failure is told over the login screen.
-  const auto zone = shot();
-  tap(320, 560);
-  const auto login = waitForNewSteadyPicture(zone);
+  const auto login = tapAndSettle(320, 560);
   ASSERT_TRUE(login) << "no login screen";
   save(login, "walk-offline-login");
   tap(320, 696);

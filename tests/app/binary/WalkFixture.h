@@ -239,6 +239,15 @@ class WalkFixture : public testing::Test {
     return steady;
   }
 
+  // Taps (x, y), then waits for what the tap changed to settle; null when
+  // nothing changed (see waitForNewSteadyPicture).
+  Picture tapAndSettle(int x, int y) {
+    const auto before = shot();
+    if (!before) return nullptr;
+    tap(x, y);
+    return waitForNewSteadyPicture(before);
+  }
+
   // Window positions in pixels (the window is 320 x 568 points at scale 2).
   void swipeLeft() {
     pointer_->moveTo(560, 700);
