@@ -65,6 +65,20 @@ double textMissing(const ui::Image& shot, const ui::Image& band, int top) {
   return text > 0 ? static_cast<double>(missed) / text : 1;
 }
 
+// The lines of `text` that hold anything.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const auto end = text.find('\n', from);
+    const std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line);
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  return lines;
+}
+
 class AppScreensWalkTest : public WalkFixture {
  protected:
   // The data folder of a device that has been through the launch guide,
@@ -105,6 +119,21 @@ class AppScreensWalkTest : public WalkFixture {
         },
         kFirstFramePatience);
     return steady;
+  }
+
+  // A start that cannot go on: it ends by itself with 1, having said why in
+  // the one line returned (empty when it did not).
+  std::string refusedStart(std::vector<std::string> env, const std::string& what) {
+    launchApp(std::move(env));
+    EXPECT_TRUE(app_->started());
+    const auto result = app_->wait(60s);
+    app_.reset();
+    EXPECT_TRUE(result) << "tqn ran on " << what;
+    if (!result) return {};
+    EXPECT_EQ(result->status, 1);
+    const auto lines = linesOf(result->err);
+    EXPECT_EQ(lines.size(), 1u) << result->err;
+    return lines.size() == 1 ? lines[0] : std::string();
   }
 };
 
@@ -210,32 +239,12 @@ TEST_F(AppScreensWalkTest, OfflineTheAlertTellsOfTheNetworkOnTheTabsAndOverALogi
   save(told, "walk-offline-login-failed");
 }
 
-// The lines of `text` that hold anything.
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const auto end = text.find('\n', from);
-    const std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line);
-    if (end == std::string::npos) break;
-    from = end + 1;
-  }
-  return lines;
-}
-
 TEST_F(AppScreensWalkTest, WithoutADisplayItSaysSoInOneLineAndEnds) {
   // A terminal with no display at all: no X, no Wayland, no video driver named.
-  launchApp({"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER="});
-  ASSERT_TRUE(app_->started());
-  const auto result = app_->wait(60s);
-  app_.reset();
-  ASSERT_TRUE(result) << "tqn ran on without a window";
-  EXPECT_EQ(result->status, 1);
-  const auto lines = linesOf(result->err);
-  ASSERT_EQ(lines.size(), 1u) << result->err;
-  EXPECT_NE(lines[0].find("DISPLAY is not set"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find("tqn --headless-frames DIR"), std::string::npos) << lines[0];
+  const std::string line = refusedStart(
+      {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER="}, "without a window");
+  EXPECT_NE(line.find("DISPLAY is not set"), std::string::npos) << line;
+  EXPECT_NE(line.find("tqn --headless-frames DIR"), std::string::npos) << line;
 }
 
 TEST_F(AppScreensWalkTest, ADataFolderThatTakesNoFilesIsNamedInOneLine) {
@@ -244,16 +253,9 @@ TEST_F(AppScreensWalkTest, ADataFolderThatTakesNoFilesIsNamedInOneLine) {
   // not the superuser).
   fs::create_directories(home());
   writeFile(home() / "Documents", "");
-  launchApp({});
-  ASSERT_TRUE(app_->started());
-  const auto result = app_->wait(60s);
-  app_.reset();
-  ASSERT_TRUE(result) << "tqn ran on with a data folder that saves nothing";
-  EXPECT_EQ(result->status, 1);
-  const auto lines = linesOf(result->err);
-  ASSERT_EQ(lines.size(), 1u) << result->err;
-  EXPECT_NE(lines[0].find("cannot save into the data folder"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find((home() / "Documents").string()), std::string::npos) << lines[0];
+  const std::string line = refusedStart({}, "with a data folder that saves nothing");
+  EXPECT_NE(line.find("cannot save into the data folder"), std::string::npos) << line;
+  EXPECT_NE(line.find((home() / "Documents").string()), std::string::npos) << line;
 }
 
 }  // namespace
