@@ -427,7 +427,7 @@ void AppDelegate::mapServiceConfig() {
   auto& settings = fnd::Settings::shared();
   svc::settings::defineClientSettings(settings);
   mapServiceManager_ = svc::MapService::shared();
-  if (!mapServiceManager_->start(settings.value(svc::settings::kMapKey))) fnd::writeLog(kMapStartFailed);
+  if (!mapServiceManager_->start(settings.value(svc::settings::kMapKey))) fnd::writeDebugLog(kMapStartFailed);
 }
 
 void AppDelegate::requestStatisticsDeviceCounts() {
@@ -528,7 +528,12 @@ void AppDelegate::noNetwork(const fnd::Notification&) {
   if (!alertView_) {
     alertView_ = TqnAlertView::alertViewWithTitle(kNoNetworkTitle, kNoNetworkText, std::nullopt, kNoNetworkButton);
   }
-  const bool splashUp = advertManager_ && !advertManager_->displayScreenAdvertFinished();
+  // Into the current screen only while a splash covers the window, so it
+  // waits there under the splash. Before any splash (adverts off, or no
+  // server to switch them on) the manager's finished flag is still NO too,
+  // and the current screen may lie under a presented one (the login): the
+  // alert would then be hidden from the user it is for.
+  const bool splashUp = advertManager_ && advertManager_->isShowingScreenAdvert();
   const auto current = splashUp ? getCurrentVC() : nullptr;
   // Without a screen (the guide of a first launch is no tab's) the alert
   // goes to the key window, as it does once the splash is over.
@@ -734,8 +739,8 @@ void AppDelegate::tagsAliasCallback(int resultCode, const std::optional<std::set
                                     const std::optional<std::string>& alias) {
   char code[32];
   std::snprintf(code, sizeof code, "%d", resultCode);
-  fnd::writeLog(std::string("rescode: ") + code + ", \ntags: " + describeTags(tags) +
-                ", \nalias: " + alias.value_or("(null)") + "\n");
+  fnd::writeDebugLog(std::string("rescode: ") + code + ", \ntags: " + describeTags(tags) +
+                     ", \nalias: " + alias.value_or("(null)") + "\n");
 }
 
 bool AppDelegate::pushUpdateWanted(const PushUpdate& update) const {

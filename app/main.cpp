@@ -6,7 +6,9 @@
 #include <csignal>
 #include <ctime>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -17,19 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/AppDelegate.h"
-#include "app/ScreenRegistry.h"
-#include "features/school/camera/ImageCropAdjustments.h"
-#include "features/account/advert/AdvertManagerImpl.h"
-#include "features/account/common/AccountScreens.h"
-#include "features/composition/CompositionScreens.h"
-#include "features/account/feedback/FeedbackScreens.h"
-#include "features/articles/common/WritingToolsScreens.h"
-#include "features/search/common/SearchScreens.h"
-#include "features/search/reader/ReaderViewController.h"
-#include "features/school/SchoolScreens.h"
-#include "features/zone/ZoneScreens.h"
-#include "features/articles/ArticleScreens.h"
+#include "app/AppScreens.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -49,6 +42,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kLogLevelSetting = "log.level";
 
 struct CommandLine {
   std::optional<fs::path> data;
@@ -81,7 +76,8 @@ void usage(std::ostream& out) {
          "  --help                 this text\n"
          "\n"
          "Other settings (keys included) come from the file named by TQN_SETTINGS_FILE\n"
-         "and from TQN_SETTING_<NAME> variables.\n";
+         "and from TQN_SETTING_<NAME> variables; log.level = debug shows the\n"
+         "developer's traces on standard error too.\n";
 }
 
 std::optional<int> positive(std::string_view text) {
@@ -159,6 +155,18 @@ std::optional<CommandLine> parse(int argc, char** argv, std::string& error) {
     return std::nullopt;
   }
   return line;
+}
+
+// Why no file can be made in `dir` ("is not writable"); empty when one can.
+std::string unwritable(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return "cannot be made";
+  std::string probe = (dir / ".write-check-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return std::string("is not writable (") + std::strerror(errno) + ")";
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return {};
 }
 
 // The servers of this run, as settings: no code path knows where they are.
@@ -280,6 +288,12 @@ int main(int argc, char** argv) {
     }
     ::setenv("TQN_HOME", fs::absolute(*line->data).c_str(), 1);
   }
+  // A folder that takes no files would let the whole run go unsaved, unseen.
+  const fs::path documents = fnd::AppFolders::documents();
+  if (const std::string problem = unwritable(documents); !problem.empty()) {
+    std::cerr << "tqn: cannot save into the data folder: " << documents.string() << " " << problem << '\n';
+    return 1;
+  }
   std::optional<FrameWriter> frames;
   if (line->screenshots) {
     std::error_code ec;
@@ -293,6 +307,13 @@ int main(int argc, char** argv) {
 
   fnd::Settings& settings = fnd::Settings::shared();
   settings.loadOverrides();
+  // Traces (debug lines) stay off the terminal unless asked for.
+  settings.define(kLogLevelSetting, "info");
+  if (const auto level = fnd::logLevelNamed(settings.value(kLogLevelSetting))) {
+    fnd::setStderrLogLevel(*level);
+  } else {
+    std::cerr << "tqn: " << kLogLevelSetting << " takes debug, info, warning or error; info it is\n";
+  }
   TqnServerConfig::defineSettings(settings);
   fnd::Bundle bundle(settings);
   if (line->server) pointAtServer(settings, *line->server);
@@ -331,29 +352,8 @@ int main(int argc, char** argv) {
                                 application.statusBarStyle() == ui::StatusBarStyle::LightContent);
   });
 
-  // The shell's placeholders first, then every built screen in their place.
-  ScreenRegistry::registerScreens();
-  ReaderViewController::registerScreen();
-  SearchScreens::registerScreens();
-  ZoneScreens::registerScreens();
-  // The account screens: login, registration, profile and head image.
-  AccountScreens::registerScreens();
-  // The school choice chain and the school pages.
-  SchoolScreens::registerScreens();
-  // The composition tool: its home (the zone's entry), search, skills, materials and detail.
-  CompositionScreens::registerScreens();
-  // The community: article comments, details, themes and the tab.
-  ArticleScreens::registerScreens();
-  // The translation and the questionnaire.
-  WritingToolsScreens::registerScreens();
-  // The feedback tab with its advice lists and threads.
-  FeedbackScreens::registerScreens();
-  // The crop view's and crop toolbar's adjustments, before any is made.
-  ImageCropAdjustments::install();
-  // The advert system: the managers of the splashes, the lists and the zone.
-  AdvertManagerImpl::install();
-  // Sharing and push messages: the share manager and the payload handling.
-  AccountScreens::installServices();
+  AppScreens::registerScreens();
+  AppScreens::installServices();
   auto& application = ui::Application::shared();
   auto delegate = std::make_shared<AppDelegate>();
   application.setDelegate(delegate);

@@ -39,8 +39,10 @@ class AdvertManager {
   virtual void setViewController(std::weak_ptr<ui::ViewController>) {}
   // Shows the full-screen splash advert of the position.
   virtual void showScreenAdvert(int position) = 0;
-  // False while a splash advert is on screen.
+  // False while a splash advert is on screen, and before the first one.
   virtual bool displayScreenAdvertFinished() const = 0;
+  // Whether a splash advert covers the window now (shown or on its way).
+  virtual bool isShowingScreenAdvert() const { return !displayScreenAdvertFinished(); }
 
   // Native adverts (rows that carry an advert), for the screens that mix
   // them into their content.

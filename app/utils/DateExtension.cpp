@@ -49,7 +49,7 @@ std::string dateStrWithDateFormatter(fnd::WallTime date, const std::string& form
 bool isFirstTerm(fnd::WallTime date) {
   const auto c = fnd::Calendar().components(date);
   const bool first = c.month > 8 || c.month < 2 || (c.month == 2 && c.day <= 15);
-  qlog::write("isFirstTerm: " + std::to_string(first ? 1 : 0) + "  month:" + std::to_string(c.month) +
+  qlog::debug("isFirstTerm: " + std::to_string(first ? 1 : 0) + "  month:" + std::to_string(c.month) +
               "  day:" + std::to_string(c.day));
   return first;
 }

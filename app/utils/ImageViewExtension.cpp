@@ -51,14 +51,6 @@ std::shared_ptr<TqnNetTime> netTime() {
   return environment.netTime ? environment.netTime() : TqnNetTime::shared();
 }
 
-void debugLog(const std::string& line) {
-#ifndef NDEBUG
-  fnd::writeLog(line);
-#else
-  (void)line;
-#endif
-}
-
 const char* kindText(net::ImageErrorKind kind) {
   switch (kind) {
     case net::ImageErrorKind::BadUrl:
@@ -136,8 +128,8 @@ void tqn_setImageWithUrl(ui::ImageView& view, const std::optional<std::string>& 
         auto image = result.image ? ui::Image::fromBitmap(result.image) : nullptr;
         if (result.error) {
           // Without any signature, also when the caller passed a signed URL.
-          debugLog("image: " + cacheKeyForUrl(asked) + " not loaded: " + kindText(result.error->kind) +
-                   (result.error->status ? " " + std::to_string(result.error->status) : std::string()));
+          fnd::writeDebugLog("image: " + cacheKeyForUrl(asked) + " not loaded: " + kindText(result.error->kind) +
+                             (result.error->status ? " " + std::to_string(result.error->status) : std::string()));
         }
         if (auto shown = std::static_pointer_cast<ui::ImageView>(weakView.lock())) {
           if (ImageViewExtension::url(*shown) == asked && image && !result.error) shown->setImage(image);

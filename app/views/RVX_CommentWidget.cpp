@@ -47,7 +47,7 @@ double RVX_CommentWidget::commentViewHeight() { return std::floor(ui::Screen::si
 
 RVX_CommentWidget::RVX_CommentWidget() = default;
 
-RVX_CommentWidget::~RVX_CommentWidget() { fnd::writeLog("RVX_CommentWidget dealloc"); }
+RVX_CommentWidget::~RVX_CommentWidget() { fnd::writeDebugLog("RVX_CommentWidget dealloc"); }
 
 std::shared_ptr<RVX_CommentWidget> RVX_CommentWidget::create(
     int bgType, bool hideWhenResign, const std::shared_ptr<BaseViewController>& delegate) {

@@ -301,7 +301,12 @@ bool RelaxDetailViewController::webViewShouldStartLoad(ui::WebView&, const std::
   return true;
 }
 
-void RelaxDetailViewController::webViewDidFinishLoad(ui::WebView&) {
+void RelaxDetailViewController::webViewDidFinishLoad(ui::WebView& webView) {
+  // The page template announces its height once it has loaded; the web view
+  // runs no script, so the finished load is that announcement. Without it a
+  // page with no picture to load would stay unmeasured behind the white
+  // placeholder, or at the zero height of a detail reply that came first.
+  webViewShouldStartLoad(webView, ui::WebView::kHeightChangedUrl, ui::WebNavigationType::Other);
   // One advert per screen, after the article's first page.
   if (advertAsked_) return;
   advertAsked_ = true;

@@ -13,6 +13,8 @@ namespace qlog {
 using Sink = fnd::LogSink;
 
 inline void write(const std::string& line) { fnd::writeLog(line); }
+// A developer's trace, kept off a user's terminal (see fnd::LogLevel).
+inline void debug(const std::string& line) { fnd::writeDebugLog(line); }
 // Installs a sink and returns the previous one; an empty sink restores stderr.
 inline Sink setSink(Sink sink) { return fnd::setLogSink(std::move(sink)); }
 

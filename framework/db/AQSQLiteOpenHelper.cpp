@@ -5,14 +5,14 @@
 AQSQLiteOpenHelper::AQSQLiteOpenHelper(std::string name, std::uint64_t version)
     : mDatabase(std::move(name), version) {}
 
-void AQSQLiteOpenHelper::onCreate(QSQLiteDatabase&) { qlog::write("onCreate"); }
+void AQSQLiteOpenHelper::onCreate(QSQLiteDatabase&) { qlog::debug("onCreate"); }
 
 void AQSQLiteOpenHelper::onUpgrade(QSQLiteDatabase&, std::uint64_t oldVersion, std::uint64_t newVersion) {
-  qlog::write("onUpgrade old is " + std::to_string(oldVersion) + ", new is " + std::to_string(newVersion));
+  qlog::debug("onUpgrade old is " + std::to_string(oldVersion) + ", new is " + std::to_string(newVersion));
 }
 
 void AQSQLiteOpenHelper::onDowngrade(QSQLiteDatabase&, std::uint64_t oldVersion, std::uint64_t newVersion) {
-  qlog::write("onDowngrade old is " + std::to_string(oldVersion) + ", new is " + std::to_string(newVersion));
+  qlog::debug("onDowngrade old is " + std::to_string(oldVersion) + ", new is " + std::to_string(newVersion));
 }
 
 QSQLiteDatabase& AQSQLiteOpenHelper::getDatabase() {

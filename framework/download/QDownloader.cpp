@@ -132,11 +132,11 @@ void QDownloader::lookup(const std::string& url, const std::shared_ptr<IQDownloa
     return;
   }
   if (path) {
-    qlog::write("exist file " + *path);
+    qlog::debug("exist file " + *path);
     listener->readFile(*this, *path);
     return;
   }
-  qlog::write("download file " + url);
+  qlog::debug("download file " + url);
   addDownloadTaskWithUrl(url, listener);
 }
 

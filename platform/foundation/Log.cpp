@@ -2,10 +2,12 @@
 
 #include <cxxabi.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <typeinfo>
 #include <utility>
 
@@ -14,13 +16,16 @@ namespace fnd {
 namespace {
 std::mutex gMutex;
 LogSink gSink;
+LogLevel gStderrLevel = LogLevel::Info;
 }  // namespace
 
-void writeLog(const std::string& line) {
+void writeLog(const std::string& line) { writeLog(LogLevel::Info, line); }
+
+void writeLog(LogLevel level, const std::string& line) {
   std::lock_guard lock(gMutex);
   if (gSink) {
     gSink(line);
-  } else {
+  } else if (level >= gStderrLevel) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
 }
@@ -29,6 +34,21 @@ LogSink setLogSink(LogSink sink) {
   std::lock_guard lock(gMutex);
   std::swap(gSink, sink);
   return sink;
+}
+
+LogLevel setStderrLogLevel(LogLevel level) {
+  std::lock_guard lock(gMutex);
+  return std::exchange(gStderrLevel, level);
+}
+
+std::optional<LogLevel> logLevelNamed(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "debug") return LogLevel::Debug;
+  if (lower == "info") return LogLevel::Info;
+  if (lower == "warning") return LogLevel::Warning;
+  if (lower == "error") return LogLevel::Error;
+  return std::nullopt;
 }
 
 std::string exceptionTypeName(const std::exception& e) {

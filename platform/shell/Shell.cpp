@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,6 +47,7 @@ namespace {
   X(RenderCopy) \
   X(RenderPresent) \
   X(SetHint) \
+  X(SetHintWithPriority) \
   X(SetRenderDrawColor) \
   X(SetTextInputRect) \
   X(SetTextureBlendMode) \
@@ -97,6 +100,29 @@ int utf16Offset(const char* text, int codePoints) {
   return units;
 }
 
+bool isSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// The video drivers that can show a window here, in SDL's order of trying
+// ("x11,wayland"); empty without a display. Left to itself SDL would fall
+// back to a driver that shows nothing (offscreen), and the application
+// would run on with no window.
+std::string displayDrivers() {
+  std::string drivers;
+  if (isSet("DISPLAY")) drivers = "x11";
+  // A compositor's default socket counts even without WAYLAND_DISPLAY; a
+  // run without XDG_RUNTIME_DIR has none (and libwayland would complain).
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code ec;
+  if (isSet("WAYLAND_DISPLAY") ||
+      (runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "wayland-0", ec))) {
+    drivers += drivers.empty() ? "wayland" : ",wayland";
+  }
+  return drivers;
+}
+
 TextInput* currentTextInput(std::shared_ptr<Responder>* responder = nullptr) {
   auto first = Responder::currentFirstResponder();
   auto* input = dynamic_cast<TextInput*>(first.get());
@@ -130,6 +156,13 @@ Shell::Shell(ShellOptions options)
   // A click on the window while it is not focused is a tap too, not only a
   // focus change (SDL drops such clicks by default: a tap would get lost).
   sdl().SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // A driver the user names is theirs to choose. Over an empty
+  // SDL_VIDEODRIVER too, which SDL would read as "try them all".
+  if (!isSet("SDL_VIDEODRIVER")) {
+    const std::string drivers = displayDrivers();
+    if (drivers.empty()) throw std::runtime_error("Shell: no display: DISPLAY is not set");
+    sdl().SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+  }
   if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw std::runtime_error(std::string("Shell: cannot start SDL video: ") + sdl().GetError());
   }

@@ -14,11 +14,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 #include <sstream>
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Inventory.h"
 #include "platform/ui/Premultiply.h"
 #include "platform/ui/Screen.h"
 
@@ -39,7 +41,15 @@ struct AssetCatalog {
   bool loaded = false;
   std::map<std::string, AssetEntry> entries;
   std::map<std::string, ImagePtr> cache;
+  // Asked for and not found, since the last takeMissingAssetNames().
+  std::vector<std::string> missing;
+  std::set<std::string> missingSeen;
 };
+
+ImagePtr noteMissing(AssetCatalog& c, const std::string& name) {
+  if (!name.empty() && c.missingSeen.insert(name).second) c.missing.push_back(name);
+  return nullptr;
+}
 
 AssetCatalog& catalog() {
   static AssetCatalog c;
@@ -265,7 +275,7 @@ ImagePtr Image::named(const std::string& name) {
   if (auto it = c.cache.find(name); it != c.cache.end()) return it->second;
   if (!c.loaded) loadManifest(c);
   auto entry = c.entries.find(name);
-  if (entry == c.entries.end()) return nullptr;
+  if (entry == c.entries.end()) return noteMissing(c, name);
   const AssetEntry& e = entry->second;
   const std::filesystem::path file = assetDirectory() / e.file;
   ImagePtr image;
@@ -289,10 +299,16 @@ ImagePtr Image::named(const std::string& name) {
                   std::to_string(image->pixelHeight()) + " pixels, not its manifest size");
     image = nullptr;
   }
-  if (!image) return nullptr;
+  if (!image) return noteMissing(c, name);
   image = image->withCapInsets(e.caps)->withName(name);
   c.cache[name] = image;
   return image;
+}
+
+std::vector<std::string> takeMissingAssetNames() {
+  AssetCatalog& c = catalog();
+  c.missingSeen.clear();
+  return std::exchange(c.missing, {});
 }
 
 ImagePtr Image::withColor(const Color& color, Size size, double scale) {

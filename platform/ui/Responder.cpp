@@ -1,6 +1,10 @@
 #include "platform/ui/Responder.h"
 
 #include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Inventory.h"
 
 namespace ui {
 namespace {
@@ -73,6 +77,12 @@ bool Responder::forcingResignation() { return forcing; }
 void ClassRegistry::registerClass(std::string name, Factory factory) { factories()[std::move(name)] = std::move(factory); }
 
 bool ClassRegistry::isRegistered(std::string_view name) { return factories().find(name) != factories().end(); }
+
+std::vector<std::string> registeredClassNames() {
+  std::vector<std::string> all;
+  for (const auto& entry : factories()) all.push_back(entry.first);
+  return all;
+}
 
 std::shared_ptr<Responder> ClassRegistry::create(std::string_view name) {
   auto it = factories().find(name);

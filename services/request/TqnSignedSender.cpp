@@ -1,5 +1,6 @@
 #include "services/request/TqnSignedSender.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,7 +40,13 @@ std::string signingKey() {
   fnd::Settings& settings = fnd::Settings::shared();
   settings.define(tqnsign::kSigningKeySetting, "", true);
   if (!settings.hasValue(tqnsign::kSigningKeySetting)) {
-    qlog::write("request signing constant is not configured");
+    // Said once to the user; every request after it is a developer's trace.
+    static std::atomic<bool> told{false};
+    if (told.exchange(true)) {
+      qlog::debug("request signing constant is not configured");
+    } else {
+      qlog::write("request signing constant is not configured; the requests go unsigned");
+    }
     return {};
   }
   return settings.value(tqnsign::kSigningKeySetting);

@@ -16,6 +16,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/ClientSettings.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "services/legacy/OldDataBase.h"
 #include "services/location/TqnLocationManager.h"
@@ -443,6 +444,31 @@ TEST_F(AppLaunchTest, NoNetworkNoticesShowOneAlertWhereTheUserCanSeeIt) {
   d_.runUntilIdle();
   EXPECT_EQ(delegate_->alertView(), alert);
   EXPECT_EQ(alert->superview(), d_.window());
+}
+
+// Before the first splash the advert manager's finished flag is NO as well,
+// yet no splash covers anything: the alert goes over whatever the user looks
+// at, a screen presented over the tabs (the login) included.
+TEST_F(AppLaunchTest, BeforeAnySplashTheAlertShowsOverAPresentedScreen) {
+  class NoSplashYet final : public AdvertManager {
+   public:
+    void showScreenAdvert(int) override {}
+    bool displayScreenAdvertFinished() const override { return false; }
+    bool isShowingScreenAdvert() const override { return false; }
+  };
+  AdvertManager::install([] { return std::make_shared<NoSplashYet>(); });
+  notFirstLaunch();
+  launch();
+  auto login = std::make_shared<BaseViewController>();
+  delegate_->drawerController()->presentViewController(ui::NavigationController::withRoot(login), false);
+  d_.runUntilIdle();
+  fnd::NotificationCenter::defaultCenter().post(tqnnote::kRequestNoNetWorkError);
+  d_.runUntilIdle();
+  const auto alert = delegate_->alertView();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->superview(), d_.window());
+  EXPECT_TRUE(d_.isShown("网络断片了~~"));
+  EXPECT_TRUE(d_.tap("确定"));
 }
 
 // While a splash advert is up the alert goes into the current screen; on a

@@ -111,6 +111,13 @@ json relaxArticleListJson(std::int64_t categoryId, std::int64_t page, std::int64
   return list;
 }
 
+json withArticleBodies(json list, const std::string& imageRoot) {
+  for (auto& row : list) {
+    if (row.value("type", 0) == 0) row["mixed_relax_text"] = relaxTextBody(imageRoot);
+  }
+  return list;
+}
+
 json relaxThemeResultsJson(std::int64_t themeId, int count) {
   json special = {{"id", themeId},
                   {"base_id", themeId},

@@ -33,6 +33,9 @@ nlohmann::json relaxCategoriesJson();
 // without a picture. Thumbnails are "t_<n>.png"; the themes' "t_theme.png".
 nlohmann::json relaxArticleListJson(std::int64_t categoryId, std::int64_t page, std::int64_t size,
                                     std::int64_t total = 45);
+// The rows of `list` as a server sends them for reading: each text article
+// (type 0) with its body, the one of relaxTextArticleJson.
+nlohmann::json withArticleBodies(nlohmann::json list, const std::string& imageRoot);
 // 101631 [theme] -> [the theme's header, its `count` articles].
 nlohmann::json relaxThemeResultsJson(std::int64_t themeId, int count = 4);
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -116,8 +117,10 @@ void person(Canvas& c, double side, const Color& back, const Color& figure) {
 }
 
 // One guide page (320x568): a coloured ground, a round picture with a sign in
-// it, a headline and a line under it, and the dots of the four pages.
-void guidePage(Canvas& c, int page, const Color& ground, const std::string& title, const std::string& line,
+// it, a headline and a line under it, and a dot for each of the `pages`; the
+// last page has a rimmed button with `closing` on it (the tap that ends the guide).
+void guidePage(Canvas& c, int page, int pages, const std::string& closing, const Color& ground,
+               const std::string& title, const std::string& line,
                const std::function<void(Canvas&, Point, double)>& sign) {
   const double w = 320, h = 568;
   c.fillRect({0, 0, w, h}, ground);
@@ -127,13 +130,13 @@ void guidePage(Canvas& c, int page, const Color& ground, const std::string& titl
   sign(c, mid, 70);
   centredText(c, title, 340, w, ui::Font::boldSystemFont(24), Color::white());
   centredText(c, line, 382, w, ui::Font::systemFont(15), Color::white().withAlpha(0.9));
-  for (int i = 0; i < 4; ++i) {
-    const double x = w / 2 - 33 + i * 22;
+  for (int i = 0; i < pages; ++i) {
+    const double x = w / 2 - 11 * (pages - 1) + i * 22;
     c.fillEllipse({x, 520, 8, 8}, i == page ? Color::white() : Color::white().withAlpha(0.45));
   }
-  if (page == 3) {
+  if (page == pages - 1) {
     c.strokeRoundedRect({w / 2 - 70, 440, 140, 40}, 20, Color::white(), 1.5);
-    centredText(c, "点击进入", 450, w, ui::Font::systemFont(16), Color::white());
+    centredText(c, closing, 450, w, ui::Font::systemFont(16), Color::white());
   }
 }
 
@@ -142,21 +145,33 @@ const Color kGuideBlue = Color::hex(0x4A90D9);
 const Color kGuideGreen = Color::hex(0x50B37A);
 const Color kGuideOrange = Color::hex(0xF5A623);
 
+// A barcode's bars with the scanner's line across them.
+void barcodeSign(Canvas& c, Point mid, double r, const Color& bars, const Color& line) {
+  for (int i = 0; i < 9; ++i) {
+    const double x = mid.x - r * 0.55 + i * r * 0.13;
+    c.fillRect({x, mid.y - r * 0.35, (i % 3 == 0 ? 3.0 : 1.5), r * 0.7}, bars);
+  }
+  c.strokeLine({mid.x - r * 0.7, mid.y}, {mid.x + r * 0.7, mid.y}, line, 2);
+}
+
+// A guide page's headline, the line under it and its sign.
+struct GuideText {
+  const char* title;
+  const char* line;
+  std::function<void(Canvas&, Point, double)> sign;
+};
+
+// Page `page` of a guide of `count`, drawn for 320x568 into a picture of size `s`.
+void guideOf(Canvas& canvas, Size s, const Color& ground, int page, int count, const std::string& closing,
+             const GuideText& text) {
+  inBox(canvas, s, 320, 568, [&] { guidePage(canvas, page, count, closing, ground, text.title, text.line, text.sign); });
+}
+
 // The guide pages' headlines, lines and signs; the table gives each its ground.
 void guide(Canvas& canvas, Size s, const Color& ground, int page) {
-  static const struct {
-    const char* title;
-    const char* line;
-    std::function<void(Canvas&, Point, double)> sign;
-  } pages[] = {
+  static const GuideText pages[] = {
       {"扫一扫，找答案", "对准练习册背面的条形码，答案马上就到",
-       [](Canvas& c, Point mid, double r) {
-         for (int i = 0; i < 9; ++i) {
-           const double x = mid.x - r * 0.55 + i * r * 0.13;
-           c.fillRect({x, mid.y - r * 0.35, (i % 3 == 0 ? 3.0 : 1.5), r * 0.7}, kGuideRed);
-         }
-         c.strokeLine({mid.x - r * 0.7, mid.y}, {mid.x + r * 0.7, mid.y}, kGuideOrange, 2);
-       }},
+       [](Canvas& c, Point mid, double r) { barcodeSign(c, mid, r, kGuideRed, kGuideOrange); }},
       {"关键字搜索", "输入书名、出版社，千本练习册随手可查",
        [](Canvas& c, Point mid, double r) {
          magnifier(c, mid.x - r * 0.55, mid.y - r * 0.55, r * 1.1, kGuideBlue, 5);
@@ -176,8 +191,79 @@ void guide(Canvas& canvas, Size s, const Color& ground, int page) {
          c.restore();
        }},
   };
-  inBox(canvas, s, 320, 568,
-        [&] { guidePage(canvas, page, ground, pages[page].title, pages[page].line, pages[page].sign); });
+  guideOf(canvas, s, ground, page, 4, "点击进入", pages[page]);
+}
+
+// A book cover in outline: a rounded rectangle with a spine line and two text lines.
+void bookSign(Canvas& c, const Rect& r, const Color& color) {
+  c.strokeRoundedRect(r, 3, color, 2.5);
+  c.strokeLine({r.x() + r.width() * 0.22, r.y()}, {r.x() + r.width() * 0.22, r.maxY()}, color, 2);
+  for (int i = 0; i < 2; ++i) {
+    const double y = r.y() + r.height() * (0.35 + 0.2 * i);
+    c.strokeLine({r.x() + r.width() * 0.38, y}, {r.maxX() - r.width() * 0.15, y}, color, 2);
+  }
+}
+
+// The guide of my answers: what its list holds, how an answer opens, the two
+// ways of uploading one, deleting and reading without a network.
+void answerGuide(Canvas& canvas, Size s, const Color& ground, int page) {
+  static const GuideText pages[] = {
+      {"我的答案", "收藏的和自己上传的答案都在这里",
+       [](Canvas& c, Point mid, double r) {
+         // Three rows of the list, each a cover and a title line.
+         for (int i = 0; i < 3; ++i) {
+           const double y = mid.y - r * 0.5 + i * r * 0.36;
+           c.fillRoundedRect({mid.x - r * 0.55, y, r * 0.22, r * 0.28}, 2, kGuideRed);
+           c.fillRoundedRect({mid.x - r * 0.25, y + r * 0.04, r * 0.8, r * 0.08}, 2, kGuideRed.withAlpha(0.8));
+           c.fillRoundedRect({mid.x - r * 0.25, y + r * 0.17, r * 0.5, r * 0.06}, 2, Color::hex(0xC8C8C8));
+         }
+       }},
+      {"点一下，看答案", "点开一本答案，一页一页翻着看",
+       [](Canvas& c, Point mid, double r) {
+         bookSign(c, {mid.x - r * 0.4, mid.y - r * 0.5, r * 0.8, r}, kGuideBlue);
+         // The finger's touch on it.
+         c.fillEllipse({mid.x + r * 0.15, mid.y + r * 0.2, r * 0.3, r * 0.3}, kGuideOrange.withAlpha(0.85));
+       }},
+      {"上传答案", "点底部的“上传答案”，分享给同学",
+       [](Canvas& c, Point mid, double r) {
+         c.strokeRoundedRect({mid.x - r * 0.5, mid.y - r * 0.5, r, r}, 10, kGuideGreen, 3);
+         c.strokeLine({mid.x, mid.y + r * 0.3}, {mid.x, mid.y - r * 0.3}, kGuideGreen, 4);
+         c.strokePolyline({{mid.x - r * 0.25, mid.y - r * 0.05}, {mid.x, mid.y - r * 0.3},
+                           {mid.x + r * 0.25, mid.y - r * 0.05}},
+                          kGuideGreen, 4);
+       }},
+      {"扫码上传 · 无码上传", "有条形码就扫一扫，没有也能填写书的信息",
+       [](Canvas& c, Point mid, double r) { barcodeSign(c, mid, r, kGuideOrange, kGuideRed); }},
+      {"删除答案", "点“删除答案”，勾选不要的，一次删掉",
+       [](Canvas& c, Point mid, double r) {
+         // Two rows: one ticked for deletion, one not.
+         for (int i = 0; i < 2; ++i) {
+           const double y = mid.y - r * 0.35 + i * r * 0.45;
+           const Rect ring{mid.x - r * 0.55, y, r * 0.26, r * 0.26};
+           if (i == 0) {
+             c.fillEllipse(ring, kGuideRed);
+             c.strokePolyline({{ring.x() + ring.width() * 0.25, ring.y() + ring.height() * 0.52},
+                               {ring.x() + ring.width() * 0.45, ring.y() + ring.height() * 0.7},
+                               {ring.x() + ring.width() * 0.76, ring.y() + ring.height() * 0.32}},
+                              Color::white(), 2.5);
+           } else {
+             c.strokeEllipse(ring, Color::hex(0xC8C8C8), 2);
+           }
+           c.fillRoundedRect({mid.x - r * 0.18, y + r * 0.09, r * 0.72, r * 0.08}, 2,
+                             i == 0 ? kGuideRed : Color::hex(0xC8C8C8));
+         }
+       }},
+      {"没网也能看", "页面存在手机上的答案，没网照样打开",
+       [](Canvas& c, Point mid, double r) {
+         bookSign(c, {mid.x - r * 0.45, mid.y - r * 0.45, r * 0.7, r * 0.9}, kGuideBlue);
+         // A tick: the pages are on the phone.
+         c.fillEllipse({mid.x + r * 0.08, mid.y + r * 0.1, r * 0.42, r * 0.42}, kGuideGreen);
+         c.strokePolyline({{mid.x + r * 0.17, mid.y + r * 0.31}, {mid.x + r * 0.26, mid.y + r * 0.4},
+                           {mid.x + r * 0.41, mid.y + r * 0.21}},
+                          Color::white(), 3);
+       }},
+  };
+  guideOf(canvas, s, ground, page, 6, "我知道了", pages[page]);
 }
 
 // A card of the zone tab (an entry button or a built-in banner): a rounded
@@ -563,6 +649,13 @@ const std::map<std::string, Drawing>& drawings() {
       {"guide-2", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 1); }},
       {"guide-3", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 2); }},
       {"guide-4", [](Canvas& c, Size s, const Color& k) { guide(c, s, k, 3); }},
+      // The six pages of my answers' guide.
+      {"answer-guide-1", [](Canvas& c, Size s, const Color& k) { answerGuide(c, s, k, 0); }},
+      {"answer-guide-2", [](Canvas& c, Size s, const Color& k) { answerGuide(c, s, k, 1); }},
+      {"answer-guide-3", [](Canvas& c, Size s, const Color& k) { answerGuide(c, s, k, 2); }},
+      {"answer-guide-4", [](Canvas& c, Size s, const Color& k) { answerGuide(c, s, k, 3); }},
+      {"answer-guide-5", [](Canvas& c, Size s, const Color& k) { answerGuide(c, s, k, 4); }},
+      {"answer-guide-6", [](Canvas& c, Size s, const Color& k) { answerGuide(c, s, k, 5); }},
   };
   return all;
 }
@@ -830,20 +923,50 @@ void addReaderAssets(std::vector<Asset>& out) {
                  }});
 }
 
+// A one-page guide over a screen (320x568): a dark veil, the part it is about
+// ringed, a pointer up to the ring, a headline and a line under it and the
+// button that is the tap closing it.
+struct VeilGuide {
+  std::optional<Rect> ring;
+  double ringRadius = 0;
+  double arrowFrom = 0;  // the pointer runs up the middle from here to its tip; none when 0
+  double arrowTip = 0;
+  const char* title = "";
+  const char* line = "";
+  double textTop = 0;
+};
+
+void veilGuide(Canvas& c, const VeilGuide& g) {
+  const Color white = Color::white();
+  c.fillRect({0, 0, 320, 568}, Color::black().withAlpha(0.72));
+  if (g.ring) c.strokeRoundedRect(*g.ring, g.ringRadius, white, 2);
+  if (g.arrowFrom > 0) {
+    c.strokeLine({160, g.arrowFrom}, {160, g.arrowTip + 10}, white, 2);
+    c.fillPolygon({{160, g.arrowTip}, {168, g.arrowTip + 14}, {152, g.arrowTip + 14}}, white);
+  }
+  centredText(c, g.title, g.textTop, 320, ui::Font::boldSystemFont(20), white);
+  centredText(c, g.line, g.textTop + 34, 320, ui::Font::systemFont(15), white);
+  c.strokeRoundedRect({110, g.textTop + 98, 100, 36}, 18, white, 1.5);
+  centredText(c, "我知道了", g.textTop + 106, 320, ui::Font::systemFont(15), white);
+}
+
+// The zone tab's two guides: my answers' card ringed (where a collected
+// answer went), and the paper library (which no card of the tab opens).
+void addZoneGuideAssets(std::vector<Asset>& out) {
+  out.push_back({"zone_answer_guide", "zone_answer_guide.png", {320, 568}, {}, [](Canvas& c) {
+                   veilGuide(c, {Rect{6, 218, 308, 124}, 8, 404, 350, "收藏的答案都在这里", "点“我的答案”，随时翻看", 420});
+                 }});
+  out.push_back({"zone_paper_guide", "zone_paper_guide.png", {320, 568}, {}, [](Canvas& c) {
+                   veilGuide(c, {std::nullopt, 0, 0, 0, "我的试卷库", "收藏、下载和上传的试卷都在这里", 220});
+                 }});
+}
+
 // ---- The series search's guide and the edition choice's cover placeholder.
 void addSeriesAndVersionAssets(std::vector<Asset>& out) {
   // Over the whole screen: the bar's search field ringed, a pointer to it
   // and two lines of help on a dark veil.
   out.push_back({"search_series_guide", "search_series_guide.png", {320, 568}, {}, [](Canvas& c) {
-                   const Color white = Color::white();
-                   c.fillRect({0, 0, 320, 568}, Color::black().withAlpha(0.72));
-                   c.strokeRoundedRect({62, 24, 196, 36}, 18, white, 2);
-                   c.strokeLine({160, 210}, {160, 76}, white, 2);
-                   c.fillPolygon({{160, 66}, {168, 80}, {152, 80}}, white);
-                   centredText(c, "在这里输入系列名称", 232, 320, ui::Font::boldSystemFont(20), white);
-                   centredText(c, "整套练习册的答案一次找齐", 266, 320, ui::Font::systemFont(15), white);
-                   c.strokeRoundedRect({110, 330, 100, 36}, 18, white, 1.5);
-                   centredText(c, "我知道了", 338, 320, ui::Font::systemFont(15), white);
+                   veilGuide(c, {Rect{62, 24, 196, 36}, 18, 210, 66, "在这里输入系列名称", "整套练习册的答案一次找齐", 232});
                  }});
   out.push_back({"bookversion_book_default", "bookversion_book_default.png", {73, 99}, {}, [](Canvas& c) {
                    c.fillRect({0, 0, 73, 99}, Color::hex(0xE6E8EB));
@@ -864,6 +987,7 @@ bool addCodeDrawnAssets(std::vector<Asset>& out) {
   addSearchAssets(drawn);
   addReaderAssets(drawn);
   addSeriesAndVersionAssets(drawn);
+  addZoneGuideAssets(drawn);
   for (auto& asset : drawn) {
     if (!names.insert(asset.name).second) {
       std::fprintf(stderr, "assetgen: %s is both in the table and drawn in code\n", asset.name.c_str());

@@ -484,6 +484,8 @@ peer::RelaxCommentStore& relaxComments() {
   return store;
 }
 
+// Where the text articles' pictures lie on the image server.
+std::string articleBodyPictures(const Context& c) { return c.imageRoot + "/relax_article/body/"; }
 // [article id, user, 0, 20] -> [article, hot, first comments, total, related]. The zone's
 // article banner and the picture article are picture articles; any other id is the text article.
 AppReply relaxDetail(Context& c, const AppRequest& r) {
@@ -491,7 +493,7 @@ AppReply relaxDetail(Context& c, const AppRequest& r) {
   // The lists' picture articles (every sixth row from the fifth) and the zone's banner.
   const bool pictures = id == 8801 || id == peer::kRelaxPictureArticle || (id > 1000 && id % 1000 % 6 == 4);
   json article = pictures ? peer::relaxPictureArticleJson(id, 24)
-                          : peer::relaxTextArticleJson(id, 24, c.imageRoot + "/relax_article/body/");
+                          : peer::relaxTextArticleJson(id, 24, articleBodyPictures(c));
   json related = json::array({peer::relaxPictureArticleJson(peer::kRelaxPictureArticle, 24)});
   return relaxComments().detail(r, article, related);
 }
@@ -500,18 +502,22 @@ AppReply relaxCommentPage(Context&, const AppRequest& r) { return relaxComments(
 AppReply relaxCategories(Context&, const AppRequest&) {
   return AppReply::success(json::array({peer::relaxCategoriesJson()}));
 }
-// [page, category id, user, size] -> [that page of the category].
-AppReply relaxList(Context&, const AppRequest& r) {
+// [page, category id, user, size] -> [that page of the category]. The text
+// articles' rows carry their bodies: the detail page is built from the row.
+AppReply relaxList(Context& c, const AppRequest& r) {
   const auto page = integer(at(r, 0)).value_or(0);
   const auto category = integer(at(r, 1)).value_or(0);
   const auto size = std::clamp<std::int64_t>(integer(at(r, 3)).value_or(20), 1, 100);
-  return AppReply::success(json::array({peer::relaxArticleListJson(category, std::max<std::int64_t>(page, 0), size)}));
+  return AppReply::success(json::array({peer::withArticleBodies(
+      peer::relaxArticleListJson(category, std::max<std::int64_t>(page, 0), size), articleBodyPictures(c))}));
 }
-// [theme] -> [its header, its articles].
-AppReply relaxTheme(Context&, const AppRequest& r) {
+// [theme] -> [its header, its articles, with their bodies].
+AppReply relaxTheme(Context& c, const AppRequest& r) {
   const json* theme = at(r, 0);
   const std::int64_t id = theme && theme->is_object() ? theme->value("id", std::int64_t{0}) : 0;
-  return AppReply::success(peer::relaxThemeResultsJson(id));
+  json results = peer::relaxThemeResultsJson(id);
+  if (results.size() > 1) results[1] = peer::withArticleBodies(results[1], articleBodyPictures(c));
+  return AppReply::success(results);
 }
 AppReply relaxReplies(Context&, const AppRequest& r) { return relaxComments().replies(r); }
 AppReply relaxPostComment(Context&, const AppRequest& r) { return relaxComments().post(r); }

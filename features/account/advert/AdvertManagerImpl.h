@@ -68,6 +68,7 @@ class AdvertManagerImpl final : public AdvertManager,
   void setViewController(std::weak_ptr<ui::ViewController> controller) override;
   void showScreenAdvert(int position) override;
   bool displayScreenAdvertFinished() const override { return displayScreenAdvertFinished_; }
+  bool isShowingScreenAdvert() const override { return splashShowing_; }
   void loadAdvert(int position, int page, std::function<void(AdvertRows)> success,
                   std::function<void()> failure) override;
   std::vector<MergeSlot> sortOrder(std::size_t contentCount, std::size_t advertCount, int position) const override;
@@ -88,7 +89,6 @@ class AdvertManagerImpl final : public AdvertManager,
   const std::shared_ptr<ui::ImageView>& launchImageView();
   const std::shared_ptr<ui::ImageView>& bottomView();
   // A splash waiting for its advert or on screen.
-  bool isShowingSplash() const { return splashShowing_; }
   void removeScreenView();
 
   // svc::GdtSplashAdDelegate

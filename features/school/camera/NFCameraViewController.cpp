@@ -58,7 +58,7 @@ NFCameraViewController::NFCameraViewController() {
 }
 
 NFCameraViewController::~NFCameraViewController() {
-  fnd::writeLog("NFCameraViewController dealloc");
+  fnd::writeDebugLog("NFCameraViewController dealloc");
   if (session_) session_->stopRunning();
 }
 
@@ -179,7 +179,7 @@ void NFCameraViewController::shutterCamera() {
       auto self = std::static_pointer_cast<NFCameraViewController>(weak.lock());
       if (!self) return;
       const ui::Size size = picture->size();
-      fnd::writeLog("image size = {" + std::to_string(size.width) + ", " + std::to_string(size.height) + "}");
+      fnd::writeDebugLog("image size = {" + std::to_string(size.width) + ", " + std::to_string(size.height) + "}");
       self->showCropScreen(picture);
     });
   });

@@ -210,7 +210,7 @@ void RVX_DownloadView::pageDidFinish(std::uint64_t run, const std::string& url, 
   if (run != run_ || !isDownloading_) return;
   const bool ok = result.image && !result.error;
   // Never with the signature.
-  fnd::writeLog(ImageViewExtension::cacheKeyForUrl(url) + " ---- " + (ok ? "1" : "0"));
+  fnd::writeDebugLog(ImageViewExtension::cacheKeyForUrl(url) + " ---- " + (ok ? "1" : "0"));
   if (ok) {
     hasDownloadArray_.push_back(result.url.empty() ? url : result.url);
     setDownloadCount(downloadCount_ + 1);

@@ -43,6 +43,11 @@ bool near(const ui::Color& c, double r, double g, double b) {
 
 class AppInputTest : public AppWindowFixture {
  protected:
+  void SetUp() override {
+    AppWindowFixture::SetUp();
+    if (!HasFatalFailure()) startApp();
+  }
+
   // From a first launch to the search tab, settled (kept in searchTab_).
   Picture openSearchTab() {
     const auto tabs = passGuide();
@@ -202,7 +207,7 @@ TEST_F(AppInputTest, TheLoginFormStaysAboveTheKeyboard) {
   std::this_thread::sleep_for(500ms);
   tap(320, 406);
   std::this_thread::sleep_for(500ms);
-  pointer_->typeKeys(demoPassword_);
+  pointer_->typeKeys(password_);
   pointer_->send();
   Picture ready;
   EXPECT_TRUE(waitFor([&] {

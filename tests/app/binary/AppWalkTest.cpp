@@ -13,15 +13,19 @@
 // run-reader-next-page.png, run-reader-bars-hidden.png, run-back.png and
 // run-restart.png.
 
-#include <gtest/gtest.h>
-
 #include "tests/app/binary/AppWindowFixture.h"
 
 namespace {
 
 using namespace windowtest;
 
-class AppWalkTest : public AppWindowFixture {};
+class AppWalkTest : public AppWindowFixture {
+ protected:
+  void SetUp() override {
+    AppWindowFixture::SetUp();
+    if (!HasFatalFailure()) startApp();
+  }
+};
 
 TEST_F(AppWalkTest, AFirstLaunchThroughTheGuideAndTheReaderThenASecondLaunch) {
   const auto first = guidePage(1);

@@ -3,10 +3,9 @@
 // The application's binary against the demo server on a virtual display,
 // driven through its window as a person drives it: pointer and key events
 // the X server makes itself (XTest), and pictures of what the window shows,
-// read back from the server. Shared by the window walks.
-//
-// The tests wait for another process, so they look at the window every few
-// milliseconds until what they expect is there, within a bound.
+// read back from the server. Shared by the window walks. The tests wait for
+// other processes, so they look at the window every few milliseconds until
+// what they expect is there, within a bound.
 
 #include <gtest/gtest.h>
 
@@ -32,13 +31,14 @@ namespace windowtest {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+constexpr int kGuidePages = 4;
 using binarytest::Process;
 using binarytest::TempFolder;
 using Picture = std::shared_ptr<const ui::Image>;
 
 constexpr std::chrono::milliseconds kPatience = 30s;
 constexpr std::chrono::milliseconds kFirstFramePatience = 90s;
-constexpr int kGuidePages = 4;
 
 inline std::string randomHex(int bytes) {
   std::random_device random;
@@ -66,7 +66,8 @@ struct PixelRect {
 };
 // Where the reader's pages show between its bars, in window pixels.
 constexpr PixelRect kPageArea{40, 320, 560, 700};
-// A tab root's top bar (below the status bar) and its tab bar.
+// A tab root's top bar (below the status bar) and its tab bar, in window
+// pixels (the window is 320 x 568 points at scale 2).
 constexpr PixelRect kTopBar{0, 40, 640, 88};
 constexpr PixelRect kTabBar{0, 1040, 640, 96};
 
@@ -130,9 +131,14 @@ inline bool statusBarShown(const ui::Image& shot) {
   return false;
 }
 
-inline Picture guidePage(int n) {
-  return ui::Image::fromFile(fs::path(TQN_ASSETS_DIR) / ("guide_launch0" + std::to_string(n) + ".png"));
+// A picture of the assets, as the window shows it.
+inline Picture asset(const std::string& name) {
+  return ui::Image::fromFile(fs::path(TQN_ASSETS_DIR) / (name + ".png"));
 }
+
+// The demo server on a free port with this run's keys, and the application's
+// settings pointing at it; the application starts when a test says so.
+inline Picture guidePage(int n) { return asset("guide_launch0" + std::to_string(n)); }
 
 class AppWindowFixture : public testing::Test {
  protected:
@@ -143,25 +149,20 @@ class AppWindowFixture : public testing::Test {
     fs::create_directories(data);
     fs::permissions(data, fs::perms::owner_all);
     const fs::path secrets = data / "secrets.settings";
-    const std::string requestKey = randomHex(16), imageKey = randomHex(16);
-    demoPassword_ = randomHex(4);
-    writeFile(secrets, "request.signingKey = " + requestKey + "\nimage.signingKey = " + imageKey +
-                           "\ndemo.account = demo\ndemo.password = " + demoPassword_ + "\n");
+    requestKey_ = randomHex(16);
+    imageKey_ = randomHex(16);
+    password_ = randomHex(4);
+    writeFile(secrets, "request.signingKey = " + requestKey_ + "\nimage.signingKey = " + imageKey_ +
+                           "\ndemo.account = demo\ndemo.password = " + password_ + "\n");
     const fs::path urlFile = data / "server.url";
     server_.emplace(TQN_DEMO_SERVER_BINARY, std::vector<std::string>{"--data", data.string(), "--url-file", urlFile.string()},
                     folder_.path() / "demo-server", std::vector<std::string>{"TQN_SETTINGS_FILE=" + secrets.string()});
     ASSERT_TRUE(server_->started());
     ASSERT_TRUE(waitFor([&] { return fs::exists(urlFile) && fs::file_size(urlFile) > 0; })) << server_->err();
-    std::string base = binarytest::readFile(urlFile);
-    while (!base.empty() && (base.back() == '\n' || base.back() == '\r')) base.pop_back();
-
-    const fs::path settings = data / "app.settings";
-    writeFile(settings, "server.request = " + base + "\nserver.search = " + base + "\nserver.advert = " + base +
-                            "\nserver.image = " + base + "/images\nserver.netTime = " + base +
-                            "/time\nbundle.allowsArbitraryLoads = true\nrequest.signingKey = " + requestKey +
-                            "\nimage.signingKey = " + imageKey + "\nimage.fallbackKey = " + imageKey + "\n");
-    settings_ = settings;
-    startApp();
+    serverUrl_ = binarytest::readFile(urlFile);
+    while (!serverUrl_.empty() && (serverUrl_.back() == '\n' || serverUrl_.back() == '\r')) serverUrl_.pop_back();
+    settings_ = data / "app.settings";
+    pointAppAt(serverUrl_);
   }
 
   void TearDown() override {
@@ -172,15 +173,19 @@ class AppWindowFixture : public testing::Test {
     }
   }
 
+  // The application's settings: every server at `base`, signed with this run's keys.
+  void pointAppAt(const std::string& base) {
+    writeFile(settings_, "server.request = " + base + "\nserver.search = " + base + "\nserver.advert = " + base +
+                             "\nserver.image = " + base + "/images\nserver.netTime = " + base +
+                             "/time\nbundle.allowsArbitraryLoads = true\nrequest.signingKey = " + requestKey_ +
+                             "\nimage.signingKey = " + imageKey_ + "\nimage.fallbackKey = " + imageKey_ + "\n");
+  }
+
+  fs::path home() const { return folder_.path() / "data" / "home"; }
+
   // The application on this run's data folder, and its window found.
   void startApp() {
-    // SDL loads the session bus library at run time and unloads it as it
-    // quits; the leak check could not name what it keeps (the headless test
-    // checks the application's own leaks on the same code).
-    app_.emplace(TQN_APP_BINARY, std::vector<std::string>{"--data", (folder_.path() / "data" / "home").string()},
-                 folder_.path() / ("tqn-" + std::to_string(++launches_)),
-                 std::vector<std::string>{"TQN_SETTINGS_FILE=" + settings_.string(), "SDL_RENDER_DRIVER=software",
-                                          "ASAN_OPTIONS=detect_leaks=0"});
+    launchApp({});
     ASSERT_TRUE(app_->started());
     ASSERT_TRUE(windows_.connected()) << "no X display";
     window_ = 0;
@@ -188,6 +193,17 @@ class AppWindowFixture : public testing::Test {
         << "tqn showed no window: " << app_->err();
     pointer_ = std::make_unique<FakePointer>(FakePointer::XWindow{window_});
     ASSERT_TRUE(pointer_->usable()) << pointer_->problem();
+  }
+  // Only the process, with `extraEnv` over the environment (no window looked for).
+  void launchApp(std::vector<std::string> extraEnv) {
+    // SDL loads the session bus library at run time and unloads it as it
+    // quits; the leak check could not name what it keeps (the headless test
+    // checks the application's own leaks on the same code).
+    std::vector<std::string> env{"TQN_SETTINGS_FILE=" + settings_.string(), "SDL_RENDER_DRIVER=software",
+                                 "ASAN_OPTIONS=detect_leaks=0"};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    app_.emplace(TQN_APP_BINARY, std::vector<std::string>{"--data", home().string()},
+                 folder_.path() / ("tqn-" + std::to_string(++launches_)), std::move(env));
   }
 
   // Ends the application as the desktop does (SIGTERM): cleanly, status 0.
@@ -252,20 +268,6 @@ class AppWindowFixture : public testing::Test {
     return steady;
   }
 
-  // Window positions in pixels (the window is 320 x 568 points at scale 2).
-  void swipeLeft() {
-    pointer_->moveTo(560, 700);
-    pointer_->press(30);
-    for (int x = 520; x >= 80; x -= 40) pointer_->moveTo(x, 700, 15);
-    pointer_->release(20);
-    pointer_->send();
-  }
-  void tap(int x, int y) {
-    pointer_->moveTo(x, y);
-    pointer_->press(30);
-    pointer_->release(80);
-    pointer_->send();
-  }
   // A tap, then what the window settles on once it changed from `before`.
   Picture tapForNew(int x, int y, const Picture& before, double change = 0.2) {
     tap(x, y);
@@ -305,6 +307,30 @@ class AppWindowFixture : public testing::Test {
     return waitForNewSteadyPicture(last);
   }
 
+  // Taps (x, y), then waits for what the tap changed to settle; null when
+  // nothing changed (see waitForNewSteadyPicture).
+  Picture tapAndSettle(int x, int y) {
+    const auto before = shot();
+    if (!before) return nullptr;
+    tap(x, y);
+    return waitForNewSteadyPicture(before);
+  }
+
+  // Window positions in pixels (the window is 320 x 568 points at scale 2).
+  void swipeLeft() {
+    pointer_->moveTo(560, 700);
+    pointer_->press(30);
+    for (int x = 520; x >= 80; x -= 40) pointer_->moveTo(x, 700, 15);
+    pointer_->release(20);
+    pointer_->send();
+  }
+  void tap(int x, int y) {
+    pointer_->moveTo(x, y);
+    pointer_->press(30);
+    pointer_->release(80);
+    pointer_->send();
+  }
+
   static void save(const Picture& picture, const std::string& name) {
     ASSERT_TRUE(picture);
     const auto bytes = ui::encodePng(*picture);
@@ -315,8 +341,8 @@ class AppWindowFixture : public testing::Test {
 
   TempFolder folder_;
   fs::path settings_;
-  // The demo server's account "demo" signs in with this.
-  std::string demoPassword_;
+  std::string serverUrl_;
+  std::string requestKey_, imageKey_, password_;
   int launches_ = 0;
   std::optional<Process> server_;
   std::optional<Process> app_;

@@ -1,11 +1,14 @@
 #include "tests/app/binary/ProcessWindow.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 struct ProcessWindow::State {
   Display* display = nullptr;
@@ -113,4 +116,20 @@ std::shared_ptr<const ui::Image> ProcessWindow::capture(unsigned long window) co
   const int width = image->width, height = image->height;
   XDestroyImage(image);
   return ui::Image::fromPixels(width, height, std::move(rgba), 2);
+}
+
+bool ProcessWindow::typeKeys(const std::string& text) const {
+  Display* display = state_->display;
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!display || !XTestQueryExtension(display, &event, &error, &major, &minor)) return false;
+  for (const char c : text) {
+    const KeySym symbol = c == '\n' ? XK_Return : XStringToKeysym(std::string(1, c).c_str());
+    const KeyCode key = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    if (!key) return false;
+    // Apart in time, as fingers press them, so no press is taken for a repeat.
+    XTestFakeKeyEvent(display, key, True, 40);
+    XTestFakeKeyEvent(display, key, False, 40);
+  }
+  XFlush(display);
+  return true;
 }

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/ui/Image.h"
 
@@ -22,6 +23,10 @@ class ProcessWindow {
   unsigned long find(pid_t pid) const;
   // What the window shows now (its pixels, at scale 2); null when it cannot be read.
   std::shared_ptr<const ui::Image> capture(unsigned long window) const;
+  // Key presses the X server makes itself (XTest), to whichever window has
+  // the keyboard: letters and digits as they stand, '\n' as the return key.
+  // False when the server has no XTest or a character has no key.
+  bool typeKeys(const std::string& text) const;
 
  private:
   struct State;

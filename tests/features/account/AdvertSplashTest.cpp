@@ -28,12 +28,12 @@ TEST_F(AdvertSplash, NothingOnFirstLaunchOrOverAPresentedScreen) {
   setSwitch(1, {{"advertiseTypeId", 4}}, true);
   appData_->setIsFirstLaunch(true);
   manager_->showScreenAdvert(1);
-  EXPECT_FALSE(manager_->isShowingSplash());
+  EXPECT_FALSE(manager_->isShowingScreenAdvert());
   appData_->setIsFirstLaunch(false);
   drawer_->presentViewController(std::make_shared<ui::ViewController>(), false);  // the login screen, say
   settle();
   manager_->showScreenAdvert(11);
-  EXPECT_FALSE(manager_->isShowingSplash());
+  EXPECT_FALSE(manager_->isShowingScreenAdvert());
   drain();
   EXPECT_TRUE(requestsOf(101619).empty());
   EXPECT_TRUE(adverts.requests("getCurrentADByPosition.do").empty());
@@ -42,7 +42,7 @@ TEST_F(AdvertSplash, NothingOnFirstLaunchOrOverAPresentedScreen) {
 TEST_F(AdvertSplash, OwnSplashCountsDownAfterItsPicture) {
   setSwitch(11, {{"advertiseTypeId", 4}}, true);
   manager_->showScreenAdvert(11);
-  ASSERT_TRUE(manager_->isShowingSplash());
+  ASSERT_TRUE(manager_->isShowingScreenAdvert());
   EXPECT_FALSE(manager_->displayScreenAdvertFinished());
   ASSERT_TRUE(presented());
   const auto view = manager_->advertScreenView();
@@ -57,9 +57,9 @@ TEST_F(AdvertSplash, OwnSplashCountsDownAfterItsPicture) {
   EXPECT_EQ(view->skipBtn()->currentTitle(), "2秒");
   d_.advance(std::chrono::seconds(2));
   EXPECT_EQ(view->skipBtn()->currentTitle(), "0秒");
-  EXPECT_TRUE(manager_->isShowingSplash());
+  EXPECT_TRUE(manager_->isShowingScreenAdvert());
   d_.advance(std::chrono::seconds(1));
-  EXPECT_FALSE(manager_->isShowingSplash()) << "closed 4 s after the count began";
+  EXPECT_FALSE(manager_->isShowingScreenAdvert()) << "closed 4 s after the count began";
   EXPECT_TRUE(manager_->displayScreenAdvertFinished());
   settle();
   EXPECT_FALSE(presented());
@@ -75,7 +75,7 @@ TEST_F(AdvertSplash, SkipClosesAtOnceAndNoTickFollows) {
   d_.advance(std::chrono::seconds(1));
   ASSERT_EQ(view->skipBtn()->currentTitle(), "2秒");
   ASSERT_TRUE(d_.tap(view->skipBtn()));
-  EXPECT_FALSE(manager_->isShowingSplash());
+  EXPECT_FALSE(manager_->isShowingScreenAdvert());
   EXPECT_FALSE(view->counting());
   d_.advance(std::chrono::seconds(5));
   EXPECT_EQ(view->skipBtn()->currentTitle(), "2秒") << "no tick after the skip";
@@ -85,7 +85,7 @@ TEST_F(AdvertSplash, EmptyPictureDismissesAtOnceWithItsStatistics) {
   setSwitch(1, {{"advertiseTypeId", 4}}, true);
   adverts.setAdverts(1, json::array({{{"id", 31}, {"adImageUrl", "  "}}}));
   manager_->showScreenAdvert(1);
-  ASSERT_TRUE(waitUntil([&] { return !manager_->isShowingSplash(); }));
+  ASSERT_TRUE(waitUntil([&] { return !manager_->isShowingScreenAdvert(); }));
   settle();
   EXPECT_FALSE(presented());
   EXPECT_TRUE(manager_->displayScreenAdvertFinished());
@@ -126,7 +126,7 @@ TEST_F(AdvertSplash, SurplusSendsThePositionToItsSourceAndOneSplashAtATime) {
   EXPECT_EQ(networks_->record().count("iflytek.loadAd"), 1u);
   EXPECT_EQ(manager_->advertSwitchType(), 11u);
   d_.advance(std::chrono::seconds(5));
-  EXPECT_FALSE(manager_->isShowingSplash()) << "a silent iFlytek splash ends with its time-out";
+  EXPECT_FALSE(manager_->isShowingScreenAdvert()) << "a silent iFlytek splash ends with its time-out";
 }
 
 }  // namespace

@@ -95,6 +95,21 @@ TEST_F(DetailTest, AYoudaoAdvertIsTheNetworksOwnViewFillingItsPlace) {
   EXPECT_EQ(networks->record().count("youdao.click"), 1u);
 }
 
+TEST_F(DetailTest, APageWithNothingToRestackItIsMeasuredOnceItHasLoaded) {
+  // No related articles, no advert and no picture to change the page's
+  // height: only the loaded page itself can place the header.
+  json article = peer::relaxTextArticleJson(peer::kRelaxTextArticle, 24, "/");
+  article["mixed_relax_text"] = "<p>周末去了科技馆，看到了很多有意思的东西。</p>";
+  onAction(101606, [this, article](const peer::AppRequest& r) { return store_->detail(r, article, json::array()); });
+  auto screen = showDetail(article);
+  ASSERT_FALSE(screen->webView()->isLoading());
+  const double page = std::stod(screen->webView()->evaluateJavaScript("getHeight();"));
+  EXPECT_GT(page, 60);  // the title and a line
+  EXPECT_EQ(screen->webView()->frame().height(), page);
+  EXPECT_EQ(screen->shareView()->frame().y(), page);
+  EXPECT_EQ(screen->tableView()->tableHeaderView(), screen->headerView());
+}
+
 TEST_F(DetailTest, ArticlePicturesComeSignedFromTheImageServer) {
   showDetail(text());
   auto body = [&] {

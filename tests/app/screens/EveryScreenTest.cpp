@@ -1,0 +1,131 @@
+// Every screen and view of the screen registry, opened in turn on a launched
+// application as a first-time user meets it (every guide flag unset, signed
+// in), with the guides and overlays it puts up: each picture it asks for by
+// name must be among the assets. A missing picture draws as nothing, and a
+// guide without its pictures is an invisible overlay that takes every tap.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppScreens.h"
+#include "features/zone/KPZoneViewController.h"
+#include "platform/ui/DrawerController.h"
+#include "platform/ui/Inventory.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/TabBarController.h"
+#include "tests/app/LaunchFixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class EveryScreenTest : public apptest::LaunchFixture {
+ protected:
+  EveryScreenTest() { AppScreens::registerScreens(); }
+
+  // Signed in on a device that has seen the launch guide and nothing else.
+  void launchSignedIn() {
+    notFirstLaunch();
+    storedUser();
+    launch();
+    // Long enough for the timed ones (splash, banners, a guide after a delay).
+    d_.advance(5s);
+    settle();
+  }
+
+  std::shared_ptr<ui::NavigationController> firstTab() const {
+    auto tabs = delegate_->tabBarController();
+    if (!tabs || tabs->viewControllers().empty()) return nullptr;
+    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().front());
+  }
+
+  // Back to the first tab's root with nothing over it: presented screens
+  // dismissed, overlays left on the window taken away.
+  void backToTheTabs() {
+    for (auto presented = d_.presentedController(); presented; presented = d_.presentedController()) {
+      auto from = presented->presentingViewController();
+      if (!from) break;
+      from->dismissViewControllerAnimated(false);
+      settle();
+    }
+    if (auto drawer = delegate_->drawerController()) drawer->closeDrawerAnimated(false, {});
+    if (auto tab = firstTab()) tab->popToRootViewControllerAnimated(false);
+    settle();
+    const auto root = d_.application().rootViewController(*d_.window());
+    for (const auto& view : std::vector(d_.window()->subviews())) {
+      if (!root || view != root->view()) view->removeFromSuperview();
+    }
+    d_.advance(1s);
+    settle();
+  }
+
+  // What `open` made the application ask for and not find, by name.
+  std::vector<std::string> missesOf(const std::function<void()>& open) {
+    (void)ui::takeMissingAssetNames();
+    open();
+    d_.advance(3s);
+    settle();
+    (void)d_.render();  // whatever is drawn only when drawn
+    auto misses = ui::takeMissingAssetNames();
+    backToTheTabs();
+    return misses;
+  }
+};
+
+TEST_F(EveryScreenTest, NoScreenGuideOrOverlayAsksForAPictureTheAssetsLack) {
+  (void)ui::takeMissingAssetNames();
+  std::map<std::string, std::vector<std::string>> misses;
+  launchSignedIn();
+  if (auto launch = ui::takeMissingAssetNames(); !launch.empty()) misses["(the launch and the tabs)"] = launch;
+  auto tab = firstTab();
+  ASSERT_TRUE(tab);
+
+  int screens = 0;
+  for (const std::string& name : ui::registeredClassNames()) {
+    auto made = ui::ClassRegistry::create(name);
+    if (auto screen = std::dynamic_pointer_cast<ui::ViewController>(made)) {
+      ++screens;
+      auto found = missesOf([&] {
+        // Tab roots and containers are shown the way they are meant to be
+        // shown: on a navigation stack of their own, presented.
+        if (std::dynamic_pointer_cast<ui::NavigationController>(screen) ||
+            std::dynamic_pointer_cast<ui::TabBarController>(screen)) {
+          tab->presentViewController(screen, false);
+        } else {
+          tab->pushViewController(screen, false);
+        }
+        settle();
+      });
+      if (!found.empty()) misses[name] = found;
+    } else if (auto view = std::dynamic_pointer_cast<ui::View>(made)) {
+      auto found = missesOf([&] { d_.window()->addSubview(view); });
+      if (!found.empty()) misses[name] = found;
+    }
+  }
+  // Scores are registered: a registry that came up empty would prove nothing.
+  EXPECT_GT(screens, 50);
+
+  // The zone tab's two guides, which other screens call up.
+  auto zone = std::dynamic_pointer_cast<KPZoneViewController>(tab->viewControllers().front());
+  ASSERT_TRUE(zone);
+  for (const auto& [what, show] : std::vector<std::pair<std::string, std::function<void()>>>{
+           {"the zone's paper guide", [&] { zone->createZonePaperPromptView(); }},
+           {"the zone's answer guide", [&] { zone->createZoneAnswerPromptView(); }}}) {
+    if (auto found = missesOf(show); !found.empty()) misses[what] = found;
+  }
+
+  std::string report;
+  for (const auto& [where, names] : misses) {
+    report += "  " + where + ":";
+    for (const auto& n : names) report += " " + n;
+    report += "\n";
+  }
+  EXPECT_TRUE(misses.empty()) << "pictures asked for by name that the assets lack:\n" << report;
+}
+
+}  // namespace
