@@ -1,6 +1,7 @@
 #include "app/models/ZoneReadingContext.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "app/base/BaseViewController.h"
 #include "services/state/TqnGlobalData.h"
@@ -12,13 +13,19 @@ namespace {
 
 bool unreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 
-std::string encodeAll(const std::string& text) {
+// What a URL's path carries as it is besides the unreserved characters:
+// the sub-delimiters, ":" and "@".
+bool pathCharacter(unsigned char c) {
+  return unreserved(c) || std::strchr("!$&'()*+,;=:@", c) != nullptr;
+}
+
+std::string encodeAll(const std::string& text, bool (*keep)(unsigned char) = unreserved) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (unreserved(c)) {
+    if (c != '\0' && keep(c)) {
       out += ch;
     } else {
       out += '%';
@@ -29,11 +36,24 @@ std::string encodeAll(const std::string& text) {
   return out;
 }
 
-std::string encodeSegment(const std::string& segment) {
+std::string encodeSegment(const std::string& segment, bool (*keep)(unsigned char) = unreserved) {
   // "." and ".." would move the path up; written out they are just names.
   if (segment == ".") return "%2E";
   if (segment == "..") return "%2E%2E";
-  return encodeAll(segment);
+  return encodeAll(segment, keep);
+}
+
+std::string encodeSegments(const std::string& text, bool (*keep)(unsigned char)) {
+  std::string out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = text.find('/', start);
+    out += encodeSegment(text.substr(start, slash == std::string::npos ? std::string::npos : slash - start), keep);
+    if (slash == std::string::npos) break;
+    out += '/';
+    start = slash + 1;
+  }
+  return out;
 }
 
 std::string zoneAnswerRoot(const ZoneSelfAnswer& answer, const TqnGlobalData* global, bool cover) {
@@ -54,17 +74,11 @@ std::string zoneAnswerRoot(const ZoneSelfAnswer& answer, const TqnGlobalData* gl
 }  // namespace
 
 std::string tqn_percentEncodePath(const std::string& text, bool keepSlashes) {
-  if (!keepSlashes) return encodeAll(text);
-  std::string out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t slash = text.find('/', start);
-    out += encodeSegment(text.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-    if (slash == std::string::npos) break;
-    out += '/';
-    start = slash + 1;
-  }
-  return out;
+  return keepSlashes ? encodeSegments(text, unreserved) : encodeAll(text);
+}
+
+std::string tqn_imageUrl(const std::string& root, const std::string& name) {
+  return root + encodeSegments(name, pathCharacter);
 }
 
 namespace TqnStoredUser {
@@ -159,7 +173,7 @@ std::vector<std::string> imageUrlArray(const ZoneSelfAnswer& answer, const TqnGl
       urls.emplace_back();
       continue;
     }
-    urls.push_back(root + tqn_percentEncodePath(page->getAnswerImg(), true));
+    urls.push_back(tqn_imageUrl(root, page->getAnswerImg()));
   }
   return urls;
 }

@@ -105,3 +105,8 @@ std::size_t pageCount(const ZoneSelfPaper& paper);
 // (letters, digits, "-", ".", "_", "~") and, when `keepSlashes`, "/" between
 // path segments; a ".." or "." segment is encoded whole.
 std::string tqn_percentEncodePath(const std::string& text, bool keepSlashes);
+// An image address: the root followed by the file name, which may name
+// sub-folders. Only what a URL's path cannot carry is percent-encoded (a
+// space, "%", "?", "#", letters beyond ASCII, ...); "/" stays, and a "." or
+// ".." segment is encoded whole.
+std::string tqn_imageUrl(const std::string& root, const std::string& name);

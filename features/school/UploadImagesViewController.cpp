@@ -124,23 +124,6 @@ void UploadImageCell::setProgress(double progress) {
   if (indexPath_.row == 0) progressView_->setProgress(progress, true);
 }
 
-// ---- listener ----
-
-std::shared_ptr<TqnUploadFileListener> TqnUploadFileListener::listenerWithProgressBlock(ProgressBlock block) {
-  auto listener = std::make_shared<TqnUploadFileListener>();
-  listener->progressBlock_ = std::move(block);
-  return listener;
-}
-
-void TqnUploadFileListener::uploadProgress(std::uint64_t sent, std::uint64_t total) {
-  if (total == 0) return;
-  setProgress(static_cast<float>(static_cast<double>(sent) / static_cast<double>(total)));
-}
-
-void TqnUploadFileListener::setProgress(float progress) {
-  if (progressBlock_) progressBlock_(static_cast<double>(progress));
-}
-
 // ---- screen ----
 
 void UploadImagesViewController::registerScreen() { ScreenRegistry::registerScreen<UploadImagesViewController>(); }
@@ -207,21 +190,14 @@ void UploadImagesViewController::getAlbums() {
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   PhotoManager::sharedInstance().getAlbumsWithCompletion([weak](bool, std::vector<AlbumModelPtr> albums) {
     auto me = std::static_pointer_cast<UploadImagesViewController>(weak.lock());
-    if (!me || albums.empty()) return;
-    // The user library by its kind, else by the names a Chinese system
-    // gives it, else the first album: any system language finds photos.
-    AlbumModelPtr chosen;
+    if (!me) return;
+    // The camera roll by the names a Chinese system gives it.
     for (const auto& album : albums) {
-      if (album->type == svc::Album::kUserLibrary) {
-        chosen = album;
-        break;
+      if (album->name == kCameraRollName || album->name == kAllPhotosName) {
+        me->groupModel_ = album;
+        return;
       }
     }
-    for (const auto& album : albums) {
-      if (chosen) break;
-      if (album->name == "相机胶卷" || album->name == "所有照片") chosen = album;
-    }
-    me->groupModel_ = chosen ? chosen : albums.front();
   });
 }
 
@@ -356,7 +332,7 @@ void UploadImagesViewController::uploadImages() {
   global->uploadingViewController = self;
   std::weak_ptr<UploadImagesViewController> weak = self;
   // Progress comes on the request's thread; the cell moves on the main queue.
-  auto listener = TqnUploadFileListener::listenerWithProgressBlock([weak](double progress) {
+  auto listener = ITqnUploadFileListener::listenerWithProgressBlock([weak](double progress) {
     fnd::postToMain([weak, progress] {
       auto me = weak.lock();
       if (!me) return;
@@ -479,7 +455,8 @@ std::shared_ptr<ui::CollectionReusableView> UploadImagesViewController::collecti
 
 void UploadImagesViewController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&,
                                                                         const ui::IndexPath& path) {
-  if (pages_.size() >= kMaxPhotos) {
+  // Twenty photos and the add cell: while a run goes on the add cell is away.
+  if (showsAddCell_ && pages_.size() >= kMaxPhotos) {
     ProgressHUDExtension::showOnlyText(kTooManyText);
     return;
   }

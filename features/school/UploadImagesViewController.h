@@ -63,22 +63,6 @@ class UploadImageCell : public ui::CollectionViewCell {
   ui::IndexPath indexPath_;
 };
 
-// The request listener of one page upload: its blocks run on the request's
-// thread, and it hears how much of the body has gone out (`progressBlock`,
-// 0 to 1, on that thread too).
-class TqnUploadFileListener : public QReqTaskListener, public ITqnUploadFileListener {
- public:
-  using ProgressBlock = std::function<void(double)>;
-  static std::shared_ptr<TqnUploadFileListener> listenerWithProgressBlock(ProgressBlock block);
-
-  void uploadProgress(std::uint64_t sent, std::uint64_t total) override;
-  void setProgress(float progress);
-  const ProgressBlock& progressBlock() const { return progressBlock_; }
-
- private:
-  ProgressBlock progressBlock_;
-};
-
 // The page-by-page photo upload of an answer (110009) or a paper (110031).
 // Photos come from the camera or the album picker, up to 20; each is saved
 // for upload as it is added (1024 wide, JPEG, in the upload folder) and only
@@ -109,6 +93,8 @@ class UploadImagesViewController : public BaseViewController,
   static constexpr const char* kSaveFailedText = "上传失败";
   static constexpr const char* kUploadEvent = "3answer_upload";
   static constexpr std::int64_t kCodeNoNetwork = -5004;
+  static constexpr const char* kCameraRollName = "相机胶卷";
+  static constexpr const char* kAllPhotosName = "所有照片";
 
   // A photo waiting to be sent: its saved file, a thumbnail for its cell
   // and the photo's own size.

@@ -10,6 +10,7 @@
 #include "app/views/PhotoBrowser.h"
 #include "app/views/ProgressHUDExtension.h"
 #include "features/school/camera/NFCameraViewController.h"
+#include "framework/base/QUtf16.h"
 #include "framework/base/QUtil.h"
 #include "platform/foundation/Device.h"
 #include "platform/services/Analytics.h"
@@ -65,7 +66,7 @@ void MyWrongEditViewController::viewDidLoad() {
 }
 
 bool MyWrongEditViewController::hasStoredPhoto() const {
-  return !photoDeleted_ && problem_ && problem_->hasProblemImg() && !problem_->getProblemImg().empty();
+  return problem_ && problem_->hasProblemImg() && !problem_->getProblemImg().empty();
 }
 
 std::shared_ptr<ui::Button> MyWrongEditViewController::tagButton(const ui::Rect& frame, const std::string& title,
@@ -256,7 +257,7 @@ void MyWrongEditViewController::setupUI() {
 void MyWrongEditViewController::resetUi(bool editable) {
   editable_ = editable;
   if (!tagField_) return;
-  deletePhotoBtn_->setHidden(!editable || !(cropImage_ || (problem_ && problem_->hasId() && !photoDeleted_)));
+  deletePhotoBtn_->setHidden(!editable || !(cropImage_ || (problem_ && problem_->hasId())));
   tagField_->setEnabled(editable);
   if (editable) {
     tagField_->setBackground(ui::Image::named("zone_problem_textfieldbg"));
@@ -299,8 +300,7 @@ void MyWrongEditViewController::deletePhotoBtnClick() {
   deletePhotoBtn_->setHidden(true);
   cropView_->setImage(nullptr);
   cropImage_ = nullptr;
-  // Remembered here: the list's question keeps its photo until a save says otherwise.
-  photoDeleted_ = true;
+  if (problem_) problem_->setProblemImg(std::nullopt);
 }
 
 void MyWrongEditViewController::subjectBtnDidClicked(const std::shared_ptr<ui::Button>& button) {
@@ -333,7 +333,14 @@ void MyWrongEditViewController::cropBtnClick() {
 
 std::string MyWrongEditViewController::limitedTag(const std::string& text, bool composing) {
   std::string limited = composing ? text : StringExtension::prefixWithinLength(text, kTagLimit);
-  return StringExtension::stringByRemovingEmoji(limited);
+  if (!StringExtension::isContainsTwoEmoji(limited)) return limited;
+  // An emoji costs the text its last two UTF-16 units; a pair cut by that
+  // goes whole, so no half of it is left.
+  std::u16string units = qtext::toUtf16(limited);
+  if (units.size() <= 2) return std::string();
+  std::size_t keep = units.size() - 2;
+  if (units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF) --keep;
+  return qtext::toUtf8(std::u16string_view(units).substr(0, keep));
 }
 
 void MyWrongEditViewController::textFieldDidChange(ui::TextField& field) {

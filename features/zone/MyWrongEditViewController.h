@@ -61,7 +61,6 @@ class MyWrongEditViewController : public BaseViewController, public CroppedPictu
   static std::string limitedTag(const std::string& text, bool composing);
 
   const ui::ImagePtr& cropImage() const { return cropImage_; }
-  bool photoDeleted() const { return photoDeleted_; }
   const std::shared_ptr<ui::ImageView>& cropView() const { return cropView_; }
   const std::shared_ptr<ui::Button>& subjectSelectedBtn() const { return subjectSelectedBtn_; }
   const std::shared_ptr<ui::Button>& learnSelectedBtn() const { return learnSelectedBtn_; }
@@ -83,7 +82,6 @@ class MyWrongEditViewController : public BaseViewController, public CroppedPictu
   std::shared_ptr<ZoneSelfProblem> problem_;
   Completion editOrUploadWrongSuccess_;
   ui::ImagePtr cropImage_;
-  bool photoDeleted_ = false;
   bool editable_ = false;
   std::shared_ptr<ui::ImageView> cropView_;
   std::shared_ptr<ui::Button> subjectSelectedBtn_;

@@ -86,25 +86,32 @@ void PhotoLibrary::setAuthorizationStatus(AuthorizationStatus status) {
 
 bool PhotoLibrary::haveAccessToPhotos() const { return allowsUse(authorizationStatus()); }
 
+std::vector<std::filesystem::path> PhotoLibrary::folders() const {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec)) found.push_back(it->path());
+  }
+  std::sort(found.begin(), found.end());
+  const auto cameraRoll = root_ / cameraRollName_;
+  std::stable_partition(found.begin(), found.end(), [&](const auto& folder) { return folder == cameraRoll; });
+  return found;
+}
+
+std::vector<PhotoAsset> PhotoLibrary::pictures(const std::filesystem::path& folder) const {
+  return picturesIn(folder);
+}
+
 void PhotoLibrary::albums(const std::function<void(bool, std::vector<Album>)>& answer) const {
   record_.add("albums");
   if (!haveAccessToPhotos()) {
     answer(false, {});
     return;
   }
-  std::vector<std::filesystem::path> folders;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_directory(ec)) folders.push_back(it->path());
-  }
-  std::sort(folders.begin(), folders.end());
   const auto cameraRoll = root_ / cameraRollName_;
-  std::stable_partition(folders.begin(), folders.end(),
-                        [&](const auto& folder) { return folder == cameraRoll; });
-
   std::vector<Album> found;
-  for (const auto& folder : folders) {
+  for (const auto& folder : folders()) {
     Album album;
     album.photos = picturesIn(folder);
     if (album.photos.empty()) continue;  // the platform lists no empty album

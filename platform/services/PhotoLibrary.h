@@ -83,6 +83,20 @@ class PhotoLibrary {
   void saveToSavedPhotosAlbum(const fnd::Image& picture,
                               std::function<void(std::optional<std::string> error)> completion);
 
+  // The album folders, empty ones too, in the order albums() gives them
+  // (the camera roll first when it exists), and the pictures of one, oldest
+  // first. No access check: the platform's interfaces over this tree
+  // (PhotoSources.h) make their own.
+  std::vector<std::filesystem::path> folders() const;
+  std::vector<PhotoAsset> pictures(const std::filesystem::path& folder) const;
+  // The picture shrunk to cover `size` (kMaximumSize: as it is); none when it
+  // cannot be read.
+  std::shared_ptr<const fnd::Image> picture(const PhotoAsset& asset, PixelSize size) const {
+    return scaled(asset, size);
+  }
+  // Calls the interfaces over the tree make, beside this library's own.
+  CallRecord& record() { return record_; }
+
   const std::filesystem::path& root() const { return root_; }
   const std::string& cameraRollName() const { return cameraRollName_; }
   const CallRecord& record() const { return record_; }

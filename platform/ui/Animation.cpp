@@ -44,6 +44,15 @@ struct Track {
   AnimationOptions options;
   fnd::TimePoint made;  // when the block closed
   std::optional<std::array<Point, 2>> centerControls;  // a curved path of the centre
+  double springDamping = 0;
+  double springVelocity = 0;
+
+  double eased(double f) const {
+    if (springDamping > 0) {
+      return springCurveValue(springDamping, springVelocity, std::chrono::duration<double>(duration).count(), f);
+    }
+    return animationCurveValue(options, f);
+  }
 
   // A time before the track was made is another clock's (a fresh one in the old one's place).
   bool endedAt(fnd::TimePoint now) const { return now >= begin + duration || now < made; }
@@ -162,7 +171,7 @@ void applyRunning(const std::vector<Track>& list, fnd::TimePoint now, ViewState&
     if (now >= track.begin && track.duration.count() > 0) {
       f = static_cast<double>((now - track.begin).count()) / static_cast<double>(track.duration.count());
     }
-    apply(track, animationCurveValue(track.options, std::clamp(f, 0.0, 1.0)), state);
+    apply(track, track.eased(std::clamp(f, 0.0, 1.0)), state);
   }
 }
 
@@ -198,7 +207,8 @@ void startTracks(const Animation& record, const fnd::Clock& clock) {
       if (!differs(change.from, model, p)) continue;
       std::erase_if(list, [p](const Track& t) { return t.property == p; });
       list.push_back({p, shown, record.start + record.delay, record.duration, record.options, now,
-                      p == Property::Center ? change.centerControls : std::nullopt});
+                      p == Property::Center ? change.centerControls : std::nullopt, record.springDamping,
+                      record.springVelocity});
     }
     if (list.empty()) all.erase(view.get());
   }
@@ -217,11 +227,18 @@ void animate(double duration, const std::function<void()>& changes, AnimationCom
 
 void animate(double duration, double delay, AnimationOptions options, const std::function<void()>& changes,
              AnimationCompletion completion) {
+  animateWithSpring(duration, delay, 0, 0, options, changes, std::move(completion));
+}
+
+void animateWithSpring(double duration, double delay, double damping, double velocity, AnimationOptions options,
+                       const std::function<void()>& changes, AnimationCompletion completion) {
   auto queue = fnd::MainQueue::main();
   OpenBlock block;
   block.record.duration = toDuration(duration);
   block.record.delay = toDuration(delay);
   block.record.options = options;
+  block.record.springDamping = std::isfinite(damping) && damping > 0 ? std::min(damping, 1.0) : 0;
+  block.record.springVelocity = std::isfinite(velocity) ? velocity : 0;
   block.record.start = queue->clock().now();
   auto& blocks = openBlocks();
   blocks.push_back(std::move(block));
@@ -307,6 +324,20 @@ double animationCurveValue(AnimationOptions options, double t) {
     (bezier(x1, x2, mid) < t ? lo : hi) = mid;
   }
   return bezier(y1, y2, (lo + hi) / 2);
+}
+
+double springCurveValue(double damping, double velocity, double duration, double t) {
+  if (!(t < 1)) return 1;
+  if (!(t > 0) || !(duration > 0)) return 0;
+  // A damped spring from 0 to 1, stiff enough to come within a thousandth of
+  // its place by the end of the block.
+  const double zeta = std::clamp(damping, 0.01, 1.0);
+  const double omega = std::log(1000.0) / (zeta * duration);
+  const double seconds = t * duration;
+  const double decay = std::exp(-zeta * omega * seconds);
+  if (zeta >= 1) return 1 - decay * (1 + (omega - velocity) * seconds);
+  const double wd = omega * std::sqrt(1 - zeta * zeta);
+  return 1 - decay * (std::cos(wd * seconds) + (zeta * omega - velocity) / wd * std::sin(wd * seconds));
 }
 
 namespace detail {

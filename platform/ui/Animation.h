@@ -53,6 +53,9 @@ struct Animation {
   fnd::Duration duration{0};
   fnd::Duration delay{0};
   AnimationOptions options = AnimationOptions::None;
+  // A spring in place of the curve when the damping ratio is above 0.
+  double springDamping = 0;
+  double springVelocity = 0;
   fnd::TimePoint start;
   std::vector<AnimatedChange> changes;
 };
@@ -71,6 +74,13 @@ void animate(double duration, double delay, AnimationOptions options, const std:
 // curve from where it is through `control1` and `control2` (a key-frame path
 // of its position), at the block's pace and curve. Outside a block it is set at once.
 void moveCenterAlongCurve(View& view, Point control1, Point control2, Point end);
+
+// The same with a spring in place of the options' curve: `damping` the
+// damping ratio (0 < damping <= 1; below 1 it overshoots and swings back),
+// `velocity` the starting speed in whole distances a second. It settles at
+// its place when the duration ends.
+void animateWithSpring(double duration, double delay, double damping, double velocity, AnimationOptions options,
+                       const std::function<void()>& changes, AnimationCompletion completion = {});
 
 // Told of every block that changed something, when the block ends; the
 // renderer can interpolate from these. Returns the previous observer.
@@ -93,6 +103,9 @@ ViewState presentationState(const View& view, fnd::TimePoint now);
 bool hasRunningAnimations(fnd::TimePoint now);
 // The eased fraction for a linear one `t` (0...1) under the options' curve.
 double animationCurveValue(AnimationOptions options, double t);
+// The spring's fraction at linear time `t` (0...1) of a `duration`-second
+// block; 1 from t = 1 on.
+double springCurveValue(double damping, double velocity, double duration, double t);
 
 namespace detail {
 // Views call this before an animatable value changes.

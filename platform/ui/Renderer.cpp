@@ -1,11 +1,15 @@
 #include "platform/ui/Renderer.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include <cairo.h>
 
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/LayerShadow.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -41,11 +45,41 @@ void drawPlaced(const View& view, Canvas& canvas, const Pass& pass) {
   canvas.restore();
 }
 
+// The shadow of the view's rounded bounds: rings from the radius outside the
+// shape to the radius inside it, added up so the middle is whole and the edge
+// fades evenly, then laid down at the shadow's opacity.
+void drawShadow(const View& view, const Rect& b, Canvas& canvas) {
+  const auto shadow = layerShadow(view);
+  if (!shadow || shadow->opacity <= 0 || shadow->color.isClear()) return;
+  const double opacity = shadow->opacity;
+  const Rect shape = b.offset(shadow->offset.width, shadow->offset.height);
+  const double blur = shadow->radius;
+  const int steps = blur > 0 ? 8 : 1;
+  Color ring = shadow->color;
+  ring.alpha /= steps;
+  canvas.beginLayer();
+  cairo_set_operator(canvas.cairo(), CAIRO_OPERATOR_ADD);
+  for (int i = 0; i < steps; ++i) {
+    const double grow = blur * (1 - (2.0 * i + 1) / steps);
+    const Rect rect = shape.inset(-grow, -grow);
+    if (rect.width() <= 0 || rect.height() <= 0) continue;
+    const double corner = std::max(0.0, view.cornerRadius() + grow);
+    if (corner > 0) {
+      canvas.fillRoundedRect(rect, corner, ring);
+    } else {
+      canvas.fillRect(rect, ring);
+    }
+  }
+  cairo_set_operator(canvas.cairo(), CAIRO_OPERATOR_OVER);
+  canvas.endLayer(opacity);
+}
+
 void drawInOwnSpace(const View& view, const ViewState& shown, Canvas& canvas, const Pass& pass) {
   const Rect& b = shown.bounds;
   const double radius = view.cornerRadius();
   const bool layered = shown.alpha < 1;
   if (layered) canvas.beginLayer();
+  drawShadow(view, b, canvas);
   // The background takes the corner radius whether or not the view clips.
   if (!shown.backgroundColor.isClear()) {
     if (radius > 0) {

@@ -520,6 +520,11 @@ const std::map<std::string, Drawing>& drawings() {
            c.strokeRoundedRect({0.5, 0.5, 19, 19}, 3, k, 1);
          });
        }},
+      // The same frame with nothing inside, to lie over what it frames.
+      {"outline",
+       [](Canvas& c, Size s, const Color& k) {
+         inBox(c, s, 20, 20, [&] { c.strokeRoundedRect({0.5, 0.5, 19, 19}, 3, k, 1); });
+       }},
       // The zone tab's entry cards and built-in banners.
       {"card-answers", card("我的答案", "收藏、上传的答案都在这里")},
       {"card-wrong", card("错题本", "整理错题 举一反三")},

@@ -335,20 +335,19 @@ void SelectSchoolViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&
       auto page = std::static_pointer_cast<SelectSchoolYardViewController>(controller);
       page->setSchoolID(school->hasId() ? school->getId() : 0);
       page->requestSchoolInfo();
-      // The block keeps this pass's record as it is now: a later pass may
-      // change or drop the selection record before "是" is pressed.
-      auto copy = record->convertTo<TqnRegisterInfo>();
       auto self = std::static_pointer_cast<SelectSchoolViewController>(shared_from_this());
-      page->setSetMySchoolBlock([self, copy] { self->updateUserInfo(true, copy); });
+      page->setSetMySchoolBlock([self] { self->updateUserInfo(true); });
       navigation->popToViewController(page, true);
       return;
     }
   }
-  updateUserInfo(false, record);
+  updateUserInfo(false);
 }
 
-void SelectSchoolViewController::updateUserInfo(bool fromSchoolPage, std::shared_ptr<TqnRegisterInfo> record) {
+void SelectSchoolViewController::updateUserInfo(bool fromSchoolPage) {
   auto global = globalData();
+  // The selection record as it is when the profile is saved.
+  auto record = global ? global->areaInfo() : nullptr;
   if (!global || !global->reqManager() || !record) return;
   auto user = std::make_shared<TqnUser>();
   if (record->hasProvinceId()) user->setProvinceId(record->getProvinceId());
@@ -367,17 +366,18 @@ void SelectSchoolViewController::updateUserInfo(bool fromSchoolPage, std::shared
   }
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      owner, [weak, fromSchoolPage, record](const std::shared_ptr<QReqResultContext>& result) {
-        if (auto self = lockList(weak)) self->userSaved(fromSchoolPage, *record, *result);
+      owner, [weak, fromSchoolPage](const std::shared_ptr<QReqResultContext>& result) {
+        if (auto self = lockList(weak)) self->userSaved(fromSchoolPage, *result);
       });
   global->reqManager()->updateUserInfoWithName(TqnReqManager::kHttp, user, listener);
 }
 
-void SelectSchoolViewController::userSaved(bool fromSchoolPage, const TqnRegisterInfo& record,
-                                           const QReqResultContext& result) {
+void SelectSchoolViewController::userSaved(bool fromSchoolPage, const QReqResultContext& result) {
   auto global = globalData();
   auto saved = result.getModelArg(0, std::make_shared<TqnUser>());
-  if (!global || !global->user || !saved) return;
+  auto area = global ? global->areaInfo() : nullptr;
+  if (!global || !global->user || !saved || !area) return;
+  const TqnRegisterInfo& record = *area;
   auto& user = *global->user;
   if (record.hasProvinceId()) user.setProvinceId(record.getProvinceId());
   if (saved->hasProvince()) user.setProvince(saved->getProvince());

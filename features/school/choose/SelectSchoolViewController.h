@@ -55,9 +55,9 @@ class SelectSchoolViewController : public BaseViewController,
   void createNav();
   void loadNewData();
   void loadMoreData();
-  // `fromSchoolPage`: run by the school page's block, with the record as it
-  // was when the school was tapped.
-  void updateUserInfo(bool fromSchoolPage, std::shared_ptr<TqnRegisterInfo> record);
+  // `fromSchoolPage`: run by the school page's block; the profile gets the
+  // selection record as it is then.
+  void updateUserInfo(bool fromSchoolPage);
   void schoolListRequest();
   void bottomSearchBtnClick();
   void rightSearch();
@@ -69,7 +69,7 @@ class SelectSchoolViewController : public BaseViewController,
 
  private:
   void schoolsArrived(std::int64_t page, std::shared_ptr<TqnNewSchoolList> list);
-  void userSaved(bool fromSchoolPage, const TqnRegisterInfo& record, const QReqResultContext& result);
+  void userSaved(bool fromSchoolPage, const QReqResultContext& result);
   double bottomHeight() const;
 
   bool fromInfoSelect_ = false;

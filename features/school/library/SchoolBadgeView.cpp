@@ -6,6 +6,7 @@
 #include "app/base/BaseViewController.h"
 #include "platform/ui/CollectionViewLayout.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayerShadow.h"
 #include "platform/ui/Screen.h"
 #include "services/state/TqnGlobalData.h"
 
@@ -35,8 +36,14 @@ SchoolBadgeCell::SchoolBadgeCell(const ui::Rect& frame) : ui::CollectionViewCell
 void SchoolBadgeCell::build() {
   const double w = cellSize().width;
   schoolBadgeView_ = std::make_shared<ui::ImageView>(ui::Rect{0, 0, w, w});
-  schoolBadgeView_->setContentMode(ui::ContentMode::ScaleAspectFill);
-  schoolBadgeView_->setClipsToBounds(true);
+  ui::LayerShadow shadow;
+  shadow.color = ui::Color::black();
+  shadow.opacity = 0.15;
+  shadow.radius = 4;
+  shadow.offset = {4, 4};
+  shadow.shouldRasterize = true;
+  shadow.rasterizationScale = ui::Screen::scale();
+  ui::setLayerShadow(*schoolBadgeView_, shadow);
   contentView()->addSubview(schoolBadgeView_);
   nameLable_ = std::make_shared<ui::Label>(ui::Rect{0, schoolBadgeView_->frame().maxY() + 8, w, 15});
   nameLable_->setFont(ui::Font::systemFont(13));

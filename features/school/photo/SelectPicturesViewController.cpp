@@ -106,7 +106,7 @@ void SelectPicturesViewController::deley() {
 
 void SelectPicturesViewController::getPhotosOfPictureGroup(const AlbumModelPtr& album) {
   if (!album) return;
-  PhotoManager::sharedInstance().getPhotosWithGroup(*album, [this](bool success, std::vector<svc::PhotoAsset> photos) {
+  PhotoManager::sharedInstance().getPhotosWithGroup(*album, [this](bool success, std::vector<svc::PhotoObjectPtr> photos) {
     imageArray_ = photos;
     if (!success || photos.empty()) return;
     for (std::size_t i = 0; i < photos.size(); ++i) {
@@ -175,7 +175,9 @@ void SelectPicturesViewController::collectionViewDidSelectItemAtIndexPath(ui::Co
   const auto item = static_cast<std::size_t>(path.row);
   if (item >= imageArray_.size()) return;
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  PhotoManager::sharedInstance().getImageForPhotoObj(imageArray_[item], svc::kMaximumSize,
+  // The largest the source gives: its maximum size from system version 8, no size before.
+  const svc::PixelSize largest = PhotoManager::usesNewSource() ? svc::PHImageManagerMaximumSize : svc::PixelSize{};
+  PhotoManager::sharedInstance().getImageForPhotoObj(imageArray_[item], largest,
                                                      [weak](bool, ui::ImagePtr image) {
                                                        auto me = weak.lock();
                                                        auto navigation = me ? me->navigationController() : nullptr;
@@ -192,7 +194,7 @@ void SelectPicturesViewController::submitBtnDidClicked() {
     const auto index = static_cast<std::size_t>(model->index());
     if (index >= imageArray_.size()) continue;
     // The pages are read from these, so the whole picture, not the grid's thumbnail.
-    PhotoManager::sharedInstance().getImageForPhotoObj(imageArray_[index], svc::kMaximumSize,
+    PhotoManager::sharedInstance().getImageForPhotoObj(imageArray_[index], svc::PHImageManagerMaximumSize,
                                                        [&images](bool, ui::ImagePtr image) {
                                                          if (image) images.push_back(std::move(image));
                                                        });

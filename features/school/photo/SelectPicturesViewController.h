@@ -97,7 +97,7 @@ class SelectPicturesViewController : public BaseViewController,
   void showLeft();
   void setupBottomView();
 
-  const std::vector<svc::PhotoAsset>& imageArray() const { return imageArray_; }
+  const std::vector<svc::PhotoObjectPtr>& imageArray() const { return imageArray_; }
   const std::vector<std::shared_ptr<SelectPhotoModel>>& dataArray() const { return dataArray_; }
   const std::vector<std::shared_ptr<SelectPhotoModel>>& numsArray() const { return numsArray_; }
   const std::shared_ptr<ui::CollectionView>& collectView() const { return collectView_; }
@@ -112,7 +112,7 @@ class SelectPicturesViewController : public BaseViewController,
   std::weak_ptr<SelectPicturesDelegate> delegate_;
   AlbumModelPtr groupModel_;
   std::int64_t maxNum_ = 0;
-  std::vector<svc::PhotoAsset> imageArray_;
+  std::vector<svc::PhotoObjectPtr> imageArray_;
   std::vector<std::shared_ptr<SelectPhotoModel>> dataArray_;
   std::vector<std::shared_ptr<SelectPhotoModel>> numsArray_;
   std::shared_ptr<ui::CollectionView> collectView_;

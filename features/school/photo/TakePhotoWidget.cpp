@@ -47,7 +47,7 @@ std::shared_ptr<ui::ImagePickerController> TakePhotoWidget::picker() {
 }
 
 bool TakePhotoWidget::judgeAssetsLibraryAuthorizationStatus() {
-  if (!PhotoManager::sharedInstance().haveAccessToPhotos()) {
+  if (!svc::allowsUse(svc::ALAssetsLibrary::authorizationStatus())) {
     inform(kAlbumDeniedText);
     return false;
   }

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <system_error>
 
 #include "app/ScreenRegistry.h"
@@ -16,7 +15,6 @@
 #include "framework/base/QUtil.h"
 #include "models/book/BookApplications.h"
 #include "models/community/UserAccounts.h"
-#include "platform/foundation/AppFolders.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
@@ -40,15 +38,6 @@ std::int64_t UploadPhotoStepViewController::storedUserId() {
   std::int64_t id = 0;
   if (text) std::from_chars(text->data(), text->data() + text->size(), id);
   return id;
-}
-
-void UploadPhotoStepViewController::removePhotoFile(const std::optional<std::string>& path) {
-  if (!path || path->empty()) return;
-  std::error_code error;
-  const auto file = std::filesystem::weakly_canonical(*path, error);
-  const auto folder = std::filesystem::weakly_canonical(fnd::AppFolders::upload(), error);
-  if (error || file.parent_path() != folder) return;
-  std::filesystem::remove(file, error);
 }
 
 void UploadPhotoStepViewController::viewDidLoad() {
@@ -131,8 +120,7 @@ void UploadPhotoStepViewController::takePhotoWidgetDidPitchOnImage(const ui::Ima
     return;
   }
   addButton_->setImage(image);
-  // The earlier photo of this step is not sent any more.
-  removePhotoFile(photoPath());
+  // The earlier file stays: a request made before may still name it.
   setPhotoPath(*path);
 }
 
@@ -151,9 +139,6 @@ void UploadPhotoStepViewController::uploadInfo() {
         if (!self || !context) return;
         auto created = context->getModelArg(0, std::make_shared<ZoneSelfAnswer>());
         self->completeCreated(*created);
-        const auto& record = self->answer_;
-        removePhotoFile(record->hasCoverPhoto() ? std::optional(record->getCoverPhoto()) : std::nullopt);
-        removePhotoFile(record->hasCipPhoto() ? std::optional(record->getCipPhoto()) : std::nullopt);
         auto upload = ScreenRegistry::create<UploadImagesViewController>(UploadImagesViewController::kClassName);
         auto navigation = self->navigationController();
         if (upload && navigation) {
@@ -169,7 +154,8 @@ void UploadPhotoStepViewController::uploadInfo() {
 // ---- cover ----
 
 void UploadCoverViewController::viewDidLoad() {
-  // The server's record may name its own files: only photos taken here are sent.
+  // A known book's record names the server's own photos, no files of this
+  // device: a request naming them would be refused. Only photos taken here go.
   if (type_ == kKnownBook && answer()) {
     answer()->setCoverPhoto(std::nullopt);
     answer()->setCipPhoto(std::nullopt);
@@ -265,9 +251,6 @@ void UploadCipViewController::commitApplyBook() {
       shared_from_this(), [weak](const std::shared_ptr<QReqResultContext>&) {
         auto self = std::static_pointer_cast<UploadCipViewController>(weak.lock());
         if (!self) return;
-        const auto& done = self->answer();
-        removePhotoFile(done->hasCoverPhoto() ? std::optional(done->getCoverPhoto()) : std::nullopt);
-        removePhotoFile(done->hasCipPhoto() ? std::optional(done->getCipPhoto()) : std::nullopt);
         auto navigation = self->navigationController();
         if (!navigation) return;
         for (const auto& screen : navigation->viewControllers()) {

@@ -40,8 +40,6 @@ class UploadPhotoStepViewController : public BaseViewController, public TakePhot
   void uploadInfo();
 
   static std::int64_t storedUserId();
-  // Deletes a photo file this flow saved (only inside the upload folder).
-  static void removePhotoFile(const std::optional<std::string>& path);
 
  protected:
   struct Texts {

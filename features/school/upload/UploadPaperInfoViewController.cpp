@@ -230,8 +230,9 @@ void UploadPaperInfoViewController::schoolBtnClick() {
 }
 
 std::optional<std::string> UploadPaperInfoViewController::failedCheck() const {
-  // The form's own school is what goes out.
-  const auto& area = infoModel_->areaInfo();
+  // The shared record, made again when it was dropped.
+  const auto global = globalData();
+  const auto area = global ? global->uploadAreaInfo() : nullptr;
   if (!area || !StringExtension::isNotEmpty(area->hasSchoolName() ? std::optional(area->getSchoolName()) : std::nullopt)) {
     return std::string("请选择学校");
   }

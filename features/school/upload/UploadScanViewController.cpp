@@ -138,18 +138,6 @@ void UploadScanViewController::captureOutput(const std::vector<svc::MetadataObje
   view()->bringSubviewToFront(scanBtn_);
 }
 
-void UploadScanViewController::viewWillAppear(bool animated) {
-  BaseViewController::viewWillAppear(animated);
-  // Back from a later step while it was scanning: the camera goes on.
-  if (scanning_ && session_) session_->startRunning();
-}
-
-void UploadScanViewController::viewWillDisappear(bool animated) {
-  BaseViewController::viewWillDisappear(animated);
-  // Covered or left, the camera stops; scanning_ says whether to go on.
-  if (session_ && session_->isRunning()) session_->stopRunning();
-}
-
 bool UploadScanViewController::validateCode(const std::string& text) {
   return StringMeasure::validateWithRegex(text, kCodePattern);
 }

@@ -36,8 +36,6 @@ class UploadScanViewController : public BaseViewController {
   ~UploadScanViewController() override;
 
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
-  void viewWillDisappear(bool animated) override;
 
   void setupUI();
   void scanBtnDidClicked();

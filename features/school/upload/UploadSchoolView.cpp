@@ -139,11 +139,11 @@ void UploadSchoolView::show() {
     const auto place = item->center();
     item->setCenter({place.x, place.y + drop});
     item->setAlpha(0);
-    // The platform has no spring curve: an ease-in of the same length.
-    ui::animate(0.35, 0.03 * static_cast<double>(i), ui::AnimationOptions::CurveEaseIn, [item, place] {
-      item->setCenter(place);
-      item->setAlpha(1);
-    });
+    ui::animateWithSpring(0.35, 0.03 * static_cast<double>(i), 0.85, 25, ui::AnimationOptions::CurveEaseIn,
+                          [item, place] {
+                            item->setCenter(place);
+                            item->setAlpha(1);
+                          });
   }
 }
 

@@ -136,8 +136,6 @@ std::shared_ptr<TakePhotoWidget> UploadSchoolViewController::takePhotoWidget() {
 }
 
 void UploadSchoolViewController::addBtnAction() {
-  // The photo is sent under the user's id: without one there is nothing to send.
-  if (needLogin()) return;
   takePhotoWidget()->showActionSheet();
 }
 

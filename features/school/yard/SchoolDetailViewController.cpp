@@ -316,10 +316,9 @@ void SchoolDetailViewController::requestScoolInfo() {
         auto self = lockDetail(weak);
         if (!self || !reply) return;
         self->setIsPraise(praised);
-        // Nobody likes it yet when the reply names nobody.
-        self->schoolInfo_->setPraiseUserList(reply->hasPraiseUserList() ? reply->getPraiseUserList()
-                                                                        : std::make_shared<TqnUserList>());
-        if (!self->schoolInfo_->hasPraiseNum()) self->schoolInfo_->setPraiseNum(0);
+        // A reply without the praise list raises here: the request has failed
+        // and the placeholders stay.
+        self->schoolInfo_->setPraiseUserList(reply->getPraiseUserList());
         self->detailLoaded_ = true;
         self->updateUi();
       });
@@ -327,8 +326,7 @@ void SchoolDetailViewController::requestScoolInfo() {
 }
 
 void SchoolDetailViewController::praiseBtnAction() {
-  // Before the detail came the user's like is unknown.
-  if (!detailLoaded_ || praiseSending_) return;
+  if (praiseSending_) return;
   if (needLogin()) return;
   requestPraiseAction();
 }
@@ -398,7 +396,6 @@ void SchoolDetailViewController::actionSheet(TqnActionSheet&, long clickedButton
   if (clickedButtonAtIndex == 0) {
     savePhoto();
   } else if (clickedButtonAtIndex == 1) {
-    if (needLogin()) return;
     requestReportAction();
   }
 }

@@ -213,8 +213,7 @@ void SelectSchoolYardViewController::resetUi() {
   auto frame = std::make_shared<ui::ImageView>(ui::Image::named("school_yard_line"));
   frame->setFrame({10, top, W - 20, lastCaptionBottom + 20 - top});
   frame->setUserInteractionEnabled(false);
-  // Our frame artwork is filled: it lies under the parts, not over them.
-  scroll->insertSubviewAbove(frame, header);
+  scroll->addSubview(frame);
 
   auto upload = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{(W - 67) / 2, frame->frame().maxY() - 26.8, 67, 67});
   upload->setBackgroundImage(ui::Image::named("school_yard_upload"));
@@ -262,9 +261,6 @@ void SelectSchoolYardViewController::handleTap(int position) {
 }
 
 void SelectSchoolYardViewController::changeSchoolAction() {
-  // Another pass of the chain makes a new choice: the one held goes.
-  setMySchoolBlock_ = nullptr;
-  dropSetSchool();
   auto grade = std::make_shared<SelectGradeViewController>();
   if (auto navigation = navigationController()) navigation->pushViewController(grade, true);
 }

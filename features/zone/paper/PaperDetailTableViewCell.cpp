@@ -44,13 +44,11 @@ double PaperDetailTableViewCell::cellHeightWithModel(const ZonePaperPath* page) 
 }
 
 std::string PaperDetailTableViewCell::fullUrl(const ZonePaperPath& page) {
-  return rootOf(&TqnServerConfig::urlZonePaper) +
-         (page.hasPaperImg() ? tqn_percentEncodePath(page.getPaperImg(), false) : std::string());
+  return tqn_imageUrl(rootOf(&TqnServerConfig::urlZonePaper), page.hasPaperImg() ? page.getPaperImg() : "");
 }
 
 std::string PaperDetailTableViewCell::thumbUrl(const ZonePaperPath& page) {
-  return rootOf(&TqnServerConfig::urlZonePaperThumb) +
-         (page.hasPaperThumb() ? tqn_percentEncodePath(page.getPaperThumb(), false) : std::string());
+  return tqn_imageUrl(rootOf(&TqnServerConfig::urlZonePaperThumb), page.hasPaperThumb() ? page.getPaperThumb() : "");
 }
 
 ui::ImagePtr PaperDetailTableViewCell::downloadedImage(const ZonePaperPath& page) {

@@ -8,6 +8,7 @@
 #include "features/school/upload/UploadSchoolViewController.h"
 #include "platform/foundation/BackgroundQueue.h"
 #include "platform/services/MapClient.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Window.h"
 #include "tests/features/school/SchoolFixture.h"
 #include "tests/peer/Gate.h"
@@ -219,7 +220,31 @@ TEST_F(CampusUploadTest, LeavingWhileThePhotoIsSentLeavesNothingBehind) {
   EXPECT_TRUE(uploadFolderEmpty());
 }
 
-TEST_F(CampusUploadTest, AnUnknownPartShowsNoPromptNorExampleAndTheAddButtonAsksForALogin) {
+TEST_F(CampusUploadTest, ThePanelsItemsSpringInOneAfterAnother) {
+  signInWithSchool();
+  auto page = openPage(88);
+  std::vector<ui::Animation> blocks;
+  auto previous = ui::setAnimationObserver([&](const ui::Animation& a) { blocks.push_back(a); });
+  ASSERT_TRUE(d_.tap(page->uploadButton()));
+  ui::setAnimationObserver(std::move(previous));
+  ASSERT_TRUE(panel());
+  const auto& items = panel()->visableArray();
+  ASSERT_EQ(items.size(), 4u);
+  std::size_t springs = 0;
+  for (const auto& block : blocks) {
+    if (block.springDamping == 0) continue;
+    EXPECT_DOUBLE_EQ(block.springDamping, 0.85);
+    EXPECT_DOUBLE_EQ(block.springVelocity, 25);
+    EXPECT_EQ(block.duration, std::chrono::milliseconds(350));
+    EXPECT_EQ(block.delay, std::chrono::milliseconds(30 * springs));
+    ASSERT_EQ(block.changes.size(), 1u);
+    EXPECT_EQ(block.changes[0].view.lock(), items[springs]);
+    ++springs;
+  }
+  EXPECT_EQ(springs, items.size());
+}
+
+TEST_F(CampusUploadTest, AnUnknownPartShowsNoPromptNorExampleAndTheAddButtonOffersTheSources) {
   auto part = std::make_shared<TqnSchoolCampus>();
   part->setId(7);
   auto school = std::make_shared<TqnNewSchool>();
@@ -237,10 +262,11 @@ TEST_F(CampusUploadTest, AnUnknownPartShowsNoPromptNorExampleAndTheAddButtonAsks
   EXPECT_EQ(upload->exampleImageView()->frame(), (ui::Rect{27.5, add.maxY() + 20, 265, add.height()}));
   EXPECT_DOUBLE_EQ(upload->scrollView()->contentSize().height, upload->exampleImageView()->frame().maxY() + 27.5);
 
+  // Nobody is signed in: the chooser opens all the same.
   ASSERT_TRUE(d_.tap(upload->addBtn()));
   settle();
-  EXPECT_TRUE(loginFlowOpen());
-  EXPECT_FALSE(d_.isShown(byText("拍照上传")));
+  EXPECT_FALSE(loginFlowOpen());
+  EXPECT_TRUE(d_.isShown(byText("拍照上传")));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The three roads through the cover and CIP steps, with the exact requests.
+#include <filesystem>
+
 #include "features/school/upload/UploadBookInfoViewController.h"
 #include "features/school/upload/UploadCoverViewController.h"
 #include "features/school/upload/UploadScanViewController.h"
@@ -29,6 +31,14 @@ class CoverStepsTest : public UploadFixture {
     answer->setBookVersionId(5);
     answer->setVersion("2016");
     return answer;
+  }
+  // The book form's road with a barcode: a cover photo and "下一步" lead to the CIP step.
+  std::shared_ptr<UploadCipViewController> coverToCip() {
+    auto cover = openCover(UploadCoverViewController::kFromBookForm, formAnswer("9787555555555"));
+    pickPhoto(cover->addButton(), photoOf(0x336699));
+    EXPECT_TRUE(d_.tap(byText("下一步")));
+    settle();
+    return d_.top<UploadCipViewController>();
   }
   // Each part a JPEG 1024 wide, sent whole with the length the request declared.
   void expectParts(std::int64_t protocol, const std::vector<std::string>& keys) {
@@ -63,10 +73,14 @@ TEST_F(CoverStepsTest, ATypedKnownCodeCreatesTheAnswerWithTheCoverAloneAndTheLis
   EXPECT_TRUE(d_.isShown(byText("请添加封面")));
   d_.advance(std::chrono::seconds(2));
 
-  // A second photo replaces the first, in the button and on disk.
+  // A second photo replaces the first in the button and the record; the
+  // earlier file stays.
   pickPhoto(cover->addButton(), photoOf(0x336699));
+  const std::string first = cover->answer()->getCoverPhoto();
   pickPhoto(cover->addButton(), photoOf(0x993366));
-  EXPECT_EQ(uploadFolderFiles().size(), 1u);
+  EXPECT_NE(cover->answer()->getCoverPhoto(), first);
+  EXPECT_EQ(uploadFolderFiles().size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(first));
   ASSERT_TRUE(d_.tap(byText("下一步")));
   ASSERT_TRUE(waitFor(110015, 1));
   settle();
@@ -86,7 +100,7 @@ TEST_F(CoverStepsTest, ATypedKnownCodeCreatesTheAnswerWithTheCoverAloneAndTheLis
   ASSERT_EQ(addNotices_.size(), 1u);
   ASSERT_TRUE(waitFor(110011, 2));
   EXPECT_EQ(lastArgs(110011)[1], 0);
-  EXPECT_TRUE(uploadFolderFiles().empty());
+  EXPECT_TRUE(std::filesystem::exists(sent["cover_photo"].get<std::string>()));
   EXPECT_TRUE(list);
 }
 
@@ -102,11 +116,7 @@ TEST_F(CoverStepsTest, TheBookFormsRoadSendsTheCoverAloneWithoutABarcodeAndBothW
 
   navigation()->popToRootViewControllerAnimated(false);
   settle();
-  auto withCode = openCover(UploadCoverViewController::kFromBookForm, formAnswer("9787555555555"));
-  pickPhoto(withCode->addButton(), photoOf(0x336699));
-  ASSERT_TRUE(d_.tap(byText("下一步")));
-  settle();
-  auto cip = d_.top<UploadCipViewController>();
+  auto cip = coverToCip();
   ASSERT_TRUE(cip);
   EXPECT_FALSE(cip->isFromScanSearch());
   ASSERT_TRUE(d_.tap(byText("下一步")));
@@ -124,7 +134,30 @@ TEST_F(CoverStepsTest, TheBookFormsRoadSendsTheCoverAloneWithoutABarcodeAndBothW
   ASSERT_TRUE(upload);
   EXPECT_EQ(std::dynamic_pointer_cast<ZoneSelfAnswer>(upload->model())->getBookName(), "数学同步");
   EXPECT_EQ(addNotices_.size(), 2u);
-  EXPECT_TRUE(uploadFolderFiles().empty());
+}
+
+TEST_F(CoverStepsTest, BackFromThePageUploadNextSendsThePhotosAgainFromTheirFiles) {
+  signInPupil();
+  auto cip = coverToCip();
+  ASSERT_TRUE(cip);
+  pickPhoto(cip->addButton(), photoOf(0x669933));
+  for (std::size_t round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(d_.tap(byText("下一步")));
+    ASSERT_TRUE(waitFor(110015, round));
+    settle();
+    ASSERT_TRUE(d_.top<UploadImagesViewController>());
+    const auto sent = lastArgs(110015)[0];
+    for (const char* field : {"cover_photo", "cip_photo"}) {
+      EXPECT_TRUE(std::filesystem::exists(sent[field].get<std::string>())) << field;
+    }
+    navigation()->popViewControllerAnimated(false);
+    settle();
+    ASSERT_EQ(d_.topController(), cip);
+  }
+  // Both rounds sent both photos whole.
+  expectParts(110015, {"answer_cover", "answer_cip", "answer_cover", "answer_cip"});
+  EXPECT_EQ(uploads_.createdAnswers(), 2u);
 }
 
 TEST_F(CoverStepsTest, TheCodeSearchRoadFilesAnApplicationAndReturnsToTheCodeResultTellingNoList) {
@@ -153,7 +186,7 @@ TEST_F(CoverStepsTest, TheCodeSearchRoadFilesAnApplicationAndReturnsToTheCodeRes
   EXPECT_EQ(d_.topController(), result);
   EXPECT_TRUE(addNotices_.empty());
   EXPECT_TRUE(requestsOf(110015).empty());
-  EXPECT_TRUE(uploadFolderFiles().empty());
+  EXPECT_TRUE(std::filesystem::exists(sent["cover_photo"].get<std::string>()));
 }
 
 TEST_F(CoverStepsTest, AFailedCreationKeepsThePhotosAndNextMayBePressedAgain) {

@@ -228,6 +228,13 @@ TEST_F(PageUploadTest, TwentyPhotosAreTheMost) {
   ASSERT_TRUE(d_.tap(cell));
   EXPECT_TRUE(d_.isShown(byText("每次最多上传20张")));
   EXPECT_FALSE(d_.isShown(byText("拍照上传")));
+  d_.advance(std::chrono::seconds(2));
+  // While they are sent there is no add cell, and a tap says nothing.
+  screen->uploadImages();
+  settle();
+  EXPECT_EQ(screen->collectionView()->numberOfItems(0), 20);
+  ASSERT_TRUE(d_.tap(screen->collectionView()->cellForItem({0, 3})));
+  EXPECT_FALSE(d_.isShown(byText("每次最多上传20张")));
 }
 
 TEST_F(PageUploadTest, BackFollowsHowTheScreenWasOpened) {

@@ -97,7 +97,7 @@ TEST_F(PhotoDetailTest, LikesAndWithdrawalsChangeListCountAndButtonTogether) {
   }
 }
 
-TEST_F(PhotoDetailTest, ThePraiseButtonWaitsForTheDetail) {
+TEST_F(PhotoDetailTest, APraiseTapBeforeTheDetailSendsALike) {
   signInWithSchool();
   auto gate = std::make_shared<peer::Gate>();
   app.addAction(120004, [gate, this](const peer::AppRequest& r) {
@@ -109,11 +109,26 @@ TEST_F(PhotoDetailTest, ThePraiseButtonWaitsForTheDetail) {
   open({detail});
   // The loading view holds taps; the button's action runs as a tap would.
   detail->praiseBtnAction();
+  EXPECT_TRUE(d_.runUntil([&] { return !requestsOf(120005).empty(); }));
   gate->open();
   replied(120004);
-  EXPECT_TRUE(requestsOf(120005).empty());
+  replied(120005);
+  // The user already liked it, but the screen did not know yet.
+  EXPECT_EQ(requestsOf(120005).front().reqJson["args"][0]["type"], 1);
+}
+
+TEST_F(PhotoDetailTest, ADetailWithoutThePraiseListKeepsThePlaceholders) {
+  signInWithSchool();
+  app.addAction(120004, [](const peer::AppRequest&) {
+    return peer::AppReply::success(nlohmann::json::array({{{"id", 5020}}, true}));
+  });
+  auto detail = openDetail(photo(5020, 1000));
+  // The like was applied before the list was found missing.
   EXPECT_TRUE(detail->isPraise());
-  EXPECT_EQ(detail->praiseBtn()->currentTitle(), "取消赞");
+  EXPECT_EQ(detail->nameLabel()->text(), "");
+  EXPECT_EQ(detail->timeLabel()->text(), "");
+  EXPECT_EQ(detail->avatarImageView()->image(), ui::Image::named("school_yard_detail_placholde"));
+  EXPECT_FALSE(detail->schoolInfo()->hasPraiseUserList());
 }
 
 TEST_F(PhotoDetailTest, TheDateIsTheFirstTenCharacters) {
@@ -192,25 +207,25 @@ TEST_F(PhotoDetailTest, AFailedWriteSaysSavingFailed) {
   EXPECT_TRUE(d_.runUntil([&] { return d_.isShown(byText(SchoolDetailViewController::kSaveFailedText)); }));
 }
 
-TEST_F(PhotoDetailTest, ReportingNeedsAUser) {
+TEST_F(PhotoDetailTest, AReportSendsTheSignedInUserOrZero) {
   signInWithSchool();
   auto detail = openDetail(photo(5020, 1000));
-  ASSERT_TRUE(d_.tap(detail->moreBtn()));
-  settle();
-  ASSERT_TRUE(d_.tap(byText(SchoolDetailViewController::kReportTitle)));
-  replied(120006);
+  auto report = [&] {
+    ASSERT_TRUE(d_.tap(detail->moreBtn()));
+    settle();
+    ASSERT_TRUE(d_.tap(byText(SchoolDetailViewController::kReportTitle)));
+    replied(120006);
+  };
+  report();
   EXPECT_EQ(requestsOf(120006).front().reqJson["args"][0], (nlohmann::json{{"id", 5020}, {"user_id", 42}}));
   EXPECT_TRUE(d_.isShown(byText(SchoolDetailViewController::kReportedText)));
   d_.advance(std::chrono::milliseconds(1500));
 
   signOut();
-  ASSERT_TRUE(d_.tap(detail->moreBtn()));
-  settle();
-  ASSERT_TRUE(d_.tap(byText(SchoolDetailViewController::kReportTitle)));
-  settle();
-  EXPECT_TRUE(loginFlowOpen());
-  awaitActions();
-  EXPECT_EQ(requestsOf(120006).size(), 1u);
+  report();
+  EXPECT_FALSE(loginFlowOpen());
+  ASSERT_EQ(requestsOf(120006).size(), 2u);
+  EXPECT_EQ(requestsOf(120006).back().reqJson["args"][0], (nlohmann::json{{"id", 5020}, {"user_id", 0}}));
 }
 
 }  // namespace

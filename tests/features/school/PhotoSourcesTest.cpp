@@ -3,6 +3,7 @@
 #include "features/school/photo/SelectPicturesViewController.h"
 #include "features/school/photo/TakePhotoWidget.h"
 #include "platform/foundation/Device.h"
+#include "platform/services/PhotoSources.h"
 #include "platform/ui/AlertView.h"
 #include "tests/features/school/UploadFixture.h"
 
@@ -43,6 +44,15 @@ class PhotoSourcesTest : public UploadFixture {
                                                       p.setDelegate(delegate);
                                                     });
   }
+  // A tap on the add cell, then "从相册选取": the album picker presented.
+  std::shared_ptr<SelectPicturesViewController> chooseFromAlbum(const std::shared_ptr<ui::CollectionViewCell>& cell) {
+    EXPECT_TRUE(d_.tap(cell));
+    settle();
+    EXPECT_TRUE(d_.tap(byText("从相册选取")));
+    settle();
+    auto presented = std::dynamic_pointer_cast<ui::NavigationController>(d_.presentedController());
+    return presented ? std::dynamic_pointer_cast<SelectPicturesViewController>(presented->topViewController()) : nullptr;
+  }
   std::vector<std::pair<std::int64_t, std::int64_t>> chosen(const SelectPicturesViewController& picker) const {
     std::vector<std::pair<std::int64_t, std::int64_t>> found;  // (index, number)
     for (const auto& model : picker.numsArray()) found.emplace_back(model->index(), model->nums());
@@ -66,15 +76,20 @@ TEST_F(PhotoSourcesTest, BothSourcesListTheSameTreeEachInItsOwnWay) {
   ASSERT_EQ(newer.size(), 2u);  // the empty folder is no album
   EXPECT_EQ(newer[0]->name, "Camera Roll");
   EXPECT_EQ(newer[0]->type, 209);
+  EXPECT_EQ(newer[1]->type, svc::PHAssetCollectionSubtype::AlbumRegular);
   EXPECT_EQ(newer[0]->count, 4);
   ASSERT_TRUE(newer[0]->posterImage);
   EXPECT_EQ(newer[0]->posterImage->size().height, 200);
-  EXPECT_EQ(newer[0]->collection.photos.front().path.filename(), "IMG_0001.png");  // oldest first
+  ASSERT_TRUE(newer[0]->fetRes);
+  EXPECT_FALSE(newer[0]->group);
+  EXPECT_FALSE(newer[0]->URL());
+  const auto first = newer[0]->fetRes->firstObject();
+  EXPECT_EQ(first->file().path.filename(), "IMG_0001.png");  // oldest first
   ui::ImagePtr thumb;
-  PhotoManager::sharedInstance().getThumbnailForAssetObj(newer[0]->collection.photos[0], {200, 200},
-                                                         [&](bool, ui::ImagePtr image) { thumb = image; });
+  PhotoManager::sharedInstance().getThumbnailForAssetObj(first, {200, 200}, [&](bool, ui::ImagePtr image) { thumb = image; });
   ASSERT_TRUE(thumb);
   EXPECT_EQ(thumb->size().height, 200);
+  EXPECT_EQ(photos_.record().calls("thumbnail").back(), (svc::Call{"thumbnail", {"IMG_0001.png", "200", "200"}}));
 
   useSystemVersion("7.1");
   answeredAtOnce = false;
@@ -84,24 +99,153 @@ TEST_F(PhotoSourcesTest, BothSourcesListTheSameTreeEachInItsOwnWay) {
   ASSERT_EQ(older.size(), 2u);
   EXPECT_EQ(older[0]->name, "Screenshots");  // the last group first
   EXPECT_EQ(older[1]->type, 0);
-  EXPECT_EQ(older[1]->collection.photos.front().path.filename(), "IMG_0004.png");  // newest first
-  PhotoManager::sharedInstance().getThumbnailForAssetObj(older[1]->collection.photos[0], {200, 200},
-                                                         [&](bool, ui::ImagePtr image) { thumb = image; });
+  ASSERT_TRUE(older[1]->group);
+  EXPECT_FALSE(older[1]->fetRes);
+  EXPECT_EQ(PhotoManager::sharedInstance().asManager().assetGroups().size(), 2u);
+  std::vector<svc::PhotoObjectPtr> photos;
+  PhotoManager::sharedInstance().getPhotosWithGroup(*older[1], [&](bool, std::vector<svc::PhotoObjectPtr> list) {
+    photos = std::move(list);
+  });
+  ASSERT_EQ(photos.size(), 4u);
+  EXPECT_EQ(std::dynamic_pointer_cast<svc::ALAsset>(photos[0])->file().path.filename(), "IMG_0004.png");  // newest first
+  PhotoManager::sharedInstance().getThumbnailForAssetObj(photos[0], {200, 200}, [&](bool, ui::ImagePtr image) { thumb = image; });
   ASSERT_TRUE(thumb);
-  EXPECT_EQ(thumb->size().width, thumb->size().height);  // the square thumbnail
+  EXPECT_EQ(thumb->size(), (ui::Size{150, 150}));  // the square thumbnail
 
-  photos_.setAuthorizationStatus(svc::AuthorizationStatus::Denied);
-  bool success = true;
-  PhotoManager::sharedInstance().getAlbumsWithCompletion([&](bool ok, std::vector<AlbumModelPtr>) { success = ok; });
-  d_.runUntilIdle();
-  EXPECT_FALSE(success);
+  for (auto status : {svc::AuthorizationStatus::Denied, svc::AuthorizationStatus::Restricted}) {
+    photos_.setAuthorizationStatus(status);
+    std::optional<bool> success;
+    std::size_t listed = 1;
+    PhotoManager::sharedInstance().getAlbumsWithCompletion([&](bool ok, std::vector<AlbumModelPtr> list) {
+      success = ok;
+      listed = list.size();
+    });
+    d_.runUntilIdle();
+    EXPECT_EQ(success, std::optional<bool>(false));
+    EXPECT_EQ(listed, 0u);
+  }
 }
 
-TEST_F(PhotoSourcesTest, TheDefaultAlbumIsTheUserLibraryUnderAnyName) {
+TEST_F(PhotoSourcesTest, OtherObjectsThanTheSourcesAssetsAnswerNo) {
+  struct NotAnAsset : svc::PhotoObject {};
+  const svc::PhotoObjectPtr strangers[] = {std::make_shared<NotAnAsset>(), nullptr};
+  for (const char* version : {"9.3", "7.1"}) {
+    useSystemVersion(version);
+    // The other source's asset is a stranger too.
+    auto other = PhotoManager::usesNewSource()
+                     ? svc::PhotoObjectPtr(std::make_shared<svc::ALAsset>(svc::PhotoAsset{}))
+                     : svc::PhotoObjectPtr(std::make_shared<svc::PHAsset>(svc::PhotoAsset{}));
+    for (const auto& object : {strangers[0], strangers[1], other}) {
+      int answers = 0;
+      const auto no = [&](bool success, ui::ImagePtr image) {
+        ++answers;
+        EXPECT_FALSE(success);
+        EXPECT_FALSE(image);
+      };
+      PhotoManager::sharedInstance().getThumbnailForAssetObj(object, {200, 200}, no);
+      PhotoManager::sharedInstance().getImageForPhotoObj(object, svc::PHImageManagerMaximumSize, no);
+      PhotoManager::sharedInstance().getURLForAssetObj(object, [&](bool success, std::optional<std::string> url) {
+        ++answers;
+        EXPECT_FALSE(success);
+        EXPECT_FALSE(url);
+      });
+      EXPECT_EQ(answers, 3) << version;
+    }
+  }
+}
+
+TEST_F(PhotoSourcesTest, AddressesOfPhotosAndAlbumsAndAnEarlyStop) {
   useSystemVersion("9.3");
+  auto newer = albums();
+  std::optional<std::string> url;
+  PhotoManager::sharedInstance().getURLForAssetObj(newer[0]->fetRes->firstObject(),
+                                                   [&](bool, std::optional<std::string> u) { url = std::move(u); });
+  EXPECT_FALSE(url);  // later
+  d_.runUntilIdle();
+  ASSERT_TRUE(url);
+  EXPECT_EQ(*url, "file://" + (folder_.path() / "Photos" / "Camera Roll" / "IMG_0001.png").generic_string());
+
+  useSystemVersion("7.1");
+  auto older = albums();
+  const auto& roll = older[1];
+  // The album's address is the group's up to its first "&", and finds the group again.
+  const auto address = roll->URL();
+  ASSERT_TRUE(address);
+  EXPECT_EQ(address->rfind("assets-library://group/?id=", 0), 0u);
+  EXPECT_EQ(address->find('&'), std::string::npos);
+  roll->setURL("ignored");
+  EXPECT_EQ(roll->URL(), address);
+  std::shared_ptr<svc::ALAssetsGroup> found;
+  PhotoManager::sharedInstance().asManager().groupForURL(*address, [&](bool ok, std::shared_ptr<svc::ALAssetsGroup> g) {
+    EXPECT_TRUE(ok);
+    found = std::move(g);
+  });
+  d_.runUntilIdle();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->name(), "Camera Roll");
+  bool missing = true;
+  PhotoManager::sharedInstance().asManager().groupForURL("assets-library://group/?id=2E2E", [&](bool ok, auto g) {
+    missing = !ok && !g;
+  });
+  d_.runUntilIdle();
+  EXPECT_TRUE(missing);
+
+  std::vector<svc::PhotoObjectPtr> photos;
+  PhotoManager::sharedInstance().getPhotosWithGroup(*roll, [&](bool, std::vector<svc::PhotoObjectPtr> list) { photos = list; });
+  PhotoManager::sharedInstance().getURLForAssetObj(photos[0], [&](bool, std::optional<std::string> u) { url = u; });
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->rfind("assets-library://asset/asset.PNG?id=", 0), 0u);
+  // Told to stop, the enumeration ends after the photo it is at.
+  PhotoManager::sharedInstance().stopEnumeratePhoto(true);
+  PhotoManager::sharedInstance().getPhotosWithGroup(*roll, [&](bool ok, std::vector<svc::PhotoObjectPtr> list) {
+    EXPECT_TRUE(ok);
+    photos = list;
+  });
+  PhotoManager::sharedInstance().stopEnumeratePhoto(false);
+  EXPECT_EQ(photos.size(), 1u);
+}
+
+TEST_F(PhotoSourcesTest, ACollectionAndAPhotoAreKeptInTheFieldOfTheirSystemVersion) {
+  auto fetch = std::make_shared<svc::PHFetchResult>(std::vector<svc::PHAssetPtr>{});
+  auto group = std::make_shared<svc::ALAssetsGroup>(folder_.path(), svc::ALAssetsGroupAlbum);
+  auto phAsset = std::make_shared<svc::PHAsset>(svc::PhotoAsset{});
+  auto alAsset = std::make_shared<svc::ALAsset>(svc::PhotoAsset{});
+  struct Case {
+    const char* version;
+    svc::PhotoObjectPtr collection, photo;
+  };
+  for (const Case& c : {Case{"9.3", fetch, phAsset}, Case{"7.1", group, alAsset}}) {
+    useSystemVersion(c.version);
+    AlbumModel album;
+    album.setCollection(c.collection);
+    EXPECT_EQ(album.collection(), c.collection) << c.version;
+    EXPECT_EQ(album.fetRes != nullptr, c.collection == fetch) << c.version;
+    EXPECT_EQ(album.group != nullptr, c.collection == group) << c.version;
+    PhotoModel model;
+    model.setPhotoObj(c.photo);
+    EXPECT_EQ(model.photoObj(), c.photo) << c.version;
+    EXPECT_EQ(model.phAsset != nullptr, c.photo == phAsset) << c.version;
+  }
+}
+
+TEST_F(PhotoSourcesTest, TheDefaultAlbumIsFoundByItsChineseNameElseThereIsNone) {
+  useSystemVersion("9.3");
+  // The camera roll of an English system is not found by its name.
   auto screen = openUpload();
+  EXPECT_FALSE(screen->groupModel());
+  auto picker = chooseFromAlbum(screen->collectionView()->cellForItem({0, 0}));
+  ASSERT_TRUE(picker);
+  EXPECT_TRUE(picker->imageArray().empty());
+  EXPECT_EQ(picker->collectView()->numberOfItems(0), 0);
+  picker->showLeft();
+  settle();
+  navigation()->popToRootViewControllerAnimated(false);
+  settle();
+
+  makeAlbum("所有照片", 1);
+  screen = openUpload();
   ASSERT_TRUE(screen->groupModel());
-  EXPECT_EQ(screen->groupModel()->name, "Camera Roll");
+  EXPECT_EQ(screen->groupModel()->name, "所有照片");
 }
 
 TEST_F(PhotoSourcesTest, ChoicesAreNumberedInTapOrderAndTheNewestTapReplacesTheLast) {
@@ -159,6 +303,7 @@ TEST_F(PhotoSourcesTest, TheSubmitButtonCountsAndHandsOverFullSizePicturesInOrde
 
 TEST_F(PhotoSourcesTest, TheAlbumPickerFeedsThePageUploadAndKeepsWithinTwenty) {
   useSystemVersion("9.3");
+  makeAlbum("相机胶卷", 3, {800, 600});
   auto screen = openUpload();
   for (int i = 0; i < 18; ++i) screen->takePhotoWidgetDidPitchOnImage(photoOf(0x111111, {64, 48}));
   settle();
@@ -167,12 +312,7 @@ TEST_F(PhotoSourcesTest, TheAlbumPickerFeedsThePageUploadAndKeepsWithinTwenty) {
   settle();
   cell = screen->collectionView()->cellForItem({0, 18});
   ASSERT_TRUE(cell);
-  ASSERT_TRUE(d_.tap(cell));
-  settle();
-  ASSERT_TRUE(d_.tap(byText("从相册选取")));
-  settle();
-  auto picker = std::dynamic_pointer_cast<SelectPicturesViewController>(
-      std::dynamic_pointer_cast<ui::NavigationController>(d_.presentedController())->topViewController());
+  auto picker = chooseFromAlbum(cell);
   ASSERT_TRUE(picker);
   EXPECT_EQ(picker->maxNum(), 2);
   for (std::size_t item : {0u, 1u, 2u}) picker->selectBtnDidClicked(item);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/views/TqnAlertView.h"
 #include "platform/ui/RefreshControl.h"
 #include "services/storage/TqnAppData.h"
@@ -50,6 +52,17 @@ TEST_F(SchoolPageTest, PartsLieTwoARowInTheFrameWithTheUploadButtonOnItsEdge) {
       const double frameBottom = 40 + (lastCaptionBottom + 20 - 40);
       EXPECT_EQ(upload->frame(), (ui::Rect{(320 - 67) / 2.0, frameBottom - 26.8, 67, 67}));
       EXPECT_DOUBLE_EQ(page->scrollContentView()->contentSize().height, upload->frame().maxY());
+      // The frame picture lies over the parts and lets their taps through.
+      const auto& views = page->scrollContentView()->subviews();
+      const auto line = std::find_if(views.begin(), views.end(), [](const auto& v) {
+        auto image = std::dynamic_pointer_cast<ui::ImageView>(v);
+        return image && image->image() == ui::Image::named("school_yard_line");
+      });
+      ASSERT_NE(line, views.end());
+      EXPECT_GT(line - views.begin(),
+                std::find(views.begin(), views.end(), page->partPictures().back()) - views.begin());
+      const auto first = page->partPictures().front();
+      EXPECT_EQ(page->scrollContentView()->hitTest(first->center()), first);
     }
     navigation()->popToRootViewControllerAnimated(false);
     settle();
@@ -118,16 +131,17 @@ TEST_F(SchoolPageTest, ChoosingFromThePageReloadsItAndSavesOnYes) {
   EXPECT_TRUE(requestsOf(101331).empty());
   ASSERT_TRUE(page->setMySchoolBlock());
 
-  // Another pass would change the record before "是": the page keeps this one.
-  global_->clearAreaInfo();
+  // "是" saves the selection record as it is then: a grade changed since counts.
+  record->setGradeId(8);
   ASSERT_TRUE(d_.tap(page->setSchoolBtn()));
   ASSERT_TRUE(d_.tap(byText("是")));
   replied(101331);
   const auto saved = requestsOf(101331).front().reqJson["args"][0];
   EXPECT_EQ(saved["school_id"], 91);
   EXPECT_EQ(saved["province_id"], 1);
-  EXPECT_EQ(saved["grade_id"], 7);
+  EXPECT_EQ(saved["grade_id"], 8);
   EXPECT_EQ(global_->user->getSchoolId(), 91);
+  EXPECT_EQ(global_->user->getGradeId(), 8);
   EXPECT_EQ(page->stuNumLable()->text(), "2016位同学");
   EXPECT_TRUE(centredAlone(*page));
   EXPECT_EQ(top(), page);  // nothing moves
@@ -137,14 +151,17 @@ TEST_F(SchoolPageTest, ChoosingFromThePageReloadsItAndSavesOnYes) {
   EXPECT_EQ(page->stuNumLable()->text(), "2016位同学");
 }
 
-TEST_F(SchoolPageTest, EnteringTheChainAgainDropsTheHeldChoice) {
+TEST_F(SchoolPageTest, SwitchingSchoolKeepsTheHeldChoice) {
   signInWithSchool(89);
   auto page = openPage(88);
   page->setSetMySchoolBlock([] {});
+  const auto button = page->setSchoolBtn()->frame();
   ASSERT_TRUE(d_.tap(byText(SelectSchoolYardViewController::kSwitchTitle)));
   settle();
-  EXPECT_FALSE(page->setMySchoolBlock());
-  EXPECT_TRUE(page->setSchoolBtn()->frame().isEmpty());
+  EXPECT_TRUE(topAs<SelectGradeViewController>());
+  EXPECT_TRUE(page->setMySchoolBlock());
+  EXPECT_EQ(page->setSchoolBtn()->frame(), button);
+  EXPECT_FALSE(button.isEmpty());
 }
 
 class PartListTest : public SchoolPageTest {

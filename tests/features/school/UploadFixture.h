@@ -49,7 +49,8 @@ class UploadFixture : public zonetest::ZoneFixture {
     global_->reqManager()->add(TqnReqManager::kProgress, QKHttpPostRequester::requesterWithAddress(server_.mainUrl()));
     uploads_.install([this](std::int64_t protocol, peer::AppServer::Action action) { onAction(protocol, action); });
     onAction(110011, [this](const peer::AppRequest& r) { return library_.page(r); });
-    PhotoManager::setLibrary(&photos_);
+    // Both photo sources read the shared library: this fixture's folders.
+    svc::PhotoLibrary::setShared(std::shared_ptr<svc::PhotoLibrary>(&photos_, [](svc::PhotoLibrary*) {}));
     ui::ImagePickerController::setSource(
         {[](ui::ImagePickerSourceType) { return true; },
          [this](ui::ImagePickerSourceType) { return pickerPicture_; }});
@@ -68,7 +69,7 @@ class UploadFixture : public zonetest::ZoneFixture {
     fnd::NotificationCenter::defaultCenter().removeObserver(addObserver_);
     ui::ImagePickerController::setSource({});
     UploadScanViewController::setCameraFactory({});
-    PhotoManager::setLibrary(nullptr);
+    svc::PhotoLibrary::setShared(nullptr);
     fnd::AppFolders::setScratch({}, {});
   }
 

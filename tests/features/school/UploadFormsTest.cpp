@@ -242,22 +242,31 @@ TEST_F(UploadFormsTest, AScanTakesTheFirstCodeStopsTheCameraAndAnEan8FailsTheChe
   EXPECT_EQ(scan->codeField()->text(), "9787222222222");
 }
 
-TEST_F(UploadFormsTest, TheCameraStopsUnderALaterStepAndGoesOnWhenItWasScanning) {
+TEST_F(UploadFormsTest, TheCameraRunsUnderALaterStepUntilTheScreenIsReleased) {
   auto camera = std::make_shared<svc::ScriptedCameraSource>();
   UploadScanViewController::setCameraFactory([camera] { return camera; });
-  auto scan = pushScreen<UploadScanViewController>(std::string(UploadScanViewController::kClassName));
-  ASSERT_TRUE(d_.tap(scan->scanBtn()));
-  ASSERT_TRUE(camera->isRunning());
-  signInPupil();
-  scan->codeField()->setText("9787333333333");
-  ASSERT_TRUE(d_.tap(byText("下一步")));
-  ASSERT_TRUE(waitFor(110019, 1));
-  settle();
-  EXPECT_TRUE(d_.top<UploadBookInfoViewController>());
+  std::weak_ptr<UploadScanViewController> weak;
+  {
+    auto scan = pushScreen<UploadScanViewController>(std::string(UploadScanViewController::kClassName));
+    weak = scan;
+    ASSERT_TRUE(d_.tap(scan->scanBtn()));
+    ASSERT_TRUE(camera->isRunning());
+    signInPupil();
+    scan->codeField()->setText("9787333333333");
+    ASSERT_TRUE(d_.tap(byText("下一步")));
+    ASSERT_TRUE(waitFor(110019, 1));
+    settle();
+    EXPECT_TRUE(d_.top<UploadBookInfoViewController>());
+    EXPECT_TRUE(camera->isRunning());
+    navigation()->popViewControllerAnimated(true);
+    settle();
+    EXPECT_TRUE(camera->isRunning());
+    navigation()->popViewControllerAnimated(false);
+    settle();
+  }
+  d_.runUntilIdle();
+  EXPECT_TRUE(weak.expired());
   EXPECT_FALSE(camera->isRunning());
-  navigation()->popViewControllerAnimated(true);
-  settle();
-  EXPECT_TRUE(camera->isRunning());
 }
 
 TEST_F(UploadFormsTest, AKnownCodeOpensTheCoverStepWithTheServersRecordAnUnknownOneTheForm) {

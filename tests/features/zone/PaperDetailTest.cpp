@@ -141,6 +141,33 @@ TEST_F(PaperDetailTest, TheDetailRequestRowHeightsAndCounters) {
   EXPECT_TRUE(d_.isShown(byText("别人的试卷")));
 }
 
+// A page kept in a sub-folder of the image server, under a name with a space
+// and Chinese, loads: only what a URL cannot carry is encoded, "/" stays.
+TEST_F(PaperDetailTest, PagesInSubFoldersLoadUnderTheirNames) {
+  auto record = library_->paper(3000);
+  record["paperImgList"] = json::array({{{"id", 1}, {"paper_id", 3000}, {"paper_img", "2016/09/第 1页.jpg"},
+                                         {"paper_thumb", "2016/09/第 1页.jpg"}, {"img_width", 600},
+                                         {"img_high", 800}}});
+  record["img_num"] = 1;
+  addPages(record);
+  auto paper = paperOf(record);
+  ZoneSelfPaperExtension::setFromMyZone(*paper, true);
+  const auto page = std::static_pointer_cast<ZonePaperPath>(paper->getPaperImgList()->get(0));
+  const std::string root = global_->serverConfig().urlZonePaper();
+  EXPECT_EQ(PaperDetailTableViewCell::fullUrl(*page), root + "2016/09/%E7%AC%AC%201%E9%A1%B5.jpg");
+  openDetail(paper);
+  // The row shows the page's thumbnail, kept beside it under the same name.
+  const auto served = [&] {
+    for (const auto& request : images.requests()) {
+      if (request.path == "/zone/paper_thumb/2016/09/第 1页.jpg" && request.status == 200) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(d_.runUntil(served));
+  d_.runUntil([&] { return tracker_.idle(); });
+  settle();
+}
+
 // Reasons 0 and 2; a cancelled sheet sends nothing.
 TEST_F(PaperDetailTest, ReportsSendTheirReasonAndCancelSendsNothing) {
   auto detail = openDetail(someoneElses(0));

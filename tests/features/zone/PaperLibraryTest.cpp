@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/ui/ImageBlur.h"
+#include "platform/ui/LayerShadow.h"
 #include "tests/features/zone/PaperLibraryFixture.h"
 
 namespace {
@@ -319,6 +320,16 @@ TEST_F(SchoolBadges, BadgesShowTheSchool) {
   EXPECT_EQ(ui::testing::imageNameOf(*cell->schoolBadgeView()), SchoolBadgeCell::kPlaceholder);
   EXPECT_EQ(SchoolBadgeCell::cellTopPadding(), 15);
   EXPECT_EQ(SchoolBadgeCell::cellSize(), (ui::Size{61, 99}));
+  const auto& logo = *cell->schoolBadgeView();
+  const auto shadow = ui::layerShadow(logo);
+  ASSERT_TRUE(shadow);
+  EXPECT_DOUBLE_EQ(shadow->opacity, 0.15);
+  EXPECT_DOUBLE_EQ(shadow->radius, 4);
+  EXPECT_EQ(shadow->offset, (ui::Size{4, 4}));
+  EXPECT_EQ(shadow->color, ui::Color::black());
+  EXPECT_TRUE(shadow->shouldRasterize);
+  EXPECT_DOUBLE_EQ(shadow->rasterizationScale, 2);
+  EXPECT_FALSE(logo.clipsToBounds());  // the shadow shows outside the logo
 }
 
 // A tap: over the home it pushes the school's list; over a school's list it

@@ -171,8 +171,13 @@ TEST_F(PapersTest, TheFormCopiesTheRecordWithItsFieldsPresenceAndChecksInOrder) 
     std::function<void()> fill;
     const char* message;
   } steps[] = {
-      {[&] { form->infoModel()->areaInfo()->setSchoolName(std::nullopt); }, "请选择学校"},
-      {[&] { form->infoModel()->areaInfo()->setSchoolName("上次的学校"); }, "请选择科目"},
+      // The school checked is the shared record's, not the form's own.
+      {[&] { global_->uploadAreaInfo()->setSchoolName(" "); }, "请选择学校"},
+      {[&] {
+         global_->uploadAreaInfo()->setSchoolName("用户的学校");
+         form->infoModel()->areaInfo()->setSchoolName(std::nullopt);
+       },
+       "请选择科目"},
       {[&] { form->infoModel()->setSubjectID(2); }, "请选择试卷类型"},
       {[&] { form->infoModel()->setPaperTypeID(4); }, "请选择年级"},
       {[&] { form->infoModel()->resetHalfGrade(15); }, "请选择试卷年份"},
@@ -182,6 +187,9 @@ TEST_F(PapersTest, TheFormCopiesTheRecordWithItsFieldsPresenceAndChecksInOrder) 
     step.fill();
     EXPECT_EQ(form->failedCheck(), std::optional<std::string>(step.message));
   }
+  // Dropped, the shared record is made again from the user's school.
+  global_->clearUploadAreaInfo();
+  form->infoModel()->areaInfo()->setSchoolName("上次的学校");
   ASSERT_TRUE(d_.tap(byText(UploadPaperInfoViewController::kNextTitle)));
   EXPECT_TRUE(d_.isShown(byText("请选择试卷年份")));
   settle();

@@ -2,6 +2,7 @@
 
 #include "app/models/ZoneReadingContext.h"
 #include "features/search/common/MyAnswerTableViewCell.h"
+#include "features/zone/paper/PaperDetailTableViewCell.h"
 #include "tests/features/zone/ZoneFixture.h"
 
 namespace {
@@ -97,6 +98,35 @@ TEST_F(ZoneAdditionsTest, CoverAndPageAddressesByAnswerType) {
     }
     a.setSubAnswerPathList(pages);
     EXPECT_EQ(X::imageUrlArray(a), (std::vector<std::string>{c.pageRoot + "p1.png", c.pageRoot + "p2.png"}));
+  }
+}
+
+// An address is root + name: "/" and what else a path carries stay, the
+// rest is percent-encoded, for answers and papers alike.
+TEST_F(ZoneAdditionsTest, PageAddressesEncodeOnlyWhatAURLCannotCarry) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"2016/09/p1.jpg", "2016/09/p1.jpg"},
+      {"2016/09/第 1页.jpg", "2016/09/%E7%AC%AC%201%E9%A1%B5.jpg"},
+      {"a(1)+b,c=d;e@f:g!h$i&j'k*.jpg", "a(1)+b,c=d;e@f:g!h$i&j'k*.jpg"},
+      {"100%?#x.jpg", "100%25%3F%23x.jpg"},
+      {"../x/./y.jpg", "%2E%2E/x/%2E/y.jpg"},
+  };
+  const std::string root = global_->serverConfig().urlZoneAnswer();
+  for (const auto& [name, encoded] : cases) {
+    SCOPED_TRACE(name);
+    ZoneSelfAnswer a;
+    a.setAnswerType(0);
+    auto pages = std::make_shared<ZoneAnswerPathList>();
+    auto p = std::make_shared<ZoneAnswerPath>();
+    p->setAnswerImg(name);
+    pages->add(p);
+    a.setSubAnswerPathList(pages);
+    EXPECT_EQ(X::imageUrlArray(a), std::vector<std::string>{root + encoded});
+    ZonePaperPath page;
+    page.setPaperImg(name);
+    page.setPaperThumb(name);
+    EXPECT_EQ(PaperDetailTableViewCell::fullUrl(page), global_->serverConfig().urlZonePaper() + encoded);
+    EXPECT_EQ(PaperDetailTableViewCell::thumbUrl(page), global_->serverConfig().urlZonePaperThumb() + encoded);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayerShadow.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextMeasurer.h"
@@ -104,6 +105,30 @@ TEST_F(RenderTest, CornerRadiusClipsTheCornersAway) {
   expectColor(at(unclipped, {30, 20}), kRed);
   card->subviews()[0]->setHidden(false);
   expectColor(at(Renderer::render(*card, 1), {1, 1}), kGreen);
+}
+
+TEST_F(RenderTest, AShadowLiesUnderTheViewMovedAndSoftened) {
+  auto card = box({20, 20, 40, 40}, kRed);
+  ui::LayerShadow shadow;
+  shadow.opacity = 0.5;
+  shadow.radius = 4;
+  shadow.offset = {10, 10};
+  ui::setLayerShadow(*card, shadow);
+  window_->addSubview(card);
+  const auto image = Renderer::render(*window_, 1);
+  expectColor(at(image, {40, 40}), kRed);  // the view over its own shadow
+  // Well inside the moved shape: black at the opacity over white.
+  expectColor(at(image, {65, 65}), Color::gray(0.5), 3.0 / 255);
+  // The edge fades: darker inside it than outside, nothing past the radius.
+  const double inside = at(image, {68, 50}).red, outside = at(image, {72, 50}).red;
+  EXPECT_LT(inside, outside);
+  EXPECT_LT(outside, 1);
+  expectColor(at(image, {76, 50}), Color::white());
+  // Without opacity there is none, and a view that never had one has none.
+  shadow.opacity = 0;
+  ui::setLayerShadow(*card, shadow);
+  expectColor(at(Renderer::render(*window_, 1), {65, 65}), Color::white());
+  EXPECT_FALSE(ui::layerShadow(*box({0, 0, 1, 1}, kRed)));
 }
 
 TEST_F(RenderTest, TransformsTurnTheDrawing) {

@@ -176,6 +176,32 @@ TEST_F(PresentationTest, DelaysWaitAtTheStartAndANewBlockGoesOnFromWhereTheOldOn
   EXPECT_DOUBLE_EQ(shown().center.x, 75);
 }
 
+TEST_F(PresentationTest, ASpringOvershootsAndSettlesAtItsPlaceWhenTheDurationEnds) {
+  bool finished = false;
+  ui::animateWithSpring(
+      0.4, 0, 0.5, 0, ui::AnimationOptions::CurveEaseIn, [&] { view_->setCenter({150, 50}); },
+      [&](bool) { finished = true; });
+  ASSERT_EQ(records_.size(), 1u);
+  EXPECT_DOUBLE_EQ(records_[0].springDamping, 0.5);
+  EXPECT_DOUBLE_EQ(view_->center().x, 150);  // the model value at once
+  double furthest = 50;
+  for (int i = 0; i < 40; ++i) {
+    main_->advance(10ms);
+    furthest = std::max(furthest, shown().center.x);
+  }
+  EXPECT_GT(furthest, 150.5);  // beyond its place and back
+  EXPECT_DOUBLE_EQ(shown().center.x, 150);
+  EXPECT_FALSE(ui::hasRunningAnimations(main_.clock().now()));
+  main_->runUntilIdle();
+  EXPECT_TRUE(finished);
+
+  // A start speed carries it further early on; the end is the place.
+  EXPECT_GT(ui::springCurveValue(0.85, 25, 0.35, 0.1), ui::springCurveValue(0.85, 0, 0.35, 0.1));
+  EXPECT_DOUBLE_EQ(ui::springCurveValue(0.85, 25, 0.35, 1), 1);
+  EXPECT_DOUBLE_EQ(ui::springCurveValue(0.85, 25, 0.35, 0), 0);
+  EXPECT_NEAR(ui::springCurveValue(1, 0, 0.35, 0.999), 1, 0.01);
+}
+
 TEST_F(PresentationTest, TheRendererDrawsTheInBetweenFrame) {
   auto window = std::make_shared<ui::Window>(Rect{0, 0, 100, 20});
   window->setBackgroundColor(ui::Color::white());

@@ -223,7 +223,7 @@ TEST_F(ReqManager, NoArgumentListForTwoActionsAndAnEmptyOneForTheRest) {
             R"({"protocol":101621,"type":0,"args":[]})");
 }
 
-class ProgressSink : public QReqTaskListener, public ITqnUploadFileListener {
+class ProgressSink : public ITqnUploadFileListener {
  public:
   void uploadProgress(std::uint64_t, std::uint64_t) override {}
 };

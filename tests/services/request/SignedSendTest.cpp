@@ -151,7 +151,7 @@ TEST_F(SignedSend, StaleTimestampRefreshesTheTimeOnceAndTheNextRequestCarriesIt)
   EXPECT_EQ(netTime_->offsetSeconds(), 3600.0);
 }
 
-class ProgressRecorder : public QReqTaskListener, public ITqnUploadFileListener {
+class ProgressRecorder : public ITqnUploadFileListener {
  public:
   void uploadProgress(std::uint64_t sent, std::uint64_t total) override {
     lastSent = sent;
@@ -243,7 +243,7 @@ TEST_F(SignedSend, TransportErrorIsMinus5004) {
 
 namespace {
 
-class TotalRecorder : public QReqTaskListener, public ITqnUploadFileListener {
+class TotalRecorder : public ITqnUploadFileListener {
  public:
   void uploadProgress(std::uint64_t, std::uint64_t total) override { lastTotal = total; }
   std::atomic<std::uint64_t> lastTotal{0};
