@@ -17,6 +17,7 @@
 #include "app/utils/DrawerExtension.h"
 #include "app/utils/ImageViewExtension.h"
 #include "app/utils/NavigationSafeTransition.h"
+#include "app/utils/ViewExtension.h"
 #include "app/views/TqnAlertView.h"
 #include "framework/Request/QReqResultContext.h"
 #include "models/book/TextbookVersions.h"
@@ -164,8 +165,12 @@ std::optional<std::string> AppDelegate::storedUserId() const {
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const ui::LaunchOptions& options) {
   // What the interface classes replace as they load: the navigation guard
-  // is in front of every navigation controller before the first shows.
+  // is in front of every navigation controller before the first shows; a
+  // button that does not adjust its image never looks pressed; a list that
+  // counts its sections keeps its load-more footer while its rows are empty.
   APSafeTransition::install();
+  ViewExtension::installButtonHighlightRule();
+  ViewExtension::installScrollDataCountRule();
 
   // 1. The old database, the database, the global state, the settings. The
   // database reads the current user from the settings, so the settings

@@ -42,7 +42,7 @@ std::shared_ptr<ui::DrawerController> rootDrawer() {
 }  // namespace
 
 const std::vector<int>& UserLeftViewController::signOutPlatforms() {
-  static const std::vector<int> platforms = {svc::social::kQQFriend, svc::social::kSinaWeibo, svc::social::kQQ};
+  static const std::vector<int> platforms = {svc::social::kQQFriend, svc::social::kSinaWeibo};
   return platforms;
 }
 

@@ -36,8 +36,7 @@ class UserLeftViewController : public LeftViewController,
   // Shown while nobody is signed in.
   static constexpr const char* kDefaultName = "学伴舟舟";
   static constexpr const char* kDefaultGrade = "一年级";
-  // The authorisations that sign-out cancels: the QQ friend and Weibo
-  // targets, and the QQ family a QQ login authorises under.
+  // The authorisations that sign-out cancels: the QQ (24) and Weibo (1) targets.
   static const std::vector<int>& signOutPlatforms();
 
   UserLeftViewController();

@@ -122,4 +122,9 @@ int rvx_totalDataCount(const ui::ScrollView& scrollView) {
 
 void installScrollDataCountRule() { ui::RefreshFooter::setDataCountHook(&rvx_totalDataCount); }
 
+void uninstallButtonAndScrollRules() {
+  ui::Button::setHighlightPolicy(nullptr);
+  ui::RefreshFooter::setDataCountHook(nullptr);
+}
+
 }  // namespace ViewExtension

@@ -81,4 +81,7 @@ void installButtonHighlightRule();
 int rvx_totalDataCount(const ui::ScrollView& scrollView);
 void installScrollDataCountRule();
 
+// Tests: takes both rules away again.
+void uninstallButtonAndScrollRules();
+
 }  // namespace ViewExtension

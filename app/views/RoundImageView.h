@@ -13,8 +13,11 @@ class RoundImageView : public ui::View {
   explicit RoundImageView(const ui::Rect& frame = {});
 
   const ui::ImagePtr& image() const { return image_; }
-  // The next drawing shows it.
-  void setImage(ui::ImagePtr image) { image_ = std::move(image); }
+  // Stores the picture and asks for a redraw.
+  void setImage(ui::ImagePtr image) {
+    image_ = std::move(image);
+    setNeedsDisplay();
+  }
 
   void drawContent(ui::Canvas& canvas) const override;
 

@@ -10,17 +10,8 @@
 
 namespace {
 
-// What a controller carries while loading views show over it.
-struct LoadingRecord {
-  std::shared_ptr<TqnLoadingView> view;  // the one on screen
-  int count = 0;                         // shown loading views not yet dismissed
-};
-
+// `tqn_loadingView`: held strongly by the controller it covers.
 const char kLoadingKey = 0;
-
-std::shared_ptr<LoadingRecord> recordOf(const ui::ViewController& controller) {
-  return controller.associatedObject<LoadingRecord>(&kLoadingKey);
-}
 
 }  // namespace
 
@@ -52,8 +43,7 @@ ui::Rect TqnLoadingView::frameWithViewController(ui::ViewController& controller)
 }
 
 std::shared_ptr<TqnLoadingView> TqnLoadingView::loadingViewOf(const ui::ViewController& controller) {
-  auto record = recordOf(controller);
-  return record ? record->view : nullptr;
+  return controller.associatedObject<TqnLoadingView>(&kLoadingKey);
 }
 
 TqnLoadingView::TqnLoadingView(const ui::Rect& frame) : View(frame) {}
@@ -106,30 +96,14 @@ void TqnLoadingView::stopAnimating() {
 
 void TqnLoadingView::show() {
   auto controller = viewController_.lock();
-  if (!controller || shown_) return;
-  auto record = recordOf(*controller);
-  if (!record) {
-    record = std::make_shared<LoadingRecord>();
-    controller->setAssociatedObject(&kLoadingKey, record);
-  }
-  shown_ = true;
-  ++record->count;
-  if (record->view) return;  // one box a screen
-  record->view = std::static_pointer_cast<TqnLoadingView>(shared_from_this());
-  controller->view()->addSubview(record->view);
+  if (!controller || loadingViewOf(*controller)) return;
+  auto self = std::static_pointer_cast<TqnLoadingView>(shared_from_this());
+  controller->view()->addSubview(self);
+  controller->setAssociatedObject(&kLoadingKey, self);
 }
 
 void TqnLoadingView::dismiss() {
-  if (!shown_) return;
-  shown_ = false;
-  auto controller = viewController_.lock();
-  if (!controller) {
-    removeFromSuperview();
-    return;
-  }
-  auto record = recordOf(*controller);
-  if (!record || --record->count > 0) return;
-  auto shownView = record->view;
-  controller->setAssociatedObject(&kLoadingKey, nullptr);
-  if (shownView) shownView->removeFromSuperview();
+  const auto keep = shared_from_this();  // the record may hold the last reference
+  removeFromSuperview();
+  if (auto controller = viewController_.lock()) controller->setAssociatedObject(&kLoadingKey, nullptr);
 }

@@ -13,9 +13,10 @@ class ViewController;
 // content (below its own navigation bar) while requests run. It catches
 // touches, so the covered content cannot be used meanwhile.
 //
-// A screen shows one box however many requests run: each `show` counts, each
-// `dismiss` of a shown loading view uncounts, and the box goes when the count
-// is back to zero, whichever loading view was the one added.
+// A screen shows one box at a time: `show` adds nothing while the controller
+// records a loading view. `dismiss` takes this loading view off the screen and
+// clears the controller's record, whichever loading view it was; so the box
+// on screen goes with the `dismiss` of the loading view that added it.
 class TqnLoadingView : public ui::View {
   UI_CLASS(TqnLoadingView, View)
 
@@ -56,5 +57,4 @@ class TqnLoadingView : public ui::View {
   std::weak_ptr<ui::ViewController> viewController_;
   std::weak_ptr<ui::View> centerView_;
   std::weak_ptr<ui::ImageView> imageView_;
-  bool shown_ = false;  // counted on the controller
 };

@@ -78,7 +78,7 @@ void TqnPulldownView::didMoveToSuperview() {
 
 std::shared_ptr<TqnGlobalData> TqnPulldownView::globalData() const {
   const auto& environment = environmentSlot();
-  return environment.globalData ? environment.globalData() : TqnGlobalData::instance();
+  return environment.globalData ? environment.globalData() : TqnGlobalData::existing();
 }
 
 void TqnPulldownView::setupDataSource() {

@@ -18,6 +18,8 @@
 #include "platform/services/ClientSettings.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/TableView.h"
 #include "services/legacy/OldDataBase.h"
 #include "services/location/TqnLocationManager.h"
 #include "tests/app/LaunchFixture.h"
@@ -306,6 +308,37 @@ TEST_F(AppLaunchTest, TheLaunchRunsItsStepsInOrder) {
   EXPECT_EQ(delegate_->launchCounter(), 1);
   EXPECT_EQ(downloader_->cache().cacheKeyForUrl("http://img/a.png?auth_key=1-0-0-ff"), "http://img/a.png");
   EXPECT_EQ(downloader_->cache().cacheKeyForUrl("http://img/b.png"), "http://img/b.png");
+}
+
+// The two interface rules every screen meets from the launch on.
+TEST_F(AppLaunchTest, TheLaunchInstallsTheButtonAndListRules) {
+  notFirstLaunch();
+  launch();
+  // A selected button that does not adjust its image keeps its selected look while held.
+  auto button = std::make_shared<ui::Button>(ui::Rect{0, 300, 100, 40});
+  button->setTitle(std::string("收藏"));
+  button->setTitle(std::string("已收藏"), ui::ControlState::Selected);
+  button->setAdjustsImageWhenHighlighted(false);
+  button->setSelected(true);
+  d_.window()->addSubview(button);
+  d_.touchDown({50, 320});
+  EXPECT_FALSE(button->isHighlighted());
+  EXPECT_EQ(button->currentTitle(), "已收藏");
+  d_.window()->cancelAllTouches();
+  // A list counting its sections counts two empty ones as content.
+  struct TwoEmptySections : ui::TableViewDataSource {
+    int numberOfSectionsInTableView(ui::TableView&) override { return 2; }
+    int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return 0; }
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+      return nullptr;
+    }
+  };
+  auto table = std::make_shared<ui::TableView>(ui::Rect{0, 0, 320, 400});
+  auto source = std::make_shared<TwoEmptySections>();
+  table->setDataSource(source);
+  table->setTotalDataCountContainsSectionCount(true);
+  table->reloadData();
+  EXPECT_EQ(ui::RefreshFooter::dataCount(*table), 2);
 }
 
 TEST_F(AppLaunchTest, AFirstLaunchShowsTheGuideAndAnUpdateResetsTheGuideFlagsOnce) {

@@ -22,6 +22,7 @@
 #include "app/utils/DrawerExtension.h"
 #include "app/utils/ImageViewExtension.h"
 #include "app/utils/NavigationSafeTransition.h"
+#include "app/utils/ViewExtension.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Calendar.h"
@@ -153,6 +154,7 @@ class LaunchFixture : private ProcessTimeZone, public ::testing::Test {
     TqnServices::stop();
     DrawerExtension::uninstall();
     APSafeTransition::uninstall();
+    ViewExtension::uninstallButtonAndScrollRules();
     ui::KeyboardManager::shared().reset();
     AdvertManager::install(std::move(previousAdverts_));
     TqnOperateMessage::install(previousMessages_);

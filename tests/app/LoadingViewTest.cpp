@@ -56,23 +56,27 @@ TEST_F(LoadingViewTest, SitsBelowTheDrawnBar) {
   EXPECT_EQ(TqnLoadingView::frameWithViewController(*loose), (Rect{0, 0, 200, 100}));
 }
 
-TEST_F(LoadingViewTest, OneBoxAScreenUntilTheLastRequestEnds) {
+TEST_F(LoadingViewTest, OneBoxAScreenGoingWithTheDismissOfTheOneThatAddedIt) {
   auto first = TqnLoadingView::loadingViewWithViewController(screen_);
   auto second = TqnLoadingView::loadingViewWithViewController(screen_);
-  auto never = TqnLoadingView::loadingViewWithViewController(screen_);
   first->show();
-  second->show();
+  second->show();  // the screen already records one: adds nothing
   EXPECT_EQ(loadingViewsOnScreen(), 1);
   EXPECT_EQ(TqnLoadingView::loadingViewOf(*screen_), first);
-  never->dismiss();  // never shown: changes nothing
+  second->dismiss();  // clears the record, leaves the box it never added
   EXPECT_EQ(loadingViewsOnScreen(), 1);
-  first->dismiss();  // the second request still runs
-  EXPECT_EQ(loadingViewsOnScreen(), 1);
-  first->dismiss();  // a second dismiss of the same one does not count twice
-  EXPECT_EQ(loadingViewsOnScreen(), 1);
-  second->dismiss();
+  EXPECT_EQ(TqnLoadingView::loadingViewOf(*screen_), nullptr);
+  first->dismiss();
+  EXPECT_EQ(loadingViewsOnScreen(), 0);
+
+  // The first request ending first takes the box although the second still runs.
+  first->show();
+  second->show();
+  first->dismiss();
   EXPECT_EQ(loadingViewsOnScreen(), 0);
   EXPECT_EQ(TqnLoadingView::loadingViewOf(*screen_), nullptr);
+  second->dismiss();
+  EXPECT_EQ(loadingViewsOnScreen(), 0);
 }
 
 TEST_F(LoadingViewTest, CatchesTouchesAndCentresItsBox) {

@@ -169,6 +169,14 @@ TEST_F(PulldownViewTest, EachSourceTypeListsItsOptionsAndTheCatchAllLast) {
   EXPECT_EQ(panel_->getConditionHeight(), 10 * 2 + 25);  // one row
 }
 
+TEST_F(PulldownViewTest, BeforeTheStartUpOnlyTheCatchAllShowsAndNoGlobalStateIsMade) {
+  TqnGlobalData::reset();
+  TqnPulldownView::setEnvironment({});
+  panel_->setSourceType(0);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"全部"}));
+  EXPECT_FALSE(TqnGlobalData::existing());  // making it would start its requests from a filter
+}
+
 TEST_F(PulldownViewTest, EachTypeRemembersItsChoiceAndStartsOnTheCatchAll) {
   open(0);
   EXPECT_EQ(selectedTitle(), "全部");  // never opened before

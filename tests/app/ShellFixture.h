@@ -15,6 +15,7 @@
 #include "app/utils/DrawerExtension.h"
 #include "app/utils/ImageViewExtension.h"
 #include "app/utils/NavigationSafeTransition.h"
+#include "app/utils/ViewExtension.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/Settings.h"
@@ -110,6 +111,8 @@ class ShellFixture : public ::testing::Test {
     previousShare_ = TqnShareService::install(share_);
     APSafeTransition::install();
     DrawerExtension::install();
+    ViewExtension::installButtonHighlightRule();
+    ViewExtension::installScrollDataCountRule();
     d_.application().setDelegate(delegate_);
   }
 
@@ -119,6 +122,7 @@ class ShellFixture : public ::testing::Test {
     d_.runUntilIdle();
     DrawerExtension::uninstall();
     APSafeTransition::uninstall();
+    ViewExtension::uninstallButtonAndScrollRules();
     TqnShareService::install(previousShare_);
     svc::SocialClient::install(previousSocial_);
     svc::AnalyticsClient::install(previousAnalytics_);

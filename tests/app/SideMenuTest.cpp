@@ -181,8 +181,9 @@ TEST_F(SideMenuTest, EveryRowPushesItsScreenOntoTheSelectedTabAndClosesTheMenu) 
 TEST_F(SideMenuTest, SignOutAsksFirstThenForgetsTheUserEverywhere) {
   auto exact = std::make_shared<ExactCodeSocialClient>();
   svc::SocialClient::install(exact);
-  exact->getUserInfo(svc::social::kQQ, {});  // the QQ login authorised under the family's code
-  exact->getUserInfo(svc::social::kSinaWeibo, {});
+  for (int platform : {svc::social::kQQFriend, svc::social::kSinaWeibo, svc::social::kQQ}) {
+    exact->getUserInfo(platform, {});
+  }
   signInAs("小舟同学", "三年级");
   ASSERT_TRUE(appData_->setPassword("secret-pw"));
   global_->setMessageNum(3);
@@ -214,7 +215,8 @@ TEST_F(SideMenuTest, SignOutAsksFirstThenForgetsTheUserEverywhere) {
   EXPECT_FALSE(database_->getUser());
   EXPECT_FALSE(global_->user);
   EXPECT_EQ(global_->messageNum(), 0);
-  EXPECT_TRUE(exact->authorized.empty()) << "left authorised: " << *exact->authorized.begin();
+  // Sign-out cancels the QQ and Weibo targets' authorisations, and only those.
+  EXPECT_EQ(exact->authorized, std::set<int>{svc::social::kQQ});
   EXPECT_EQ(posted.count, 1);
   EXPECT_EQ(posted.object, menu().get());
   EXPECT_EQ(posted.changeType, "UserChangeTypeStatusLogout");

@@ -84,7 +84,10 @@ TEST_F(SmallViewsTest, TheRoundViewDrawsItsPictureInsideTheInscribedEllipse) {
   EXPECT_EQ(d_.colorAt({200, 103}), ui::Color::hex(0x2EA7E0));  // and the top in the middle
   EXPECT_EQ(d_.colorAt({130, 106}), ui::Color::white());
 
+  // A new picture asks for a redraw, so the window draws it.
+  const auto drawn = ui::displayGeneration();
   round->setImage(ui::Image::withColor(ui::Color::hex(0x4CB034), {10, 10}));
+  EXPECT_NE(ui::displayGeneration(), drawn);
   EXPECT_EQ(d_.colorAt({60, 140}), ui::Color::hex(0x4CB034));
   round->setImage(nullptr);
   EXPECT_EQ(d_.colorAt({60, 140}), ui::Color::white());

@@ -326,6 +326,7 @@ struct Pictures::Painter {
 
   std::string logo(const Subject& subject) {
     Sheet sheet(fonts, 96, 96);
+    sheet.fill(0, 0, 96, 96, kWhite);  // opaque: the textbook grid shows logos as JPEG
     sheet.roundedRect(0, 0, 96, 96, 20, subjectColour(subject.id));
     sheet.text(firstCharacter(subject.name), 48, 16, {50, kWhite, true, -1, Sheet::Align::Centre});
     return sheet.png();

@@ -153,13 +153,8 @@ void RVX_ReaderView::setDataSource(const std::vector<std::string>& urls) {
   if (urls.empty()) return;
   dataSource_ = urls;
   centerView_->setDataSource(dataSource_);
-  if (!lastReadIndex_) {
-    long stored = getLastReadPageIndex();
-    // A page the list no longer has (it grew shorter) opens the first one,
-    // never an empty page area.
-    if (stored < 0 || stored >= static_cast<long>(urls.size())) stored = 0;
-    setLastReadIndex(stored);
-  }
+  // A stored page the list no longer has selects nothing in the strip.
+  if (!lastReadIndex_) setLastReadIndex(getLastReadPageIndex());
   pageView_->setPagesNumer(static_cast<long>(urls.size()));
 }
 
@@ -414,9 +409,8 @@ void RVX_ReaderView::navigationViewDidClickBackBtn(RVX_NavigationView&) {
 
 void RVX_ReaderView::navigationViewDidClickSettingBtn(RVX_NavigationView&) {
   auto panel = settingView_.lock();
-  // A hidden panel is not shown wherever it was left: the bars may have
-  // moved since it was put away (hidden, shown again, turned).
-  if (panel && !panel->isHidden() && panel->frame().maxY() != navigationView_->frame().maxY()) {
+  // Put away, the panel's bottom is the top bar's; anywhere else it counts as shown.
+  if (panel && panel->frame().maxY() != navigationView_->frame().maxY()) {
     dismissSettingView();
   } else {
     showSettingView();

@@ -87,6 +87,8 @@ void AnswerRecommendViewController::collectToMyzoneRequest() {
     record->setUserId(userId);
     list->add(record);
   }
+  // Nothing left to collect: no request, and no word of a success.
+  if (list->size() == 0) return;
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       shared_from_this(), [weak, list](const std::shared_ptr<QReqResultContext>&) {

@@ -1,7 +1,10 @@
 #include "features/search/version/MyBookVersionCollectionViewCell.h"
 
+#include <string>
+
 #include "app/base/BaseViewController.h"
 #include "app/utils/ImageViewExtension.h"
+#include "platform/foundation/ImageFile.h"
 #include "platform/ui/Image.h"
 #include "services/request/TqnServerConfig.h"
 #include "services/state/TqnGlobalData.h"
@@ -38,8 +41,10 @@ void MyBookVersionCollectionViewCell::setModel(std::shared_ptr<MyBookVersionCell
                   const std::string&) {
         auto view = std::static_pointer_cast<ui::ImageView>(weak.lock());
         if (!view || !image || error || ImageViewExtension::url(*view) != url) return;
-        // The same pixels at scale 3, so the logo keeps its transparency.
-        view->setImage(image->withScale(kLogoScale));
+        // Re-encoded as JPEG at full quality and shown at scale 3.
+        const auto jpeg = ui::encodeJpeg(*image, kLogoJpegQuality);
+        const auto decoded = fnd::decodeImage(std::string(jpeg.begin(), jpeg.end()));
+        view->setImage(decoded ? ui::Image::fromBitmap(decoded, kLogoScale) : nullptr);
       });
   titleLabel_->setText(m.title);
   titleLabel_->sizeToFit();

@@ -18,6 +18,7 @@ class MyBookVersionCollectionViewCell : public ui::CollectionViewCell {
   static constexpr const char* kSetText = "(已设置)";
   // Logos are drawn at three times their size in points.
   static constexpr double kLogoScale = 3;
+  static constexpr double kLogoJpegQuality = 1.0;
 
   MyBookVersionCollectionViewCell();
 

@@ -336,10 +336,16 @@ class MainRoadFixture : public LaunchFixture {
   // "设置" in the reader's top bar, then a segment of the reading mode
   // (0 "横屏", 1 "竖屏").
   bool chooseReadingMode(RVX_ReaderView& view, int segment) {
-    if (!d_.tap(RVX_NavigationView::kSettingTitle)) return false;
-    d_.advance(1s);
-    auto panel = view.settingViewIfMade();
-    if (!panel) return false;
+    // "设置" counts the panel as shown while its bottom is not the top bar's:
+    // a panel put away while the bars were hidden, the bars back since, is
+    // put back behind the bar by the first tap and opened by the second.
+    std::shared_ptr<RVX_SettingView> panel;
+    for (int tap = 0; tap < 2 && !(panel && !panel->isHidden()); ++tap) {
+      if (!d_.tap(RVX_NavigationView::kSettingTitle)) return false;
+      d_.advance(1s);
+      panel = view.settingViewIfMade();
+    }
+    if (!panel || panel->isHidden()) return false;
     // The segment's middle in the control's own space, in the window's (the
     // panel turns with a landscape reader).
     const auto& control = *panel->deviceOrientationControl();

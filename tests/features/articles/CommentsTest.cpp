@@ -86,6 +86,21 @@ TEST_F(CommentsTest, FailedNextPageIsAskedForAgain) {
   EXPECT_EQ(screen->commentList()->size(), 40u);
 }
 
+// Comments hang under section headers: a page of comments none of which has
+// replies still counts as content, so the footer stays and loads the rest.
+TEST_F(CommentsTest, CommentsWithoutRepliesKeepTheFooterAndLoadTheRest) {
+  json bare = json::array();
+  for (int i = 0; i < 20; ++i) bare.push_back(peer::relaxCommentJson(1000 + i, "同学", "评论", 0, 0));
+  auto screen = showComments(article(70), json::array(), bare, 70);
+  const auto& footer = screen->tableView()->refreshFooter();
+  ASSERT_TRUE(footer);
+  EXPECT_FALSE(footer->isHidden());
+  searchtest::pullUp(d_, *screen->tableView());
+  ASSERT_TRUE(waitFor(101607, 1));
+  EXPECT_EQ(lastArgs(101607), json::array({peer::kRelaxPictureArticle, 0, 1, 20}));
+  EXPECT_EQ(screen->commentList()->size(), 40u);
+}
+
 TEST_F(CommentsTest, PraisingAHotCommentChangesBothCopiesOnce) {
   signInPupil();
   auto screen = showComments(article(9), commentsJson(0, 1), commentsJson(0, 3), 9);

@@ -164,6 +164,20 @@ TEST_F(CompositionDetail, TwoHundredCommentsKeepThePullUpAndTheNextPageIsOne) {
   EXPECT_EQ(lastArgs(101588)[2], 1);
 }
 
+// The comments hang under section headers: a page of comments without
+// replies still counts as content, so its footer stays and a pull-up loads the rest.
+TEST_F(CompositionDetail, CommentsWithoutRepliesKeepTheFooterAndAPullUpLoadsTheRest) {
+  library_->setComments(2001, peer::commentsJson(1, 399));  // none with a reply
+  auto screen = openDetail(skill(), Detail::kSkill);
+  ASSERT_TRUE(waitFor(101582, 1));
+  const auto& footer = screen->tableView()->refreshFooter();
+  ASSERT_TRUE(footer);
+  EXPECT_FALSE(footer->isHidden());
+  searchtest::pullUp(d_, *screen->tableView());
+  ASSERT_TRUE(waitFor(101588, 1));
+  EXPECT_EQ(screen->dataSource()->size(), 399u);
+}
+
 TEST_F(CompositionDetail, ANineteenNinePageEndsThePullUpAndAFailedPageIsAskedAgain) {
   signInPupil();
   library_->setComments(1000, peer::commentsJson(1, 199));

@@ -341,10 +341,13 @@ TEST_F(BookVersionTest, BackReopensTheSideMenuOnlyWhenOpenedFromIt) {
   }
 }
 
-// A logo drawn with see-through parts keeps them at its point size.
-TEST_F(BookVersionTest, SubjectLogosKeepTheirTransparencyAtScaleThree) {
+// A logo is re-encoded as JPEG at full quality and shown at scale 3, at its
+// point size: a see-through part comes out opaque, over black.
+TEST_F(BookVersionTest, SubjectLogosAreShownAsJpegAtScaleThree) {
   const std::string url = global_->serverConfig().urlSubjectLogo() + "2.png";
-  const auto png = ui::encodePng(*ui::Image::withColor(ui::Color::rgb(0.2, 0.4, 0.8, 0.5), {6, 6}, 1));
+  ui::Canvas drawn({6, 6}, 1);
+  drawn.fillRect({0, 0, 6, 3}, ui::Color::hex(0x4A90D9));  // the lower half left see-through
+  const auto png = drawn.encodePng();
   ASSERT_TRUE(downloader_->cache().storeBytes(url, std::string(png.begin(), png.end())));
   auto grid = openGrid();
   auto cell = gridCell(*grid, 0);
@@ -354,15 +357,20 @@ TEST_F(BookVersionTest, SubjectLogosKeepTheirTransparencyAtScaleThree) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->scale(), 3);
   EXPECT_EQ(image->size(), (ui::Size{2, 2}));
-  EXPECT_NEAR(image->pixelAt(0, 0).alpha, 0.5, 0.01);
+  const ui::Color top = image->pixelAt(0, 0), bottom = image->pixelAt(0, 5);
+  EXPECT_EQ(top.alpha, 1);
+  EXPECT_GT(top.blue, 0.75);
+  EXPECT_EQ(bottom.alpha, 1);
+  EXPECT_LT(bottom.red + bottom.green + bottom.blue, 0.2);
 }
 
 TEST_F(BookVersionTest, Screenshots) {
-  // Logos as the image server draws them: three times their size, round, see-through around.
+  // Logos as the image server draws them: three times their size, round, on white.
   const std::vector<std::pair<const char*, std::uint32_t>> logos = {{"1.png", 0xEE6A5A}, {"2.png", 0x4A90D9},
                                                                      {"3.png", 0x50B37A}};
   for (const auto& [file, colour] : logos) {
     ui::Canvas canvas({150, 150}, 1);
+    canvas.fillRect({0, 0, 150, 150}, ui::Color::white());
     canvas.fillEllipse({15, 0, 120, 120}, ui::Color::hex(colour));
     canvas.fillRect({50, 40, 50, 40}, ui::Color::white());
     const auto png = canvas.encodePng();

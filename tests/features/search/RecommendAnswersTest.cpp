@@ -142,6 +142,33 @@ TEST_F(RecommendAnswersTest, OneKeyCollectSendsTheStoredUserAndMarksTheHistory) 
   }
 }
 
+// Ticked answers that all lack their id or type: nothing to collect, so
+// nothing is sent and no success is claimed.
+TEST_F(RecommendAnswersTest, TickedAnswersWithoutIdOrTypeSendNothingAndClaimNoSuccess) {
+  signInPupil();
+  auto list = std::make_shared<ZoneSelfAnswerList>();
+  for (const bool hasId : {false, true}) {
+    auto a = std::make_shared<ZoneSelfAnswer>();
+    if (hasId) {
+      a->setId(601);
+    } else {
+      a->setAnswerType(1);
+    }
+    a->setBookName(hasId ? "语文 八年级 下册" : "数学 八年级 下册");
+    list->add(a);
+  }
+  auto screen = presentScreen(list);
+  ASSERT_TRUE(tick(*screen, 0));
+  ASSERT_TRUE(tick(*screen, 1));
+  ASSERT_TRUE(d_.tap(screen->rightButton()));
+  awaitActions();
+  settle();
+  EXPECT_TRUE(requestsOf(110043).empty());
+  EXPECT_TRUE(notices_.empty());
+  EXPECT_FALSE(d_.isShown(byText(AnswerRecommendViewController::kCollectedText)));
+  EXPECT_EQ(d_.topController(), screen);
+}
+
 TEST_F(RecommendAnswersTest, AFailedCollectKeepsTheScreenAndTheTicks) {
   signInPupil();
   onAction(110043, [](const peer::AppRequest&) { return peer::AppReply::failure(500, "busy"); });

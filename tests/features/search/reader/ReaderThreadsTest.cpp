@@ -148,11 +148,24 @@ TEST_F(ReaderTest, TapZonesFlipOrToggleTheBars) {
   EXPECT_FALSE(view->menuShown());
 }
 
-// The panel put away while the bars were hidden, the bars shown again (or
-// the reader turned): the next "设置" opens it at once.
-TEST_F(ReaderTest, SettingsOpenAtTheFirstTapWhereverTheBarsMovedSince) {
+// "设置" counts the panel as shown whenever its bottom is not the top bar's.
+// Put away while the bars were hidden and the bars shown again (or the reader
+// turned), the panel rests below the bar: the first tap puts it back behind
+// the bar and the second opens it.
+TEST_F(ReaderTest, SettingsOpenOnceThePanelRestsBehindTheTopBar) {
   auto screen = openReader(answer(3));
   auto view = reader(screen);
+  const auto tapSettings = [&] {
+    view->navigationViewDidClickSettingBtn(*view->navigationView());
+    d_.advance(1s);
+  };
+  tapSettings();
+  auto panel = view->settingViewIfMade();
+  ASSERT_TRUE(panel);
+  EXPECT_FALSE(panel->isHidden());
+  tapSettings();
+  EXPECT_TRUE(panel->isHidden());
+  EXPECT_EQ(panel->frame().maxY(), view->navigationView()->frame().maxY());
   for (const bool turn : {false, true}) {
     SCOPED_TRACE(turn);
     view->showSettingView();
@@ -166,11 +179,13 @@ TEST_F(ReaderTest, SettingsOpenAtTheFirstTapWhereverTheBarsMovedSince) {
     d_.advance(1s);
     view->showMenu();
     d_.advance(1s);
-    ASSERT_TRUE(view->settingViewIfMade()->isHidden());
-    view->navigationViewDidClickSettingBtn(*view->navigationView());
-    d_.advance(1s);
-    EXPECT_FALSE(view->settingViewIfMade()->isHidden());
-    EXPECT_GT(view->settingViewIfMade()->frame().y(), view->navigationView()->frame().maxY());
+    ASSERT_TRUE(panel->isHidden());
+    tapSettings();
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_EQ(panel->frame().maxY(), view->navigationView()->frame().maxY());
+    tapSettings();
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_GT(panel->frame().y(), view->navigationView()->frame().maxY());
     view->dismissSettingView();
     d_.advance(1s);
   }
@@ -271,6 +286,45 @@ TEST_F(ReaderTest, OpensOnTheStoredPageAndStoresThePageItLeavesOn) {
   view->navigationViewDidClickBackBtn(*view->navigationView());
   settle();
   EXPECT_EQ(database_->getPageNumberWithID(7001, TqnDataBase::kListTypeAnswer), 0);
+}
+
+// A stored page the page list no longer has selects nothing: no counter, no
+// marked number, the page area at its start.
+TEST_F(ReaderTest, AStoredPageBeyondTheListSelectsNothing) {
+  database_->addOrUpdatePageNumberWithWithID(7001, 5, TqnDataBase::kListTypeAnswer);
+  auto screen = openReader(answer(3));
+  auto view = reader(screen);
+  d_.advance(1s);
+  EXPECT_FALSE(view->pageView()->selectedIndexPath());
+  EXPECT_EQ(counter(*view), "");
+  EXPECT_TRUE(view->pageView()->collectionView()->indexPathsForSelectedItems().empty());
+  EXPECT_EQ(view->centerView()->scrollView()->contentOffset(), (ui::Point{0, 0}));
+  EXPECT_EQ(view->centerView()->currentIndex(), 0);
+}
+
+// The page scrolled to becomes the strip's selection, so a turn, which
+// selects it again, keeps the page being read rather than going back to the
+// page last chosen in the strip, and leaving stores it.
+TEST_F(ReaderTest, ATurnKeepsThePageBeingRead) {
+  appData_->setReaderHasShowLandscapeHandleRemind(true);
+  auto screen = openReader(answer(10));
+  auto view = reader(screen);
+  auto center = view->centerView();
+  view->pageView()->setSelectedIndexPath(ui::IndexPath::forItem(2, 0), false);
+  d_.advance(1s);
+  center->scrollView()->setContentOffset({center->imageViewW() * 5, 0});
+  EXPECT_EQ(center->currentIndex(), 5);
+  EXPECT_EQ(counter(*view), "6 / 10");
+  for (const unsigned mode : {RVX_SettingView::kLandscape, RVX_SettingView::kPortrait}) {
+    view->setttingView(*view->settingView(), mode, nullptr);
+    d_.advance(1s);
+    EXPECT_EQ(view->isLandscape(), mode == RVX_SettingView::kLandscape);
+    EXPECT_EQ(center->currentIndex(), 5) << mode;
+    EXPECT_EQ(counter(*view), "6 / 10") << mode;
+  }
+  view->navigationViewDidClickBackBtn(*view->navigationView());
+  settle();
+  EXPECT_EQ(database_->getPageNumberWithID(7001, TqnDataBase::kListTypeAnswer), 5);
 }
 
 TEST_F(ReaderTest, LeavingBeforeThePageListArrivedStoresNothing) {
@@ -379,6 +433,25 @@ TEST_F(ReaderTest, AReplyBringsThePagesAndTheCollectedFlag) {
                                     served.query.find("auth_key=") != std::string::npos);
   }
   EXPECT_TRUE(servedSigned);
+}
+
+// Held down, the collected button keeps its collected look: it never takes
+// the pressed state, whose look would be the normal one.
+TEST_F(ReaderTest, HeldDownTheCollectedButtonKeepsItsCollectedLook) {
+  signInAt();
+  appData_->setReaderHasShowProtraitHandleRemind(true);
+  auto a = answer(2);
+  a->setReprintFlag(true);
+  auto screen = openReader(a);
+  const auto fav = reader(screen)->bottomView()->favBtn();
+  ASSERT_TRUE(fav->isSelected());
+  d_.touchDown(fav->convertPoint(fav->bounds().center(), d_.window()));
+  ASSERT_TRUE(fav->isTracking());
+  EXPECT_FALSE(fav->isHighlighted());
+  EXPECT_EQ(fav->currentTitle(), "已收藏");
+  ASSERT_TRUE(fav->currentImage());
+  EXPECT_EQ(fav->currentImage()->name(), "reader_collect_s");
+  d_.window()->cancelAllTouches();
 }
 
 TEST_F(ReaderTest, AnUploadOfAnotherObjectWithTheSameIdDoesNotRefresh) {
