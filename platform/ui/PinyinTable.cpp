@@ -115,7 +115,7 @@ void PinyinTable::index() {
 template <class Visit>
 void PinyinTable::forSpelling(std::string_view spelling, Visit visit) const {
   auto it = std::lower_bound(bySpelling_.begin(), bySpelling_.end(), spelling,
-                             [this](std::size_t i, std::string_view s) { return entries_[i].spelling < s; });
+                             [this](std::size_t i, std::string_view s) { return std::string_view(entries_[i].spelling) < s; });
   for (; it != bySpelling_.end() && entries_[*it].spelling == spelling; ++it) visit(entries_[*it]);
 }
 
@@ -132,7 +132,7 @@ std::vector<PinyinTable::Candidate> PinyinTable::candidates(std::string_view let
   // What the letters begin: words before characters, shorter spellings first.
   std::vector<std::size_t> longer;
   auto it = std::upper_bound(bySpelling_.begin(), bySpelling_.end(), letters,
-                             [this](std::string_view s, std::size_t i) { return s < entries_[i].spelling; });
+                             [this](std::string_view s, std::size_t i) { return s < std::string_view(entries_[i].spelling); });
   for (; it != bySpelling_.end() && entries_[*it].spelling.starts_with(letters); ++it) {
     if (entries_[*it].spelling != letters) longer.push_back(*it);
   }
@@ -147,7 +147,7 @@ std::vector<PinyinTable::Candidate> PinyinTable::candidates(std::string_view let
 
   // Abbreviations: one letter a syllable.
   auto first = std::lower_bound(byInitials_.begin(), byInitials_.end(), letters,
-                                [this](std::size_t i, std::string_view s) { return entries_[i].initials < s; });
+                                [this](std::size_t i, std::string_view s) { return std::string_view(entries_[i].initials) < s; });
   for (; first != byInitials_.end() && entries_[*first].initials == letters; ++first) {
     offer(entries_[*first], letters.size());
   }
