@@ -228,14 +228,17 @@ void SelectSchoolYardViewController::resetUi() {
 }
 
 void SelectSchoolYardViewController::userInfoChanged(const fnd::Notification& notification) {
+  // The user's own school shows no button, and its count has the user already.
+  if (ownSchool_ || !school_) return;
   // Only a change of the user's school to this one counts the user in.
   const auto type = notification.value<std::string>(tqnnote::kUserChangeType);
-  if (!type || *type != tqnnote::kUserChangeTypeInfoArea || ownSchool_ || !school_) return;
   auto global = globalData();
   auto user = global ? global->user : nullptr;
-  if (!user || !user->hasSchoolId() || user->getSchoolId() != schoolID_) return;
-  ownSchool_ = true;
-  showCount((school_->hasStuNum() ? school_->getStuNum() : 0) + 1);
+  const bool joined = type && *type == tqnnote::kUserChangeTypeInfoArea && user && user->hasSchoolId() &&
+                      user->getSchoolId() == schoolID_;
+  if (joined) ownSchool_ = true;
+  showCount((school_->hasStuNum() ? school_->getStuNum() : 0) + (joined ? 1 : 0));
+  // Any change of the user takes the button away until the next redraw.
   dropSetSchool();
 }
 

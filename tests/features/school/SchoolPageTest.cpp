@@ -74,6 +74,10 @@ TEST_F(SchoolPageTest, OwnSchoolShowsTheCountAloneAnotherOffersItself) {
   auto own = openPage(89);
   EXPECT_EQ(own->stuNumLable()->text(), "36位同学");
   EXPECT_TRUE(centredAlone(*own));
+  // The user is in the count already: a change of the user counts nobody twice.
+  fnd::NotificationCenter::defaultCenter().post(tqnnote::kLoginStatusOrUserInfoChanged, nullptr,
+                                                {{tqnnote::kUserChangeType, std::string(tqnnote::kUserChangeTypeInfoArea)}});
+  EXPECT_EQ(own->stuNumLable()->text(), "36位同学");
   navigation()->popToRootViewControllerAnimated(false);
   settle();
   auto other = openPage(88);
@@ -82,10 +86,14 @@ TEST_F(SchoolPageTest, OwnSchoolShowsTheCountAloneAnotherOffersItself) {
   EXPECT_DOUBLE_EQ(count.x(), (320 - (count.width() + 100)) / 2);
   EXPECT_EQ(other->setSchoolBtn()->frame(), (ui::Rect{other->lineView()->frame().maxX() + 10, count.y(), 80, count.height()}));
   EXPECT_TRUE(d_.isShown(byText("设为我的学校")));
-  // Another change of the user (a nickname, say) leaves the page as it is.
+  // Another change of the user (a nickname, say) counts nobody in but takes
+  // the button away until the page is drawn again.
   fnd::NotificationCenter::defaultCenter().post(tqnnote::kLoginStatusOrUserInfoChanged, nullptr,
                                                 {{tqnnote::kUserChangeType, std::string(tqnnote::kUserChangeTypeInfoNickname)}});
   EXPECT_EQ(other->stuNumLable()->text(), "120位同学");
+  EXPECT_TRUE(centredAlone(*other));
+  other->requestSchoolInfo();
+  replied(120001, 3);
   EXPECT_FALSE(other->setSchoolBtn()->frame().isEmpty());
 }
 
