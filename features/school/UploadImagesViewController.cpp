@@ -384,8 +384,8 @@ void UploadImagesViewController::uploadImages() {
 }
 
 void UploadImagesViewController::pageSent(QModelPtr record) {
+  // The sent photo's file stays where it was saved.
   appendList_->add(std::move(record));
-  if (!pages_.empty()) removeFile(pages_.front().path);
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   auto self = std::static_pointer_cast<UploadImagesViewController>(shared_from_this());
   fnd::MainQueue::main()->postAfter(std::chrono::seconds(1), [self] {

@@ -66,7 +66,8 @@ class UploadImageCell : public ui::CollectionViewCell {
 // The page-by-page photo upload of an answer (110009) or a paper (110031).
 // Photos come from the camera or the album picker, up to 20; each is saved
 // for upload as it is added (1024 wide, JPEG, in the upload folder) and only
-// its file and a thumbnail are kept. "确认上传" sends them in order, one page
+// its file and a thumbnail are kept; a sent photo's file stays there, one
+// never sent goes with the screen. "确认上传" sends them in order, one page
 // a request, the next one 1 s after each reply, with the progress on the
 // first cell. The run goes on when the user leaves: the global state holds
 // the screen until it ends or stops. Pages sent are merged into the model

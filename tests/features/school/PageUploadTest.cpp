@@ -92,7 +92,8 @@ TEST_F(PageUploadTest, ThreePhotosGoOneARequestASecondAfterEachReplyAndAreAnnoun
   EXPECT_FALSE(global_->uploadingViewController);
   EXPECT_TRUE(screen->showsAddCell());
   EXPECT_TRUE(screen->rightButton()->isHidden());
-  EXPECT_TRUE(uploadFolderFiles().empty());
+  // The sent photos' files stay where they were saved.
+  EXPECT_EQ(uploadFolderFiles().size(), 3u);
 
   // A second run adds only its own pages.
   addCameraPhoto(*screen, 0xAABBCC);
@@ -190,7 +191,7 @@ TEST_F(PageUploadTest, AFailureKeepsTheRestAnnouncesWhatWentAndTheRetrySendsTheF
   // Page 1 reached the model and the lists at once.
   ASSERT_EQ(uploadNotices_.size(), 1u);
   EXPECT_EQ(noticePages(uploadNotices_[0]), 1u);
-  EXPECT_EQ(uploadFolderFiles().size(), 2u);
+  EXPECT_EQ(uploadFolderFiles().size(), 3u);
 
   d_.advance(std::chrono::seconds(2));
   const auto failedName = requestsOf(110009)[1].files.at(0).fileName;
@@ -203,7 +204,7 @@ TEST_F(PageUploadTest, AFailureKeepsTheRestAnnouncesWhatWentAndTheRetrySendsTheF
   settle();
   ASSERT_EQ(uploadNotices_.size(), 2u);
   EXPECT_EQ(answerPages(*screen), 3u);
-  EXPECT_TRUE(uploadFolderFiles().empty());
+  EXPECT_EQ(uploadFolderFiles().size(), 3u);
 }
 
 TEST_F(PageUploadTest, ANetworkFailureHasItsOwnText) {
