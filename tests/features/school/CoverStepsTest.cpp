@@ -1,5 +1,6 @@
 // The three roads through the cover and CIP steps, with the exact requests.
 #include <filesystem>
+#include <functional>
 
 #include "features/school/upload/UploadBookInfoViewController.h"
 #include "features/school/upload/UploadCoverViewController.h"
@@ -138,26 +139,55 @@ TEST_F(CoverStepsTest, TheBookFormsRoadSendsTheCoverAloneWithoutABarcodeAndBothW
 
 TEST_F(CoverStepsTest, BackFromThePageUploadNextSendsThePhotosAgainFromTheirFiles) {
   signInPupil();
-  auto cip = coverToCip();
-  ASSERT_TRUE(cip);
-  pickPhoto(cip->addButton(), photoOf(0x669933));
-  for (std::size_t round = 1; round <= 2; ++round) {
-    SCOPED_TRACE(round);
-    ASSERT_TRUE(d_.tap(byText("下一步")));
-    ASSERT_TRUE(waitFor(110015, round));
-    settle();
-    ASSERT_TRUE(d_.top<UploadImagesViewController>());
-    const auto sent = lastArgs(110015)[0];
-    for (const char* field : {"cover_photo", "cip_photo"}) {
-      EXPECT_TRUE(std::filesystem::exists(sent[field].get<std::string>())) << field;
+  struct Road {
+    const char* what;
+    std::function<std::shared_ptr<UploadPhotoStepViewController>()> open;
+    std::vector<const char*> fields;
+  };
+  const Road roads[] = {
+      {"a known book, the cover alone",
+       [&]() -> std::shared_ptr<UploadPhotoStepViewController> {
+         auto known = std::make_shared<ZoneSelfAnswer>();
+         known->setId(77);
+         known->setCoverPhoto("elsewhere.jpg");
+         auto cover = openCover(UploadCoverViewController::kKnownBook, known);
+         pickPhoto(cover->addButton(), photoOf(0x336699));
+         return cover;
+       },
+       {"cover_photo"}},
+      {"the book form with a barcode, cover and CIP page",
+       [&]() -> std::shared_ptr<UploadPhotoStepViewController> {
+         auto cip = coverToCip();
+         if (cip) pickPhoto(cip->addButton(), photoOf(0x669933));
+         return cip;
+       },
+       {"cover_photo", "cip_photo"}},
+  };
+  std::size_t sent = 0;
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.what);
+    auto step = road.open();
+    ASSERT_TRUE(step);
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_TRUE(d_.tap(byText("下一步")));
+      ASSERT_TRUE(waitFor(110015, ++sent));
+      settle();
+      ASSERT_TRUE(d_.top<UploadImagesViewController>());
+      const auto args = lastArgs(110015)[0];
+      for (const char* field : road.fields) {
+        EXPECT_TRUE(std::filesystem::exists(args[field].get<std::string>())) << field;
+      }
+      navigation()->popViewControllerAnimated(false);
+      settle();
+      ASSERT_EQ(d_.topController(), step);
     }
-    navigation()->popViewControllerAnimated(false);
+    navigation()->popToRootViewControllerAnimated(false);
     settle();
-    ASSERT_EQ(d_.topController(), cip);
   }
-  // Both rounds sent both photos whole.
-  expectParts(110015, {"answer_cover", "answer_cip", "answer_cover", "answer_cip"});
-  EXPECT_EQ(uploads_.createdAnswers(), 2u);
+  // Every round sent its photos whole.
+  expectParts(110015, {"answer_cover", "answer_cover", "answer_cover", "answer_cip", "answer_cover", "answer_cip"});
+  EXPECT_EQ(uploads_.createdAnswers(), 4u);
 }
 
 TEST_F(CoverStepsTest, TheCodeSearchRoadFilesAnApplicationAndReturnsToTheCodeResultTellingNoList) {
