@@ -18,6 +18,7 @@
 // TQN_SCREEN_OPENINGS=N times N openings a screen instead of 30.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -66,6 +67,7 @@
 #include "features/zone/SchoolPaperListViewController.h"
 #include "features/zone/paper/PaperDetailViewController.h"
 #include "framework/model/QJSONDeserializer.h"
+#include "platform/foundation/ImageFile.h"
 #include "tests/peer/CompositionStandIn.h"
 #include "tests/peer/RelaxStandIn.h"
 #include "platform/ui/Canvas.h"
@@ -277,6 +279,8 @@ std::map<std::string, Opening> openingsOf(DemoData& data) {
           .args;
   const json banner = peer::zoneBannersJson()[0];
   const auto schoolData = demo::demoSchoolData();
+  const auto headPicture = data.pictures.find("/head_photo/" + demo::Catalogue::headFile(demo::kDemoUserId));
+  const ui::ImagePtr head = headPicture ? ui::Image::fromBitmap(fnd::decodeImage(headPicture->bytes)) : photo();
   return {
       {"ReaderViewController", as<ReaderViewController>([=](auto& s) { s.setModel(record<ZoneSelfAnswer>(answer)); })},
       {"UploadImagesViewController", as<UploadImagesViewController>([=](auto& s) {
@@ -372,7 +376,8 @@ std::map<std::string, Opening> openingsOf(DemoData& data) {
          s.setSchoolInfo(record<TqnSchoolInfo>(campusPhotos[0][0]));
        })},
       {"SeePhotoViewController", as<SeePhotoViewController>([](auto& s) { s.setImage(photo()); })},
-      {"UserHeadViewController", as<UserHeadViewController>([](auto& s) { s.setHeadImage(photo()); })},
+      // The profile hands over the head picture it shows, as the image server sent it.
+      {"UserHeadViewController", as<UserHeadViewController>([head](auto& s) { s.setHeadImage(head); })},
       {"MyWrongEditViewController", as<MyWrongEditViewController>([](auto& s) {
          s.setProblem(record<ZoneSelfProblem>(peer::wrongQuestionJson(8106, demo::kDemoUserId, 2, 0, "2026-12-14 19:30:00")));
        })},
@@ -388,12 +393,37 @@ std::map<std::string, Opening> openingsOf(DemoData& data) {
   };
 }
 
+// One opening or frame: wall milliseconds, and the main thread's processor
+// milliseconds within them (on a loaded machine the wall time also counts the
+// waits for a processor).
+struct Sample {
+  double ms = 0;
+  double cpuMs = 0;
+};
+
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Figures {
   std::string name;
   std::string why;  // why it was not measured
-  std::vector<double> open;
-  std::vector<double> scroll;
+  std::vector<Sample> open;
+  std::vector<Sample> scroll;
 };
+
+std::vector<double> wallOf(const std::vector<Sample>& samples) {
+  std::vector<double> ms;
+  for (const Sample& s : samples) ms.push_back(s.ms);
+  return ms;
+}
+std::vector<double> cpuOf(const std::vector<Sample>& samples) {
+  std::vector<double> ms;
+  for (const Sample& s : samples) ms.push_back(s.cpuMs);
+  return ms;
+}
 
 std::vector<Figures>& results() {
   static std::vector<Figures> all;
@@ -438,13 +468,15 @@ class Walk : public apptest::LaunchFixture {
   }
 
   // One opening: made, given its model, shown, its replies and pictures
-  // awaited and a full frame drawn. Returns the milliseconds it took, the
-  // stand-ins' part taken out.
-  double open(const std::string& name, const Opening& setup) {
+  // awaited and a full frame drawn. The milliseconds it took, the
+  // stand-ins' part taken out, and the main thread's processor time in it;
+  // nothing when the registry does not make the name.
+  std::optional<Sample> open(const std::string& name, const Opening& setup) {
     (void)standIn_.busyWithin(Clock::now(), Clock::now());
     const auto begin = Clock::now();
+    const double cpuBegin = threadCpuMs();
     auto screen = std::dynamic_pointer_cast<ui::ViewController>(ui::ClassRegistry::create(name));
-    if (!screen) return -1;
+    if (!screen) return std::nullopt;
     if (setup) setup(*screen);
     auto tab = firstTab();
     if (std::dynamic_pointer_cast<ui::NavigationController>(screen) ||
@@ -456,16 +488,17 @@ class Walk : public apptest::LaunchFixture {
     awaitReplies();
     ui::Renderer::renderInto(*d_.window(), canvas_);
     const auto end = Clock::now();
+    const double cpu = threadCpuMs() - cpuBegin;
     screen_ = screen;
     const auto standIn = standIn_.busyWithin(begin, end);
-    return std::chrono::duration<double, std::milli>(end - begin - standIn).count();
+    return Sample{std::chrono::duration<double, std::milli>(end - begin - standIn).count(), cpu};
   }
 
   // The frames of a scroll through the screen's main scroll view, or none when nothing scrolls.
-  std::vector<double> scroll(int frames) {
-    std::vector<double> ms;
+  std::vector<Sample> scroll(int frames) {
+    std::vector<Sample> samples;
     auto view = mainScrollView();
-    if (!view) return ms;
+    if (!view) return samples;
     const bool vertical = view->contentSize().height > view->bounds().height() + 1;
     double at = vertical ? view->contentOffset().y : view->contentOffset().x;
     double step = kScrollStep;
@@ -476,12 +509,13 @@ class Walk : public apptest::LaunchFixture {
       if (at + step < least) step = kScrollStep;
       at = std::clamp(at + step, least, most);
       const auto begin = Clock::now();
+      const double cpuBegin = threadCpuMs();
       view->setContentOffset(vertical ? ui::Point{view->contentOffset().x, at} : ui::Point{at, view->contentOffset().y});
       d_.runUntilIdle();
       ui::Renderer::renderInto(*d_.window(), canvas_);
-      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+      samples.push_back({std::chrono::duration<double, std::milli>(Clock::now() - begin).count(), threadCpuMs() - cpuBegin});
     }
-    return ms;
+    return samples;
   }
 
   void close() {
@@ -586,7 +620,7 @@ void BM_Screen(benchmark::State& state, const std::string& name) {
   const Opening setup = found == w.openings().end() ? Opening{} : found->second;
   Figures figures{name, {}, {}, {}};
   // Once before the clock: pictures drawn and cached, the code paged in.
-  if (w.open(name, setup) < 0) {
+  if (!w.open(name, setup)) {
     figures.why = "not made by the registry";
     results().push_back(figures);
     state.SkipWithError(figures.why.c_str());
@@ -595,42 +629,50 @@ void BM_Screen(benchmark::State& state, const std::string& name) {
   if (const char* folder = std::getenv("TQN_SCREEN_PICTURES")) w.picture(std::filesystem::path(folder) / (name + ".png"));
   w.close();
   for (auto _ : state) {
-    const double ms = w.open(name, setup);
-    state.SetIterationTime(ms / 1000);
-    figures.open.push_back(ms);
+    const auto sample = w.open(name, setup);
+    state.SetIterationTime(sample->ms / 1000);
+    figures.open.push_back(*sample);
     w.close();
   }
   // Then a scroll through it, opened once more.
-  if (w.open(name, setup) >= 0) figures.scroll = w.scroll(kScrollFrames);
+  if (w.open(name, setup)) figures.scroll = w.scroll(kScrollFrames);
   w.close();
-  state.counters["open_median_ms"] = percentile(figures.open, 0.5);
-  state.counters["open_p99_ms"] = percentile(figures.open, 0.99);
+  state.counters["open_median_ms"] = percentile(wallOf(figures.open), 0.5);
+  state.counters["open_p99_ms"] = percentile(wallOf(figures.open), 0.99);
+  state.counters["open_cpu_ms"] = percentile(cpuOf(figures.open), 0.5);
   if (!figures.scroll.empty()) {
-    state.counters["scroll_median_ms"] = percentile(figures.scroll, 0.5);
-    state.counters["scroll_p99_ms"] = percentile(figures.scroll, 0.99);
+    state.counters["scroll_median_ms"] = percentile(wallOf(figures.scroll), 0.5);
+    state.counters["scroll_p99_ms"] = percentile(wallOf(figures.scroll), 0.99);
+    state.counters["scroll_cpu_ms"] = percentile(cpuOf(figures.scroll), 0.5);
   }
   results().push_back(std::move(figures));
 }
 
+// One line a screen: wall median and 99th percentile of its openings and of
+// its scroll frames (the main thread's processor time of the medians in
+// brackets), and whether both medians are within their budgets.
 void printSummary() {
-  std::printf("\n%-38s %9s %9s %10s %10s  %s\n", "screen", "open med", "open p99", "scroll med", "scroll p99",
-              "budget (open 16.7 ms, scroll 4.2 ms)");
+  std::printf("\n%-34s %8s %8s %7s %8s %8s %7s  %s\n", "screen", "open_ms", "p99", "(cpu)", "scroll", "p99",
+              "(cpu)", "open <= 16.7 ms, scroll <= 4.2 ms");
   int measured = 0;
   int within = 0;
   for (const Figures& f : results()) {
     if (!f.why.empty() || f.open.empty()) {
-      std::printf("%-38s %s\n", f.name.c_str(), f.why.empty() ? "not run" : f.why.c_str());
+      std::printf("%-34s %s\n", f.name.c_str(), f.why.empty() ? "not run" : f.why.c_str());
       continue;
     }
     ++measured;
-    const double openMedian = percentile(f.open, 0.5);
-    const double scrollMedian = percentile(f.scroll, 0.5);
+    const double openMedian = percentile(wallOf(f.open), 0.5);
+    const double scrollMedian = percentile(wallOf(f.scroll), 0.5);
     const bool met = openMedian <= kOpenBudgetMs && (f.scroll.empty() || scrollMedian <= kScrollBudgetMs);
     if (met) ++within;
-    char scroll[64] = "         -          -";
-    if (!f.scroll.empty()) std::snprintf(scroll, sizeof scroll, "%10.2f %10.2f", scrollMedian, percentile(f.scroll, 0.99));
-    std::printf("%-38s %9.2f %9.2f %s  %s\n", f.name.c_str(), openMedian, percentile(f.open, 0.99), scroll,
-                met ? "met" : "MISSED");
+    char scroll[64] = "       -        -        ";
+    if (!f.scroll.empty()) {
+      std::snprintf(scroll, sizeof scroll, "%8.2f %8.2f %7.2f", scrollMedian, percentile(wallOf(f.scroll), 0.99),
+                    percentile(cpuOf(f.scroll), 0.5));
+    }
+    std::printf("%-34s %8.2f %8.2f %7.2f %s  %s\n", f.name.c_str(), openMedian, percentile(wallOf(f.open), 0.99),
+                percentile(cpuOf(f.open), 0.5), scroll, met ? "met" : "MISSED");
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -164,6 +164,40 @@ TEST(ImageTest, AShrunkPictureShowsWhatTheFilterGivesAndNeverAnEarlierOne) {
   expectColor(again.colorAt({6, 24}), kBlue);
 }
 
+// Off whole device pixels a shrunk picture is kept too, sampled over every
+// pixel its destination touches: what it shows is what the filter gives in
+// place, faded or not, over what lies under it, edges included. (The kept
+// part is sampled from its own origin, so a filter phase may round the other
+// way: a channel may differ by one step, as on whole pixels.)
+TEST(ImageTest, AShrunkPictureOffWholePixelsShowsWhatTheFilterGivesInPlace) {
+  Canvas source({120, 120}, 1);
+  source.fillRect({0, 0, 120, 120}, kRed);
+  source.fillRect({60, 0, 60, 120}, kGreen.withAlpha(0.7));
+  source.fillRect({20, 30, 7, 50}, kBlue);
+  const auto picture = source.makeImage();
+  for (const Rect dest : {Rect{5.25, 5.5, 20.3, 19.7}, Rect{0.3, 2, 25, 17.25}, Rect{3, 4.75, 16.5, 16}}) {
+    for (const double alpha : {1.0, 0.6}) {
+      Canvas warm({40, 40}, 2), kept({40, 40}, 2), direct({40, 40}, 2);
+      warm.drawImage(*picture, dest, alpha);  // made here, copied below
+      for (Canvas* canvas : {&kept, &direct}) canvas->fillRect({0, 0, 40, 20}, kBlue.withAlpha(0.5));
+      kept.drawImage(*picture, dest, alpha);
+      // A skew too small to move a pixel keeps the part off the kept road.
+      direct.concat({1, 1e-12, 0, 1, 0, 0});
+      direct.drawImage(*picture, dest, alpha);
+      int off = 0;
+      for (int y = 0; y < kept.pixelHeight(); ++y) {
+        for (int x = 0; x < kept.pixelWidth() * 4; ++x) {
+          const int a = kept.data()[y * kept.stride() + x], b = direct.data()[y * direct.stride() + x];
+          if (a != b) ++off;
+          ASSERT_LE(std::abs(a - b), 1) << "byte " << x << " of row " << y << " at alpha " << alpha;
+        }
+      }
+      EXPECT_LT(off, kept.pixelWidth() * 2) << "a column's worth at most";
+      expectColor(kept.colorAt({dest.maxX() + 0.5, dest.y() + 2}), kBlue.withAlpha(0.5));  // nothing outside it
+    }
+  }
+}
+
 TEST(ImageTest, PngAndJpegRoundTrip) {
   TempDir dir;
   Canvas canvas({32, 16}, 2);
