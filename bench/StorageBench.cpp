@@ -8,7 +8,8 @@
 // Three shapes: 10,000 rows handed as one batch (one transaction) on a real
 // file; 10,000 rows committed one by one, as the reader stores a download,
 // on a file in memory; and 50 rows one by one on a real file, where every
-// commit waits for the disk.
+// commit waits for the disk: that one is compared over many short runs, by
+// wall time and by the calling thread's processor time.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <list>
 #include <map>
 #include <mutex>
@@ -45,6 +46,21 @@ cairo_surface_t* surfaceFor(const fnd::Image& bitmap) {
         reinterpret_cast<std::uint32_t*>(static_cast<void*>(data + static_cast<std::ptrdiff_t>(y) * stride));
     const std::uint8_t* src =
         bitmap.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width) * 4;
+    bool rowOpaque = false;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Read as a word a pixel is A B G R from the top: swapping R and B
+      // gives the opaque form, in one pass the compiler vectorises, and the
+      // row's alphas anded together say whether any needs premultiplying.
+      std::uint32_t alphas = 0xFF000000u;
+      for (int x = 0; x < bitmap.width; ++x) {
+        std::uint32_t word;
+        std::memcpy(&word, src + static_cast<std::ptrdiff_t>(x) * 4, 4);
+        alphas &= word;
+        row[x] = (word & 0xFF00FF00u) | ((word & 0xFFu) << 16) | ((word >> 16) & 0xFFu);
+      }
+      rowOpaque = (alphas & 0xFF000000u) == 0xFF000000u;
+    }
+    if (rowOpaque) continue;
     for (int x = 0; x < bitmap.width; ++x, src += 4) {
       const std::uint32_t a = src[3];
       if (a == 255) {
@@ -662,10 +678,21 @@ ImagePtr Canvas::makeImage() const {
   const int stride = cairo_image_surface_get_stride(surface_);
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(pixelWidth_) *
                                  static_cast<std::size_t>(pixelHeight_) * 4);
-  std::uint8_t* out = rgba.data();
   for (int y = 0; y < pixelHeight_; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(
         static_cast<const void*>(data + static_cast<std::ptrdiff_t>(y) * stride));
+    std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth_) * 4;
+    if constexpr (std::endian::native == std::endian::little) {
+      // An opaque row only swaps R and B of each word (see surfaceFor).
+      std::uint32_t alphas = 0xFF000000u;
+      for (int x = 0; x < pixelWidth_; ++x) {
+        const std::uint32_t p = row[x];
+        alphas &= p;
+        const std::uint32_t word = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+        std::memcpy(out + static_cast<std::ptrdiff_t>(x) * 4, &word, 4);
+      }
+      if ((alphas & 0xFF000000u) == 0xFF000000u) continue;
+    }
     for (int x = 0; x < pixelWidth_; ++x, out += 4) {
       const std::uint32_t p = row[x];
       const std::uint32_t a = p >> 24;

@@ -242,6 +242,35 @@ TEST(ImageTest, PngAndJpegRoundTrip) {
   expectColor(Image::fromFile(dir.path() / "c.jpg")->pixelAt(1, 1), Color::black(), 3.0 / 255);
 }
 
+// Pictures go into drawing and come out of a canvas a row at a time, opaque
+// rows by a faster path: a row with one translucent pixel anywhere (its last
+// of an odd width too) is still blended, and every byte comes back.
+TEST(ImageTest, RowsOfMixedOpacityDrawAndComeBackExactly) {
+  constexpr int kWidth = 37;
+  std::vector<std::uint8_t> rgba;
+  const auto put = [&rgba](int r, int g, int b, int a) {
+    rgba.insert(rgba.end(), {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), std::uint8_t(a)});
+  };
+  for (int x = 0; x < kWidth; ++x) put(x * 7, 255 - x * 5, x * 3 % 256, 255);  // opaque
+  for (int x = 0; x < kWidth; ++x) x == kWidth - 1 ? put(255, 0, 255, 128) : put(10, 20, 30, 255);
+  for (int x = 0; x < kWidth; ++x) x == 3 ? put(0, 255, 0, 0) : put(200, 100, 50, 255);
+  const auto picture = Image::fromPixels(kWidth, 3, rgba, 1);
+
+  Canvas clear({kWidth, 3}, 1);
+  clear.drawImage(*picture, {0, 0, kWidth, 3});
+  std::vector<std::uint8_t> expected = rgba;
+  expected[(2 * kWidth + 3) * 4 + 1] = 0;  // a transparent pixel keeps no colour
+  EXPECT_EQ(clear.makeImage()->rgba(), expected);
+
+  Canvas white({kWidth, 3}, 1);
+  white.fillRect({0, 0, kWidth, 3}, Color::white());
+  white.drawImage(*picture, {0, 0, kWidth, 3});
+  const auto over = white.makeImage();
+  expectColor(over->pixelAt(kWidth - 1, 1), Color::rgb(1, 127.0 / 255, 1));
+  expectColor(over->pixelAt(3, 2), Color::white());
+  expectColor(over->pixelAt(0, 2), Color::rgb(200.0 / 255, 100.0 / 255, 50.0 / 255));
+}
+
 // A fast PNG of a tall picture, read back: every row is where it was, from a
 // canvas's own rows (opaque) and from a picture's.
 TEST(ImageTest, AFastPngReadsBackWhole) {
