@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <list>
 #include <map>
 #include <mutex>
@@ -161,6 +162,13 @@ class SurfaceCache {
     if (bytes > kMaxBytes / 4) return surface;
     std::lock_guard lock(mutex_);
     if (auto it = entries_.find(key); it != entries_.end()) drop(it);  // made meanwhile on another thread
+    // Surfaces of pictures that have gone can never be drawn again: their
+    // memory goes back now, for the next picture to be made in.
+    for (auto it = order_.begin(); it != order_.end();) {
+      auto next = std::next(it);
+      if (it->owner.expired()) drop(entries_.find(it->key));
+      it = next;
+    }
     while (!order_.empty() && bytes_ + bytes > kMaxBytes) drop(entries_.find(order_.back().key));
     order_.push_front({key, bitmap, surface, bytes});  // the cache's from now on: drawn through views only
     entries_[key] = order_.begin();
@@ -234,6 +242,15 @@ class ScaledPartCache {
       entries_.erase(it);
     }
     const std::size_t bytes = static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) * 4;
+    for (auto e = entries_.begin(); e != entries_.end();) {  // parts of pictures that have gone, as above
+      if (!e->second.owner.expired()) {
+        ++e;
+        continue;
+      }
+      bytes_ -= e->second.bytes;
+      cairo_surface_destroy(e->second.surface);
+      e = entries_.erase(e);
+    }
     if (bytes_ + bytes > kMaxBytes) clear();
     cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height);
     cairo_t* cr = cairo_create(scaled);
