@@ -15,7 +15,7 @@
 // After the usual table one line a screen gives its figures and met / MISSED
 // (or why it could not be opened headless), then the summary.
 // TQN_SCREEN_PICTURES=DIR keeps each screen's first frame there as a PNG;
-// TQN_SCREEN_OPENINGS=N times N openings a screen instead of 30.
+// TQN_SCREEN_OPENINGS=N times N openings a screen instead of 100.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -100,7 +100,7 @@ constexpr double kOpenBudgetMs = 16.7;
 constexpr double kScrollBudgetMs = 4.2;
 constexpr double kScrollStep = 7;  // points a frame
 constexpr int kScrollFrames = 240;
-constexpr int kOpenings = 30;  // a screen's timed openings (TQN_SCREEN_OPENINGS overrides)
+constexpr int kOpenings = 100;  // a screen's timed openings, enough for a 99th percentile
 constexpr const char* kImageKey = "every-screen-image-key";
 constexpr const char* kAccount = "demo";
 constexpr const char* kPassword = "every-screen";

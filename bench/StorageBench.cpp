@@ -185,7 +185,7 @@ void shapes(benchmark::internal::Benchmark* b) {
 }
 
 // Row by row on a real file: a commit each, and each commit waits for the
-// disk (two flushes in SQLite's rollback journal, both sides alike). On a
+// disk (the rollback journal's flushes, the same on both sides). On a
 // shared disk a flush takes from a tenth of a millisecond to tens of them as
 // the other writers come and go, so a few long runs compare the disk's
 // moods, not the two layers: many short runs, interleaved, compare medians.
