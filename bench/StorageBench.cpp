@@ -8,7 +8,8 @@
 // Three shapes: 10,000 rows handed as one batch (one transaction) on a real
 // file; 10,000 rows committed one by one, as the reader stores a download,
 // on a file in memory; and 50 rows one by one on a real file, where every
-// commit waits for the disk.
+// commit waits for the disk: that one is compared over many short runs, by
+// wall time and by the calling thread's processor time.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -180,22 +181,41 @@ void shapes(benchmark::internal::Benchmark* b) {
   b->Args({10000, 0, 1});  // the same in memory
   b->Args({10000, 0, 0});  // row by row in memory: the cost per row stays flat
   b->Args({1000, 0, 0});
-  b->Args({50, 1, 0});  // row by row on a real file: a commit each
   b->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+// Row by row on a real file: a commit each, and each commit waits for the
+// disk (the rollback journal's flushes, the same on both sides). On a
+// shared disk a flush takes from a tenth of a millisecond to tens of them as
+// the other writers come and go, so a few long runs compare the disk's
+// moods, not the two layers: many short runs, interleaved, compare medians.
+constexpr int kDiskRepetitions = 15;
+void diskShape(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"rows", "disk", "batch"});
+  b->Args({50, 1, 0});
+  b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kDiskRepetitions);
 }
 
 }  // namespace
 
 BENCHMARK(BM_DataBase_UpsertAndRead)->Apply(shapes);
 BENCHMARK(BM_Sqlite3_UpsertAndRead)->Apply(shapes);
+BENCHMARK(BM_DataBase_UpsertAndRead)->Apply(diskShape);
+BENCHMARK(BM_Sqlite3_UpsertAndRead)->Apply(diskShape);
 
 int main(int argc, char** argv) {
   const char* shapes[] = {"rows:10000/disk:1/batch:1", "rows:10000/disk:0/batch:1", "rows:10000/disk:0/batch:0",
-                          "rows:1000/disk:0/batch:0", "rows:50/disk:1/batch:0"};
+                          "rows:1000/disk:0/batch:0"};
   for (const char* shape : shapes) {
     bench::comparePeer({std::string("BM_DataBase_UpsertAndRead/") + shape + "/iterations:3",
                         std::string("BM_Sqlite3_UpsertAndRead/") + shape + "/iterations:3", 1, 1.3, "same statements"});
   }
+  const std::string disk = "rows:50/disk:1/batch:0/iterations:1/repeats:" + std::to_string(kDiskRepetitions);
+  bench::comparePeer({"BM_DataBase_UpsertAndRead/" + disk, "BM_Sqlite3_UpsertAndRead/" + disk, 1, 1.3,
+                      "same statements and flushes"});
+  // The same pair on the calling thread's processor time: the layer's own work, the disk's waits left out.
+  bench::comparePeer({"BM_DataBase_UpsertAndRead/" + disk, "BM_Sqlite3_UpsertAndRead/" + disk, 1, 1.3,
+                      "the layers' own work", true});
   // Ten times the rows in ten times the time: no cost that grows with the table.
   bench::comparePeer({"BM_DataBase_UpsertAndRead/rows:10000/disk:0/batch:0/iterations:3",
                       "BM_DataBase_UpsertAndRead/rows:1000/disk:0/batch:0/iterations:3", 10, 1.3, "10k vs 10 x 1k"});

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <list>
 #include <map>
 #include <mutex>
@@ -45,6 +47,21 @@ cairo_surface_t* surfaceFor(const fnd::Image& bitmap) {
         reinterpret_cast<std::uint32_t*>(static_cast<void*>(data + static_cast<std::ptrdiff_t>(y) * stride));
     const std::uint8_t* src =
         bitmap.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width) * 4;
+    bool rowOpaque = false;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Read as a word a pixel is A B G R from the top: swapping R and B
+      // gives the opaque form, in one pass the compiler vectorises, and the
+      // row's alphas anded together say whether any needs premultiplying.
+      std::uint32_t alphas = 0xFF000000u;
+      for (int x = 0; x < bitmap.width; ++x) {
+        std::uint32_t word;
+        std::memcpy(&word, src + static_cast<std::ptrdiff_t>(x) * 4, 4);
+        alphas &= word;
+        row[x] = (word & 0xFF00FF00u) | ((word & 0xFFu) << 16) | ((word >> 16) & 0xFFu);
+      }
+      rowOpaque = (alphas & 0xFF000000u) == 0xFF000000u;
+    }
+    if (rowOpaque) continue;
     for (int x = 0; x < bitmap.width; ++x, src += 4) {
       const std::uint32_t a = src[3];
       if (a == 255) {
@@ -145,6 +162,13 @@ class SurfaceCache {
     if (bytes > kMaxBytes / 4) return surface;
     std::lock_guard lock(mutex_);
     if (auto it = entries_.find(key); it != entries_.end()) drop(it);  // made meanwhile on another thread
+    // Surfaces of pictures that have gone can never be drawn again: their
+    // memory goes back now, for the next picture to be made in.
+    for (auto it = order_.begin(); it != order_.end();) {
+      auto next = std::next(it);
+      if (it->owner.expired()) drop(entries_.find(it->key));
+      it = next;
+    }
     while (!order_.empty() && bytes_ + bytes > kMaxBytes) drop(entries_.find(order_.back().key));
     order_.push_front({key, bitmap, surface, bytes});  // the cache's from now on: drawn through views only
     entries_[key] = order_.begin();
@@ -188,14 +212,18 @@ class ScaledPartCache {
  public:
   static constexpr std::size_t kMaxBytes = 16u << 20;
   static constexpr std::size_t kMaxPartBytes = 1u << 20;
+  // The part sampled over the device pixels its destination touches: the
+  // destination's size in pixels and where it starts within its first pixel
+  // (0 on whole pixels); the kept surface is `width` x `height` pixels.
   struct Key {
     const void* pixels;  // the bitmap or the drawable pixels sampled
     ImageOrientation orientation;
     std::array<double, 4> source;
+    std::array<double, 4> placement;  // x and y within the first pixel, width, height
     int width, height;
     bool operator<(const Key& o) const {
-      return std::tie(pixels, orientation, source, width, height) <
-             std::tie(o.pixels, o.orientation, o.source, o.width, o.height);
+      return std::tie(pixels, orientation, source, placement, width, height) <
+             std::tie(o.pixels, o.orientation, o.source, o.placement, o.width, o.height);
     }
   };
 
@@ -214,10 +242,20 @@ class ScaledPartCache {
       entries_.erase(it);
     }
     const std::size_t bytes = static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) * 4;
+    for (auto e = entries_.begin(); e != entries_.end();) {  // parts of pictures that have gone, as above
+      if (!e->second.owner.expired()) {
+        ++e;
+        continue;
+      }
+      bytes_ -= e->second.bytes;
+      cairo_surface_destroy(e->second.surface);
+      e = entries_.erase(e);
+    }
     if (bytes_ + bytes > kMaxBytes) clear();
     cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height);
     cairo_t* cr = cairo_create(scaled);
-    cairo_scale(cr, key.width / key.source[2], key.height / key.source[3]);
+    cairo_translate(cr, key.placement[0], key.placement[1]);
+    cairo_scale(cr, key.placement[2] / key.source[2], key.placement[3] / key.source[3]);
     cairo_set_source_surface(cr, part, 0, 0);
     cairo_pattern_t* pattern = cairo_get_source(cr);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
@@ -298,11 +336,40 @@ void Canvas::concat(const AffineTransform& t) {
   cairo_transform(cr_, &m);
 }
 
-void Canvas::beginLayer() { cairo_push_group(cr_); }
+void Canvas::beginLayer() {
+  layerClips_.push_back(false);
+  cairo_push_group(cr_);
+}
+
+void Canvas::beginLayer(const Rect& reach) {
+  const Rect r = reach.standardized();
+  double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()};
+  double ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
+  for (int i = 0; i < 4; ++i) cairo_user_to_device(cr_, &xs[i], &ys[i]);
+  // Whole device pixels: a clip along pixel edges covers each pixel inside
+  // wholly, so nothing drawn there changes. cairo makes the group as large
+  // as the clip.
+  const double x0 = std::floor(*std::min_element(xs, xs + 4)) - 1;
+  const double y0 = std::floor(*std::min_element(ys, ys + 4)) - 1;
+  const double x1 = std::ceil(*std::max_element(xs, xs + 4)) + 1;
+  const double y1 = std::ceil(*std::max_element(ys, ys + 4)) + 1;
+  cairo_save(cr_);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  cairo_identity_matrix(cr_);
+  cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
+  cairo_clip(cr_);
+  cairo_set_matrix(cr_, &m);
+  layerClips_.push_back(true);
+  cairo_push_group(cr_);
+}
 
 void Canvas::endLayer(double alpha) {
   cairo_pop_group_to_source(cr_);
   cairo_paint_with_alpha(cr_, std::clamp(alpha, 0.0, 1.0));
+  const bool clipped = !layerClips_.empty() && layerClips_.back();
+  if (!layerClips_.empty()) layerClips_.pop_back();
+  if (clipped) cairo_restore(cr_);
 }
 
 void Canvas::setColor(const Color& c) { cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha); }
@@ -499,17 +566,28 @@ void Canvas::drawImagePart(const Image& image, const Rect& source, const Rect& d
     // Where the part lands in device pixels.
     const double x = m.x0 + d.x() * m.xx, y = m.y0 + d.y() * m.yy, w = d.width() * m.xx, h = d.height() * m.yy;
     const bool scaled = std::abs(w - sw) > 1e-9 || std::abs(h - sh) > 1e-9;
-    if (scaled && onWholePixel(x) && onWholePixel(y) && onWholePixel(w) && onWholePixel(h) &&
-        std::round(w) * std::round(h) * 4 <= static_cast<double>(ScaledPartCache::kMaxPartBytes)) {
-      const ScaledPartCache::Key key{pixels.get(), image.orientation(), {sx, sy, sw, sh},
-                                     static_cast<int>(std::round(w)), static_cast<int>(std::round(h))};
+    // A part off whole pixels is kept sampled over every pixel its
+    // destination touches, edge pixels wholly: the clip to the destination
+    // above then covers them as it covers the part drawn in place.
+    const double left = onWholePixel(x) ? std::round(x) : std::floor(x);
+    const double top = onWholePixel(y) ? std::round(y) : std::floor(y);
+    const double right = onWholePixel(x + w) ? std::round(x + w) : std::ceil(x + w);
+    const double bottom = onWholePixel(y + h) ? std::round(y + h) : std::ceil(y + h);
+    if (scaled && (right - left) * (bottom - top) * 4 <= static_cast<double>(ScaledPartCache::kMaxPartBytes)) {
+      const double fx = onWholePixel(x) ? 0 : x - left, fy = onWholePixel(y) ? 0 : y - top;
+      const ScaledPartCache::Key key{pixels.get(),
+                                     image.orientation(),
+                                     {sx, sy, sw, sh},
+                                     {fx, fy, onWholePixel(w) ? std::round(w) : w, onWholePixel(h) ? std::round(h) : h},
+                                     static_cast<int>(right - left),
+                                     static_cast<int>(bottom - top)};
       cairo_surface_t* kept = scaledPartCache().get(key, pixels, part);
       cairo_surface_destroy(part);
       cairo_save(cr_);
       cairo_identity_matrix(cr_);
-      cairo_rectangle(cr_, std::round(x), std::round(y), key.width, key.height);
+      cairo_rectangle(cr_, left, top, key.width, key.height);
       cairo_clip(cr_);
-      cairo_set_source_surface(cr_, kept, std::round(x), std::round(y));
+      cairo_set_source_surface(cr_, kept, left, top);
       cairo_paint_with_alpha(cr_, std::min(alpha, 1.0));
       cairo_restore(cr_);
       cairo_surface_destroy(kept);
@@ -617,10 +695,21 @@ ImagePtr Canvas::makeImage() const {
   const int stride = cairo_image_surface_get_stride(surface_);
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(pixelWidth_) *
                                  static_cast<std::size_t>(pixelHeight_) * 4);
-  std::uint8_t* out = rgba.data();
   for (int y = 0; y < pixelHeight_; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(
         static_cast<const void*>(data + static_cast<std::ptrdiff_t>(y) * stride));
+    std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth_) * 4;
+    if constexpr (std::endian::native == std::endian::little) {
+      // An opaque row only swaps R and B of each word (see surfaceFor).
+      std::uint32_t alphas = 0xFF000000u;
+      for (int x = 0; x < pixelWidth_; ++x) {
+        const std::uint32_t p = row[x];
+        alphas &= p;
+        const std::uint32_t word = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+        std::memcpy(out + static_cast<std::ptrdiff_t>(x) * 4, &word, 4);
+      }
+      if ((alphas & 0xFF000000u) == 0xFF000000u) continue;
+    }
     for (int x = 0; x < pixelWidth_; ++x, out += 4) {
       const std::uint32_t p = row[x];
       const std::uint32_t a = p >> 24;

@@ -47,6 +47,11 @@ class Canvas {
   void concat(const AffineTransform& transform);
   // Draws what follows into a layer that is put down with `alpha` on endLayer().
   void beginLayer();
+  // The same for drawing that stays inside `reach`: the layer holds only the
+  // device pixels `reach` touches and one more on each side (a whole canvas
+  // made and put down for each shadow or faded view costs more than the
+  // rest of a frame), so pixels are as with beginLayer(). Drawing outside it is lost.
+  void beginLayer(const Rect& reach);
   void endLayer(double alpha);
 
   void clipRect(const Rect& rect);
@@ -114,6 +119,8 @@ class Canvas {
   int pixelHeight_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
+  // For each layer begun and not ended: whether it saved a clip of its own.
+  std::vector<bool> layerClips_;
 };
 
 }  // namespace ui

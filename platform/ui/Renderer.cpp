@@ -1,7 +1,9 @@
 #include "platform/ui/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include <cairo.h>
 
@@ -45,6 +47,15 @@ void drawPlaced(const View& view, Canvas& canvas, const Pass& pass) {
   canvas.restore();
 }
 
+// Where the view's shadow can draw: its rings stay within the blur radius
+// around the offset shape. Nothing for a view without a shadow.
+std::optional<Rect> shadowReach(const View& view, const Rect& b) {
+  const auto shadow = layerShadow(view);
+  if (!shadow || shadow->opacity <= 0 || shadow->color.isClear()) return std::nullopt;
+  const double blur = std::abs(shadow->radius);
+  return b.offset(shadow->offset.width, shadow->offset.height).inset(-blur, -blur);
+}
+
 // The shadow of the view's rounded bounds: rings from the radius outside the
 // shape to the radius inside it, added up so the middle is whole and the edge
 // fades evenly, then laid down at the shadow's opacity.
@@ -57,7 +68,7 @@ void drawShadow(const View& view, const Rect& b, Canvas& canvas) {
   const int steps = blur > 0 ? 8 : 1;
   Color ring = shadow->color;
   ring.alpha /= steps;
-  canvas.beginLayer();
+  canvas.beginLayer(*shadowReach(view, b));
   cairo_set_operator(canvas.cairo(), CAIRO_OPERATOR_ADD);
   for (int i = 0; i < steps; ++i) {
     const double grow = blur * (1 - (2.0 * i + 1) / steps);
@@ -78,7 +89,16 @@ void drawInOwnSpace(const View& view, const ViewState& shown, Canvas& canvas, co
   const Rect& b = shown.bounds;
   const double radius = view.cornerRadius();
   const bool layered = shown.alpha < 1;
-  if (layered) canvas.beginLayer();
+  if (layered) {
+    // A view that clips draws within its bounds and its shadow; one that
+    // does not may draw anywhere through its subviews.
+    if (view.clipsToBounds()) {
+      const auto shadow = shadowReach(view, b);
+      canvas.beginLayer(shadow ? b.unionWith(*shadow) : b);
+    } else {
+      canvas.beginLayer();
+    }
+  }
   drawShadow(view, b, canvas);
   // The background takes the corner radius whether or not the view clips.
   if (!shown.backgroundColor.isClear()) {

@@ -164,6 +164,40 @@ TEST(ImageTest, AShrunkPictureShowsWhatTheFilterGivesAndNeverAnEarlierOne) {
   expectColor(again.colorAt({6, 24}), kBlue);
 }
 
+// Off whole device pixels a shrunk picture is kept too, sampled over every
+// pixel its destination touches: what it shows is what the filter gives in
+// place, faded or not, over what lies under it, edges included. (The kept
+// part is sampled from its own origin, so a filter phase may round the other
+// way: a channel may differ by one step, as on whole pixels.)
+TEST(ImageTest, AShrunkPictureOffWholePixelsShowsWhatTheFilterGivesInPlace) {
+  Canvas source({120, 120}, 1);
+  source.fillRect({0, 0, 120, 120}, kRed);
+  source.fillRect({60, 0, 60, 120}, kGreen.withAlpha(0.7));
+  source.fillRect({20, 30, 7, 50}, kBlue);
+  const auto picture = source.makeImage();
+  for (const Rect dest : {Rect{5.25, 5.5, 20.3, 19.7}, Rect{0.3, 2, 25, 17.25}, Rect{3, 4.75, 16.5, 16}}) {
+    for (const double alpha : {1.0, 0.6}) {
+      Canvas warm({40, 40}, 2), kept({40, 40}, 2), direct({40, 40}, 2);
+      warm.drawImage(*picture, dest, alpha);  // made here, copied below
+      for (Canvas* canvas : {&kept, &direct}) canvas->fillRect({0, 0, 40, 20}, kBlue.withAlpha(0.5));
+      kept.drawImage(*picture, dest, alpha);
+      // A skew too small to move a pixel keeps the part off the kept road.
+      direct.concat({1, 1e-12, 0, 1, 0, 0});
+      direct.drawImage(*picture, dest, alpha);
+      int off = 0;
+      for (int y = 0; y < kept.pixelHeight(); ++y) {
+        for (int x = 0; x < kept.pixelWidth() * 4; ++x) {
+          const int a = kept.data()[y * kept.stride() + x], b = direct.data()[y * direct.stride() + x];
+          if (a != b) ++off;
+          ASSERT_LE(std::abs(a - b), 1) << "byte " << x << " of row " << y << " at alpha " << alpha;
+        }
+      }
+      EXPECT_LT(off, kept.pixelWidth() * 2) << "a column's worth at most";
+      expectColor(kept.colorAt({dest.maxX() + 0.5, dest.y() + 2}), kBlue.withAlpha(0.5));  // nothing outside it
+    }
+  }
+}
+
 TEST(ImageTest, PngAndJpegRoundTrip) {
   TempDir dir;
   Canvas canvas({32, 16}, 2);
@@ -206,6 +240,35 @@ TEST(ImageTest, PngAndJpegRoundTrip) {
   Canvas clear({4, 4}, 1);
   ASSERT_TRUE(ui::writeFile(dir.path() / "c.jpg", clear.encodeJpeg(0.6)));
   expectColor(Image::fromFile(dir.path() / "c.jpg")->pixelAt(1, 1), Color::black(), 3.0 / 255);
+}
+
+// Pictures go into drawing and come out of a canvas a row at a time, opaque
+// rows by a faster path: a row with one translucent pixel anywhere (its last
+// of an odd width too) is still blended, and every byte comes back.
+TEST(ImageTest, RowsOfMixedOpacityDrawAndComeBackExactly) {
+  constexpr int kWidth = 37;
+  std::vector<std::uint8_t> rgba;
+  const auto put = [&rgba](int r, int g, int b, int a) {
+    rgba.insert(rgba.end(), {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), std::uint8_t(a)});
+  };
+  for (int x = 0; x < kWidth; ++x) put(x * 7, 255 - x * 5, x * 3 % 256, 255);  // opaque
+  for (int x = 0; x < kWidth; ++x) x == kWidth - 1 ? put(255, 0, 255, 128) : put(10, 20, 30, 255);
+  for (int x = 0; x < kWidth; ++x) x == 3 ? put(0, 255, 0, 0) : put(200, 100, 50, 255);
+  const auto picture = Image::fromPixels(kWidth, 3, rgba, 1);
+
+  Canvas clear({kWidth, 3}, 1);
+  clear.drawImage(*picture, {0, 0, kWidth, 3});
+  std::vector<std::uint8_t> expected = rgba;
+  expected[(2 * kWidth + 3) * 4 + 1] = 0;  // a transparent pixel keeps no colour
+  EXPECT_EQ(clear.makeImage()->rgba(), expected);
+
+  Canvas white({kWidth, 3}, 1);
+  white.fillRect({0, 0, kWidth, 3}, Color::white());
+  white.drawImage(*picture, {0, 0, kWidth, 3});
+  const auto over = white.makeImage();
+  expectColor(over->pixelAt(kWidth - 1, 1), Color::rgb(1, 127.0 / 255, 1));
+  expectColor(over->pixelAt(3, 2), Color::white());
+  expectColor(over->pixelAt(0, 2), Color::rgb(200.0 / 255, 100.0 / 255, 50.0 / 255));
 }
 
 // A fast PNG of a tall picture, read back: every row is where it was, from a

@@ -131,6 +131,48 @@ TEST_F(RenderTest, AShadowLiesUnderTheViewMovedAndSoftened) {
   EXPECT_FALSE(ui::layerShadow(*box({0, 0, 1, 1}, kRed)));
 }
 
+// A layer that holds only the pixels its drawing can reach puts down the
+// same bytes as one over the whole canvas: under a turn, at fractional
+// places, with the shadow's added rings and a faded put-down.
+TEST(CanvasLayerTest, ALayerBoundedToItsReachGivesTheBytesOfAWholeCanvasLayer) {
+  struct Case {
+    double angle;
+    ui::Point shift;
+    Rect reach;
+    double alpha;
+  };
+  for (const Case& c : {Case{0, {0, 0}, {10, 10, 30, 20}, 0.5}, Case{0, {0.3, 0.7}, {9.6, 10.25, 30.5, 20.2}, 1},
+                        Case{0.4, {3.1, -2.2}, {8, 9, 28, 18}, 0.35}}) {
+    auto draw = [&](ui::Canvas& canvas, bool bounded) {
+      canvas.clear(Color::white());
+      canvas.fillRect({0, 0, 50, 25}, kBlue.withAlpha(0.6));
+      canvas.save();
+      canvas.translate(c.shift.x, c.shift.y);
+      canvas.concat(ui::AffineTransform::rotation(c.angle));
+      if (bounded) {
+        canvas.beginLayer(c.reach);
+      } else {
+        canvas.beginLayer();
+      }
+      for (int i = 0; i < 4; ++i) {
+        const Rect ring = c.reach.inset(1.5 * i + 0.25, 1.5 * i + 0.25);
+        canvas.fillRoundedRect(ring, 3.3, kRed.withAlpha(0.2));
+      }
+      canvas.fillEllipse(c.reach.inset(6, 4), kGreen);
+      canvas.endLayer(c.alpha);
+      canvas.restore();
+    };
+    ui::Canvas whole({60, 50}, 2), bounded({60, 50}, 2);
+    draw(whole, false);
+    draw(bounded, true);
+    for (int y = 0; y < whole.pixelHeight(); ++y) {
+      ASSERT_TRUE(std::equal(whole.data() + y * whole.stride(), whole.data() + y * whole.stride() + whole.pixelWidth() * 4,
+                             bounded.data() + y * bounded.stride()))
+          << "row " << y << " at angle " << c.angle;
+    }
+  }
+}
+
 TEST_F(RenderTest, TransformsTurnTheDrawing) {
   // Red left half, blue right half; turned a quarter clockwise, red is on top.
   auto bar = std::make_shared<View>(Rect{20, 40, 60, 20});
