@@ -277,10 +277,12 @@ TEST_F(AdvertManagerTest, ImpressionsAndTaps) {
   drain();
   EXPECT_EQ(logs(), 1u);
   EXPECT_EQ(adverts.requests("advertiseClickLog.do")[0].field("operationType"), "1");
+  EXPECT_EQ(adverts.requests("advertiseClickLog.do")[0].field("positionId"), "2") << "position 2, the first advert";
   // Shown twice after a failed one: two logs.
   adverts.setLogMode(Mode::OtherError);
   manager_->attachAdvert(l->rows[1], view);
   ASSERT_TRUE(waitUntil([&] { return logs() == 2; }));
+  EXPECT_EQ(adverts.requests("advertiseClickLog.do")[1].field("positionId"), "3") << "position 2 plus its index";
   d_.runUntilIdle();
   manager_->attachAdvert(l->rows[1], view);
   ASSERT_TRUE(waitUntil([&] { return logs() == 3; }));
