@@ -117,6 +117,12 @@ void RelaxHomeChildViewController::loadNewData() {
 }
 
 void RelaxHomeChildViewController::loadMoreData() {
+  // A next page asked for before the first one has come would land on the
+  // rows the first page is about to replace.
+  if (firstPageOnItsWay_) {
+    if (const auto& footer = tableView()->refreshFooter()) footer->endRefreshing();
+    return;
+  }
   raisePageForLoadMore();
   requestRelaxList();
 }
@@ -146,15 +152,21 @@ void RelaxHomeChildViewController::requestRelaxList() {
   mobClickEvent();
   auto rows = std::make_shared<Rows>();
   const std::uint64_t generation = listGeneration_;
+  const bool firstPage = requestPage() == 0;
+  if (firstPage) firstPageOnItsWay_ = true;
   const std::weak_ptr<ui::Responder> weak = weak_from_this();
   auto listener = TqnTaskListener::listener(
-      [weak, rows, generation](const std::shared_ptr<QReqResultContext>& result) {
-        auto page = lockAs<RelaxHomeChildViewController>(weak);
-        if (page && page->listGeneration_ == generation) page->listArrived(listOf(*result, 0), rows);
-      },
-      [weak, generation](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
+      [weak, rows, generation, firstPage](const std::shared_ptr<QReqResultContext>& result) {
         auto page = lockAs<RelaxHomeChildViewController>(weak);
         if (!page || page->listGeneration_ != generation) return;
+        if (firstPage) page->firstPageOnItsWay_ = false;
+        page->listArrived(listOf(*result, 0), rows);
+      },
+      [weak, generation, firstPage](std::int64_t, const std::optional<std::string>&,
+                                    const std::shared_ptr<QReqResultContext>&) {
+        auto page = lockAs<RelaxHomeChildViewController>(weak);
+        if (!page || page->listGeneration_ != generation) return;
+        if (firstPage) page->firstPageOnItsWay_ = false;
         page->pageRequestFinished(false);
         page->stopRefreshing();
       });

@@ -20,7 +20,8 @@
 // The page number of a failed pull-up is taken back, so the next pull-up asks
 // for the same page again. Each request gathers its reply's rows for itself,
 // and a pull-down drops the replies of the requests sent before it (a
-// pull-up still on its way would otherwise land in the fresh list). Main
+// pull-up still on its way would otherwise land in the fresh list); while
+// the pull-down's first page is on its way a pull-up asks for nothing. Main
 // thread only.
 class RelaxHomeChildViewController : public AdvertBaseViewController {
   UI_CLASS(RelaxHomeChildViewController, AdvertBaseViewController)
@@ -75,6 +76,8 @@ class RelaxHomeChildViewController : public AdvertBaseViewController {
   std::optional<ui::IndexPath> selectedPath_;
   // Raised by every pull-down: replies to older requests are dropped.
   std::uint64_t listGeneration_ = 0;
+  // A pull-down's first page has been asked for and has not come back.
+  bool firstPageOnItsWay_ = false;
   fnd::ObserverRegistration refreshObserver_;
 };
 

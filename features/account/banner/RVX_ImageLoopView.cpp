@@ -100,6 +100,11 @@ void RVX_ImageLoopView::layoutSubviews() {
   leftView_->setFrame({0, 0, w, h});
   centerView_->setFrame({w, 0, w, h});
   rightView_->setFrame({2 * w, 0, w, h});
+  // A network's advert view keeps the picture's size (it may have come
+  // before the first layout, when the pictures had none).
+  for (const auto& picture : {leftView_, centerView_, rightView_}) {
+    for (const auto& shown : picture->subviews()) shown->setFrame(picture->bounds());
+  }
   const ui::Size dots = ui::PageControl::sizeForNumberOfPages(static_cast<int>(dataSource_.size()));
   pageControl_->setFrame({(w - dots.width) / 2, h - kPageControlHeight, dots.width, kPageControlHeight});
   resetOffset();

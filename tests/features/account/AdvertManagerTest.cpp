@@ -9,6 +9,7 @@
 
 #include "app/web/KPWebViewController.h"
 #include "features/account/advert/AdvertView.h"
+#include "features/account/banner/RVX_ImageLoopView.h"
 #include "tests/features/account/AdvertFixture.h"
 
 namespace {
@@ -193,6 +194,38 @@ TEST_F(AdvertManagerTest, NetworkThreadAnswersReachTheScreenOnTheMainThread) {
   EXPECT_EQ(s, (std::vector<T>{{4, 0, 0}, {4, 0, 2}, {4, 0, 3001}, {4, 2, 0}, {4, 2, 1}}));
 }
 
+TEST_F(AdvertManagerTest, AYoudaoBannerAdvertIsTheNetworksViewInTheCarousel) {
+  setSwitch(12, {{"advertiseTypeId", 2}, {"onceLoadCount", 1}});
+  networks_->scriptAnswers("youdao", {svc::LocalAdvertNetworks::adverts({{{"title", "有道横幅"},
+                                                                          {"iconimage", images.rootUrl() + "/yd.png"}}})});
+  auto l = load(12, 0);
+  ASSERT_TRUE(waitUntil([&] { return l->done; }));
+  ASSERT_EQ(l->rows.size(), 1u);
+  auto root = std::make_shared<BaseViewController>();
+  showTabs({root});
+  auto carousel = std::make_shared<RVX_ImageLoopView>(ui::Rect{0, 64, 320, 140});
+  root->view()->addSubview(carousel);
+  auto plain = std::make_shared<RVX_BannerModel>();
+  plain->setLocalImageName("banner2");
+  // The list comes before the carousel's first layout.
+  carousel->setDataSource({RVX_BannerModel::modelWithAdvertModel(l->rows[0]), plain});
+  d_.runUntilIdle();
+  const auto& centre = carousel->centerView();
+  ASSERT_EQ(centre->subviews().size(), 1u);
+  auto rendered = std::dynamic_pointer_cast<AdveertBannerView>(centre->subviews()[0]);
+  ASSERT_TRUE(rendered) << "the banner position's rendering view";
+  EXPECT_EQ(rendered->frame(), centre->bounds());
+  EXPECT_EQ(centre->image(), nullptr) << "no picture of the carousel's own under it";
+  EXPECT_EQ(networks_->record().count("youdao.renderedView"), 1u);
+  ASSERT_TRUE(d_.tap(rendered));
+  EXPECT_EQ(networks_->record().count("youdao.click"), 1u);
+  // The plain item in the centre: the network's view goes.
+  carousel->setDataSource({plain});
+  d_.runUntilIdle();
+  EXPECT_TRUE(carousel->leftView()->subviews().empty());
+  EXPECT_TRUE(carousel->centerView()->subviews().empty());
+}
+
 TEST_F(AdvertManagerTest, MergeTable) {
   const auto merged = [&](unsigned position, int page, int n, int a, json sw) {
     setSwitch(position, sw);
@@ -244,10 +277,12 @@ TEST_F(AdvertManagerTest, ImpressionsAndTaps) {
   drain();
   EXPECT_EQ(logs(), 1u);
   EXPECT_EQ(adverts.requests("advertiseClickLog.do")[0].field("operationType"), "1");
+  EXPECT_EQ(adverts.requests("advertiseClickLog.do")[0].field("positionId"), "2") << "position 2, the first advert";
   // Shown twice after a failed one: two logs.
   adverts.setLogMode(Mode::OtherError);
   manager_->attachAdvert(l->rows[1], view);
   ASSERT_TRUE(waitUntil([&] { return logs() == 2; }));
+  EXPECT_EQ(adverts.requests("advertiseClickLog.do")[1].field("positionId"), "3") << "position 2 plus its index";
   d_.runUntilIdle();
   manager_->attachAdvert(l->rows[1], view);
   ASSERT_TRUE(waitUntil([&] { return logs() == 3; }));

@@ -43,7 +43,7 @@ class ShareManagerTest : public ShareMessageFixture {
 };
 
 // What each builder hands the social client: platform | title | text | image | link | kind.
-TEST_F(ShareManagerTest, AnswerLinksFollowTheStatusRuleAndEscapeThePicturePath) {
+TEST_F(ShareManagerTest, AnswerLinksFollowTheStatusRuleWithThePicturePathAsItIs) {
   signInPupil();
   const json base = {{"title", "t"}, {"content", "答案分享"}, {"image_url", "http://img.example/a.png"},
                      {"target_url", "http://share.example/target"}, {"single_url", "http://share.example/single"}};

@@ -1,11 +1,17 @@
 // A category page with the advert manager of the application: own advert
 // rows merged into the articles by the article-list switch, drawn by the
-// advert cell at their layout height, and kept out of the stored list.
+// advert cell at their layout height, and kept out of the stored list; and
+// an article page's advert as the Youdao network renders it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "features/articles/ArticleScreens.h"
+#include "features/account/advert/AdvertView.h"
 #include "features/articles/KPRelaxViewController.h"
+#include "features/articles/RelaxDetailViewController.h"
 #include "features/articles/rows/RelaxBaseCell.h"
+#include "framework/model/QJSONDeserializer.h"
 #include "tests/features/account/AdvertFixture.h"
 #include "tests/peer/RelaxStandIn.h"
 
@@ -50,6 +56,40 @@ TEST_F(RelaxTabAdverts, OwnAdvertRowsJoinThePageButNotTheStoredList) {
   auto stored = database_->getRelaxListWithCategoryId(1);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->size(), 8u);
+}
+
+TEST_F(RelaxTabAdverts, AnArticleShowsTheYoudaoAdvertAsTheNetworkRendersIt) {
+  setSwitch(3, {{"advertiseTypeId", 2}, {"onceLoadCount", 1}});
+  networks_->scriptAnswers("youdao", {svc::LocalAdvertNetworks::adverts({{{"title", "有道的广告"}}})});
+  json article = peer::relaxTextArticleJson(peer::kRelaxTextArticle, 0, "/");
+  article["mixed_relax_text"] = "<p>周末去了科技馆。</p>";
+  onAction(101606, [article](const peer::AppRequest&) {
+    return peer::AppReply::success(json::array({article, json::array(), json::array(), 0, json::array()}));
+  });
+  onAction(101616, [](const peer::AppRequest&) { return peer::AppReply::success(json::array()); });
+  auto model = std::make_shared<RelaxArticleBase>();
+  QJSONDeserializer().deserialize(article.dump(), model);
+  auto screen = pushScreen<RelaxDetailViewController>(ArticleScreens::kDetailScreen,
+                                                      [&](RelaxDetailViewController& s) { s.setModel(model); });
+  ASSERT_TRUE(waitUntil([&] { return screen->advertView() != nullptr; }));
+  EXPECT_EQ(networks_->record().count("youdao.loadAds"), 1u);
+  auto place = screen->advertView();
+  ASSERT_EQ(place->subviews().size(), 1u);
+  auto rendered = std::dynamic_pointer_cast<AdvertView>(place->subviews()[0]);
+  ASSERT_TRUE(rendered);
+  EXPECT_FALSE(rendered->model()) << "drawn by the network, not given the row by the screen";
+  EXPECT_EQ(rendered->titleLabel()->text(), "有道的广告");
+  EXPECT_EQ(rendered->frame(), place->bounds());
+  EXPECT_EQ(networks_->record().count("youdao.renderedView"), 1u);
+  EXPECT_TRUE(place->gestureRecognizers().empty()) << "the network takes the taps";
+  // A tap reaches the network alone: the advert manager counts no click.
+  screen->tableView()->setContentOffset({0, std::max(0.0, place->frame().minY() - 100)});
+  d_.runUntilIdle();
+  ASSERT_TRUE(d_.tap(rendered));
+  EXPECT_EQ(networks_->record().count("youdao.click"), 1u);
+  drain();
+  awaitActions();
+  EXPECT_TRUE(requestsOf(101617).empty());
 }
 
 }  // namespace

@@ -206,6 +206,34 @@ TEST_F(RelaxTabTest, APullDownWhileAPullUpIsOnItsWayShowsTheFirstPageOnly) {
   EXPECT_EQ(page->requestPage(), 0);
 }
 
+TEST_F(RelaxTabTest, APullUpWhileAPullDownIsOnItsWayAsksForNothing) {
+  total_ = 100;
+  auto tab = showTab();
+  ASSERT_TRUE(waitFor(101625, 1));
+  ASSERT_TRUE(lists(1));
+  auto page = tab->pages()[0];
+  ASSERT_EQ(page->dataSource().size(), 20u);
+  holdLists_ = true;
+  page->loadNewData();
+  ASSERT_TRUE(d_.runUntil([&] { return listsAsked_ == 2; }));
+  page->loadMoreData();
+  EXPECT_EQ(page->requestPage(), 0);
+  EXPECT_FALSE(page->tableView()->refreshFooter()->isRefreshing());
+  listGate_.open();
+  ASSERT_TRUE(waitFor(101626, 2));
+  EXPECT_EQ(requestsOf(101626).size(), 2u) << "no next page while the first was on its way";
+  ASSERT_EQ(page->dataSource().size(), 20u);
+  for (std::size_t i = 0; i < 20; ++i) {
+    EXPECT_EQ(std::static_pointer_cast<RelaxArticleBase>(page->dataSource()[i])->getId(), 1000 + static_cast<std::int64_t>(i));
+  }
+  // Once the first page is there, a pull-up asks for the next.
+  holdLists_ = false;
+  page->loadMoreData();
+  ASSERT_TRUE(waitFor(101626, 3));
+  EXPECT_EQ(listArgs(2)[0], 1);
+  EXPECT_EQ(page->dataSource().size(), 40u);
+}
+
 TEST_F(RelaxTabTest, PageSizesFollowTheArticleListSwitch) {
   struct Case {
     const char* name;
