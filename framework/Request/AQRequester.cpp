@@ -68,6 +68,14 @@ template <class Finish>
 void AQRequester::deliver(const std::shared_ptr<QReqContext>& context, Finish&& finish) {
   std::lock_guard lock(mLock);
   if (context->isHandled()) return;
+  // This call hands over the request's one outcome (the fallback below sees
+  // to that): what the requester keeps for it goes first, before the
+  // listener hears and its owner moves on.
+  try {
+    requestEnded(context);
+  } catch (...) {
+    qlog::write("request end raised");
+  }
   try {
     finish();
     return;
@@ -102,10 +110,29 @@ void AQRequester::taskFinished(const std::shared_ptr<QReqContext>& context,
   deliver(context, [&] { handOver(context, respData); });
 }
 
-void AQRequester::taskFinished(const std::shared_ptr<QReqContext>& context, const std::string& resultData) {
+void AQRequester::taskFinished(const std::shared_ptr<QReqContext>& context, const std::string& resultData,
+                               long httpStatus) {
   deliver(context, [&] {
+    const std::string status = httpStatus > 0 ? "HTTP " + std::to_string(httpStatus) + ", " : std::string();
+    auto fail = [&](const std::string& what) {
+      handOver(context, QCommUtil::createRespDataWithReqData(context->getReqData().get(), kCodeUnknown,
+                                                             kUnknownText + what, nullptr));
+    };
+    if (httpStatus >= 300 && httpStatus <= 399) return fail(status + "redirect not followed");
     auto respData = std::make_shared<QRespData>();
-    context->getSerializeFactory()->deserialize(resultData, respData);
+    try {
+      context->getSerializeFactory()->deserialize(resultData, respData);
+    } catch (const std::exception& e) {
+      qlog::write("reply not read: " + qlog::describe(e));
+      return fail(status + "not JSON");
+    }
+    if (!respData->hasCode()) return fail(status + "no code");
+    // A server that answers with an error status has not done what was asked,
+    // whatever its body claims.
+    const bool statusFailed = httpStatus > 0 && (httpStatus < 200 || httpStatus > 299);
+    if (statusFailed && QCommUtil::isSucceed(*respData)) {
+      return fail("HTTP " + std::to_string(httpStatus));
+    }
     handOver(context, respData);
   });
 }
@@ -161,13 +188,14 @@ void QHttpPostRequester::requestContextDefault(const std::shared_ptr<QReqContext
     }
   }
   const net::FormFields fields{{"req", context->getReqStr()}};
-  const net::HttpResult result = net::HttpClient::postForm(mAddress, fields, parts, mOptions);
+  net::RequestOptions options = mOptions;
+  options.totalTimeout = QCommConfig::requestTimeOut(context->getConfigs().get());
+  const net::HttpResult result = net::HttpClient::postForm(mAddress, fields, parts, options);
   if (result.failed()) {
     taskFailed(context, kCodeIO, kIOText + result.errorText);
     return;
   }
-  // Whatever the status: the reply's envelope says what happened. The text is
-  // read where it lies, not copied first.
+  // The text is read where it lies, not copied first.
   static const std::string kNoText;
-  taskFinished(context, result.text ? *result.text : kNoText);
+  taskFinished(context, result.text ? *result.text : kNoText, result.status);
 }

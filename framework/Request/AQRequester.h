@@ -67,14 +67,25 @@ class AQRequester : public IQRequester, public std::enable_shared_from_this<AQRe
   void taskFailed(const std::shared_ptr<QReqContext>& context, std::int64_t code,
                   std::optional<std::string> description);
   void taskFinished(const std::shared_ptr<QReqContext>& context, const std::shared_ptr<QRespData>& respData);
-  // Reads the reply text with the configured factory, then delivers it.
-  void taskFinished(const std::shared_ptr<QReqContext>& context, const std::string& resultData);
+  // Reads the reply text with the configured factory, then delivers it. With
+  // the reply's HTTP status (0: none known), a status outside 2xx is a
+  // failure even under a success envelope. A reply that cannot be read or
+  // has no code, or fails by its status, is -5001 with what happened after
+  // the usual text ("HTTP 502, not JSON").
+  void taskFinished(const std::shared_ptr<QReqContext>& context, const std::string& resultData,
+                    long httpStatus = 0);
 
   virtual bool useRunLoop() const { return false; }
 
   // The sending step, on the request thread: must end by calling one of the
   // deliveries for its context, or by raising.
   virtual void requestContext(const std::shared_ptr<QReqContext>& context);
+
+ protected:
+  // Once for each request, as its outcome is about to be handed to the
+  // listener, on the delivering thread under this requester's lock: what a
+  // requester keeps for one request goes here. Must not raise.
+  virtual void requestEnded(const std::shared_ptr<QReqContext>&) {}
 
  private:
   template <class Finish>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +32,17 @@ class QCommConfig {
   static const QParamKey& SERIALIZE_FACTORY();
   // std::int64_t 30.
   static const QParamKey& HEARTBEAT_INTERVAL();
-  // std::int64_t 5; the HTTP exchange keeps its own time-outs.
+  // std::int64_t 5: whole seconds, the most one request's exchange may take
+  // from the moment it is sent, however steadily its reply trickles in.
   static const QParamKey& REQUEST_TIME_OUT();
+
+  // What a bag holds under REQUEST_TIME_OUT (a whole number of seconds, or
+  // its text); the key's default for anything else, or no bag.
+  static std::chrono::milliseconds requestTimeOut(const QParams* bag);
+
+  // The setting an application's manager stores under REQUEST_TIME_OUT: whole
+  // seconds from 1 up; other values mean the default.
+  static constexpr const char* kTimeOutSetting = "request.timeOut";
+  static constexpr std::int64_t kDefaultTimeOutSeconds = 30;
+  static std::int64_t timeOutSetting();
 };

@@ -149,7 +149,9 @@ void QDownloader::transfer(const std::string& url, const std::shared_ptr<IQDownl
     listener->failed(*this, failure("DownloadEx", "only http and https URLs are fetched"));
     return;
   }
-  const net::HttpResult result = net::HttpClient::get(url);
+  net::RequestOptions options;
+  options.followRedirects = true;  // same scheme only
+  const net::HttpResult result = net::HttpClient::get(url, options);
   if (result.failed()) {
     listener->failed(*this, failure("DownloadEx", result.errorText));
     return;

@@ -3,12 +3,18 @@
 #include <curl/curl.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <vector>
+
+#include "platform/foundation/Settings.h"
 
 namespace net {
 
@@ -37,6 +43,19 @@ std::string_view trim(std::string_view s) {
     s.remove_suffix(1);
   }
   return s;
+}
+
+// The scheme of an absolute URL, lower-cased; empty when there is none.
+std::string schemeOf(std::string_view url) {
+  const auto colon = url.find(':');
+  if (colon == std::string_view::npos) return {};
+  std::string scheme;
+  for (const char c : url.substr(0, colon)) scheme += lower(c);
+  return scheme;
+}
+
+bool isRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 void percentEncode(std::string_view s, std::string& out) {
@@ -213,17 +232,23 @@ class Transfer {
     result_.errorText = text.empty() ? curl_easy_strerror(code) : text;
   }
 
+  // A GET may follow redirects (RequestOptions::followRedirects).
+  void setGet() { get_ = true; }
+
   HttpResult perform(const std::string& url, const RequestOptions& options) {
     options_ = &options;
+    maxBody_ = options.maxReplyBytes ? *options.maxReplyBytes : HttpClient::maxReplyBytes();
     CURL* e = easy_;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    // Only HTTP(S), also after a redirect: a URL must never reach files or other protocols.
+    // Only HTTP(S): a URL must never reach files or other protocols.
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    // Redirects are followed here, one by one, so that each is judged first.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+    // A reply announcing more than the cap is refused at its headers.
+    curl_easy_setopt(
+        e, CURLOPT_MAXFILESIZE_LARGE,
+        static_cast<curl_off_t>(std::min<std::uint64_t>(maxBody_, static_cast<std::uint64_t>(INT64_MAX))));
     // An idle limit, not a total one: a slow upload that keeps moving is left alone.
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.idleTimeout.count()));
@@ -246,13 +271,48 @@ class Transfer {
     for (const auto& [name, value] : options.headers) addHeader(name + ": " + value);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList_);
 
-    const CURLcode code = curl_easy_perform(e);
-    if (callbackError_) std::rethrow_exception(callbackError_);
-    long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-    result_.status = status;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + options.totalTimeout;
+    std::string current = url;
+    CURLcode code = CURLE_OK;
+    for (long hops = 0;; ++hops) {
+      if (options.totalTimeout.count() > 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+          fail(CURLE_OPERATION_TIMEDOUT,
+               "the exchange took longer than " + std::to_string(options.totalTimeout.count()) + " ms");
+          return std::move(result_);
+        }
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+      }
+      curl_easy_setopt(e, CURLOPT_URL, current.c_str());
+      errorBuffer_[0] = '\0';
+      code = curl_easy_perform(e);
+      if (callbackError_) std::rethrow_exception(callbackError_);
+      long status = 0;
+      curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+      result_.status = status;
+      if (code != CURLE_OK || resendRefused_ || !get_ || !options.followRedirects || !isRedirect(status))
+        break;
+      char* next = nullptr;
+      curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &next);
+      // Another scheme (https to http above all) is not followed: the redirect is the reply.
+      if (!next || schemeOf(next) != schemeOf(current)) break;
+      if (hops == HttpClient::kMaxRedirects) {
+        fail(CURLE_TOO_MANY_REDIRECTS,
+             "more than " + std::to_string(HttpClient::kMaxRedirects) + " redirects");
+        return std::move(result_);
+      }
+      current = next;
+      result_.body.clear();
+      result_.headers.clear();
+    }
     if (resendRefused_) {
       fail(CURLE_GOT_NOTHING, "the connection closed before the reply; the request was not sent again");
+    } else if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
+      result_.body.clear();
+      result_.body.shrink_to_fit();
+      fail(CURLE_FILESIZE_EXCEEDED, "the reply is larger than " + std::to_string(maxBody_) + " bytes");
     } else if (code != CURLE_OK) {
       fail(code, errorBuffer_);
     } else {
@@ -264,6 +324,10 @@ class Transfer {
  private:
   static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* self = static_cast<Transfer*>(user);
+    if (size * count > self->maxBody_ - std::min<std::uint64_t>(self->result_.body.size(), self->maxBody_)) {
+      self->tooLarge_ = true;
+      return 0;  // curl ends the transfer here, before the rest arrives
+    }
     try {
       self->result_.body.append(data, size * count);
     } catch (...) {
@@ -327,6 +391,9 @@ class Transfer {
 
   KeptConnections::State* kept_ = nullptr;
   CURL* easy_ = nullptr;
+  bool get_ = false;
+  std::uint64_t maxBody_ = 0;
+  bool tooLarge_ = false;
   bool awaitingReply_ = false;
   bool resendRefused_ = false;
   curl_slist* headerList_ = nullptr;
@@ -447,7 +514,18 @@ HttpResult HttpClient::get(const std::string& url, const RequestOptions& options
   Transfer transfer;
   if (auto failure = setupFailure(transfer)) return std::move(*failure);
   curl_easy_setopt(transfer.easy(), CURLOPT_HTTPGET, 1L);
+  transfer.setGet();
   return transfer.perform(url, options);
+}
+
+std::uint64_t HttpClient::maxReplyBytes() {
+  fnd::Settings& settings = fnd::Settings::shared();
+  settings.define(kMaxReplyBytesSetting, std::to_string(kDefaultMaxReplyBytes));
+  const std::string text = settings.value(kMaxReplyBytesSetting);
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value == 0) return kDefaultMaxReplyBytes;
+  return value;
 }
 
 }  // namespace net

@@ -43,11 +43,20 @@ struct RequestOptions {
   std::string caFile;
   UploadProgress uploadProgress;
   DownloadProgress downloadProgress;
-  // The exchange may take as long as it needs while bytes keep moving; it is
-  // given up only when connecting takes this long, or nothing moves for this long.
+  // Given up when connecting takes this long, or nothing moves for this long.
   std::chrono::milliseconds connectTimeout{10000};
   std::chrono::seconds idleTimeout{10};
-  bool followRedirects = true;
+  // The whole exchange, redirects included, however steadily bytes trickle
+  // in (CURLE_OPERATION_TIMEDOUT); 0: no such limit.
+  std::chrono::milliseconds totalTimeout{0};
+  // The most reply body bytes taken (after content decoding); a longer reply
+  // ends the exchange as it arrives (CURLE_FILESIZE_EXCEEDED), before it is
+  // held whole. Unset: the setting kMaxReplyBytesSetting.
+  std::optional<std::uint64_t> maxReplyBytes;
+  // GETs only, and only to the scheme the exchange started with: https never
+  // continues over plain http. A redirect not followed is the reply (its
+  // status, headers and body); a POST never follows one.
+  bool followRedirects = false;
 };
 
 // Reply headers in arrival order; names compare without regard to case.
@@ -103,6 +112,13 @@ class KeptConnections {
 
 class HttpClient {
  public:
+  // Replies larger than this many bytes are refused, unless a call sets its own cap.
+  static constexpr const char* kMaxReplyBytesSetting = "net.maxReplyBytes";
+  static constexpr std::uint64_t kDefaultMaxReplyBytes = 16u * 1024 * 1024;
+  static constexpr long kMaxRedirects = 10;
+  // The setting's value; the default when it is not a whole number from 1 up.
+  static std::uint64_t maxReplyBytes();
+
   // A form POST: URL-encoded (UTF-8) without files, multipart/form-data with them.
   static HttpResult postForm(const std::string& url, const FormFields& fields,
                              const std::vector<FormFile>& files = {}, const RequestOptions& options = {});

@@ -189,6 +189,9 @@ void HttpSession::perform(const std::shared_ptr<HttpTask::State>& state) {
       std::max(std::chrono::ceil<std::chrono::seconds>(request.timeout), std::chrono::seconds{1});
   // Polled while the transfer runs: a finished task (timed out, cancelled) stops it.
   options.downloadProgress = [&state](std::uint64_t, std::uint64_t) { return !state->done.load(); };
+  // A GET goes on where a redirect points, on its own scheme only; a POST's
+  // redirect is its reply.
+  options.followRedirects = request.method == HttpRequest::Method::Get;
 
   HttpResult result;
   try {

@@ -170,6 +170,9 @@ void ImageDownloader::run(const std::shared_ptr<Job>& job) {
     request.caFile = options_.caFile;
     request.connectTimeout = options_.timeout;
     request.idleTimeout = options_.timeout;
+    // A picture may have moved (a CDN, say), but an https URL and its auth_key
+    // never go on over plain http.
+    request.followRedirects = true;
     request.downloadProgress = [this, &job](std::uint64_t received, std::uint64_t expected) {
       if (!anyWaiting(*job)) return false;
       if (received != job->lastReceived || !job->reported) {

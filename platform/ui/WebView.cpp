@@ -166,7 +166,9 @@ void WebView::navigate(const Page& page, WebNavigationType type, long backTo) {
   }
   pagePool().submit([weak, queue, page, backTo, generation] {
     const std::string& url = page.url;
-    auto result = std::make_shared<net::HttpResult>(net::HttpClient::get(url));
+    net::RequestOptions options;
+    options.followRedirects = true;  // as a browser does, though never from https to http
+    auto result = std::make_shared<net::HttpResult>(net::HttpClient::get(url, options));
     queue->post([weak, page, backTo, generation, result] {
       auto self = std::static_pointer_cast<WebView>(weak.lock());
       if (!self || generation != self->generation_) return;

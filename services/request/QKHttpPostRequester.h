@@ -9,7 +9,8 @@
 #include "services/request/ITqnUploadFileListener.h"
 
 // The upload requester: the signed send without a channel, reporting the
-// upload's progress to the listener set when its request was issued.
+// upload's progress to the listener set when its request was issued. It
+// holds that listener only until the request has its outcome.
 class QKHttpPostRequester : public AQRequester {
  public:
   static std::shared_ptr<QKHttpPostRequester> requesterWithAddress(const std::string& address);
@@ -26,9 +27,13 @@ class QKHttpPostRequester : public AQRequester {
   std::string mAddress() const;
   void setMAddress(std::string address);
 
+ protected:
+  void requestEnded(const std::shared_ptr<QReqContext>& context) override;
+
  private:
   mutable std::mutex mMutex;
   std::string mAddressText;
   std::shared_ptr<ITqnUploadFileListener> mProgressListener;
+  // Each request's listener, from its issue to its outcome.
   std::map<const QReqData*, std::shared_ptr<ITqnUploadFileListener>> mBound;
 };

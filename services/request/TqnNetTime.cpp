@@ -185,6 +185,10 @@ TqnNetTime::DateFetch TqnNetTime::httpDateFetch() {
       net::RequestOptions options;
       options.connectTimeout = std::chrono::milliseconds(20000);
       options.idleTimeout = std::chrono::seconds(20);
+      // Requests wait for this fetch: a Date server that trickles must not hold them.
+      options.totalTimeout = std::chrono::seconds(20);
+      // Any reply's Date serves, a redirect's too: nothing is followed.
+      options.followRedirects = false;
       const net::HttpResult result = net::HttpClient::get(url, options);
       done(result.failed() ? std::nullopt : result.headers.find("Date"));
     }).detach();

@@ -99,8 +99,10 @@ std::function<std::optional<std::string>(const std::string& url)> TqnReqManager:
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return std::nullopt;
     net::RequestOptions options;
     options.followRedirects = false;
+    // Refused as it arrives, not after the whole body has been held.
+    options.maxReplyBytes = maxBytes;
     const net::HttpResult result = net::HttpClient::get(url, options);
-    if (result.failed() || result.status != 200 || result.body.empty() || result.body.size() > maxBytes) {
+    if (result.failed() || result.status != 200 || result.body.empty()) {
       return std::nullopt;
     }
     if (!fnd::decodeImage(result.body)) return std::nullopt;
@@ -117,7 +119,8 @@ std::function<std::optional<std::string>(const std::string& url)> TqnReqManager:
 TqnReqManager::TqnReqManager() : TqnReqManager(std::make_shared<QParams>()) {}
 
 TqnReqManager::TqnReqManager(std::shared_ptr<QParams> configs) : QReqManager(configs) {
-  configs->set(QCommConfig::REQUEST_TIME_OUT(), std::int64_t{5});
+  // Every request's limit, the setting's (the requesters apply it).
+  configs->set(QCommConfig::REQUEST_TIME_OUT(), QCommConfig::timeOutSetting());
 }
 
 void TqnReqManager::setEnvironment(Environment environment) { mEnvironment = std::move(environment); }

@@ -53,7 +53,8 @@ class TqnReqManager : public QReqManager {
       std::function<std::filesystem::path()> uploadFolder, std::size_t maxBytes = 2 * 1024 * 1024);
 
   TqnReqManager();
-  // Stores the request time-out (5) in the given bag.
+  // Stores the request time-out (the setting QCommConfig::kTimeOutSetting,
+  // whole seconds) in the given bag, over any value it held.
   explicit TqnReqManager(std::shared_ptr<QParams> configs);
 
   void setEnvironment(Environment environment);

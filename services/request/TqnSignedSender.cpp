@@ -1,6 +1,7 @@
 #include "services/request/TqnSignedSender.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -144,9 +145,20 @@ void TqnSignedSender::send(AQRequester& requester, const std::string& address,
                            net::UploadProgress progress) {
   const Environment env = environment();
   std::shared_ptr<TqnNetTime> netTime = env.netTime ? env.netTime : TqnNetTime::shared();
-  auto post = [&requester, address, context, mainOrSearch, progress, env](std::int64_t millis) {
+  // One limit for the whole send, the wait for the network time included.
+  const auto limit = QCommConfig::requestTimeOut(context->getConfigs().get());
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  auto post = [&requester, address, context, mainOrSearch, progress, env, limit,
+               deadline](std::int64_t millis) {
     // The request thread, or the thread that measured the time.
     try {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        requester.taskFailed(context, AQRequester::kCodeIO,
+                             kIOText + ("no reply within " + std::to_string(limit.count() / 1000) + " s"));
+        return;
+      }
       const std::string uuid = env.macCode ? env.macCode() : std::string();
       const std::string client = clientText(uuid, millis, mainOrSearch);
       const std::string& req = context->getReqStr();
@@ -154,6 +166,7 @@ void TqnSignedSender::send(AQRequester& requester, const std::string& address,
       // A redirect of a POST (307, 308) would send the signed form, a login
       // say, wherever the reply points, over plain HTTP too.
       options.followRedirects = false;
+      options.totalTimeout = left;
       net::HttpResult result;
       if (context->hasFiles()) {
         std::vector<FilePart> parts;
@@ -179,9 +192,8 @@ void TqnSignedSender::send(AQRequester& requester, const std::string& address,
         return;
       }
       if (mainOrSearch && env.replyHeaders) env.replyHeaders(result.headers);
-      // Whatever the status: the reply's envelope says what happened.
       static const std::string kNoText;
-      requester.taskFinished(context, result.text ? *result.text : kNoText);
+      requester.taskFinished(context, result.text ? *result.text : kNoText, result.status);
     } catch (const std::exception& e) {
       qlog::write("signed send raised: " + qlog::describe(e));
       requester.taskFailed(context, AQRequester::kCodeUnknown, "request时发生未知异常:");
@@ -218,10 +230,7 @@ void QKHttpPostRequester::requestContext(const std::shared_ptr<QReqContext>& con
   {
     std::lock_guard lock(mMutex);
     const auto it = mBound.find(context->getReqData().get());
-    if (it != mBound.end()) {
-      listener = std::move(it->second);
-      mBound.erase(it);
-    }
+    if (it != mBound.end()) listener = it->second;
     address = mAddressText;
   }
   net::UploadProgress progress;
@@ -229,6 +238,22 @@ void QKHttpPostRequester::requestContext(const std::shared_ptr<QReqContext>& con
     progress = [listener](std::uint64_t sent, std::uint64_t total) { listener->uploadProgress(sent, total); };
   }
   TqnSignedSender::send(*this, address, context, false, std::move(progress));
+}
+
+void QKHttpPostRequester::requestEnded(const std::shared_ptr<QReqContext>& context) {
+  // Released outside the lock: the listener's blocks may own a whole screen.
+  std::shared_ptr<ITqnUploadFileListener> released;
+  std::shared_ptr<ITqnUploadFileListener> slot;
+  {
+    std::lock_guard lock(mMutex);
+    const auto it = mBound.find(context->getReqData().get());
+    if (it == mBound.end()) return;
+    released = std::move(it->second);
+    mBound.erase(it);
+    // The slot still holding this request's listener lets go too; a later
+    // upload's listener stays for that upload.
+    if (mProgressListener == released) slot = std::move(mProgressListener);
+  }
 }
 
 std::shared_ptr<ITqnUploadFileListener> QKHttpPostRequester::progressListener() const {

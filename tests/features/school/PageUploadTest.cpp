@@ -207,6 +207,29 @@ TEST_F(PageUploadTest, AFailureKeepsTheRestAnnouncesWhatWentAndTheRetrySendsTheF
   EXPECT_EQ(uploadFolderFiles().size(), 3u);
 }
 
+TEST_F(PageUploadTest, AScreenClosedAfterAFailedPageIsFreedAndTakesItsUnsentPhotosAlong) {
+  signInPupil();
+  std::weak_ptr<UploadImagesViewController> closed;
+  {
+    auto screen = openUpload();
+    for (std::uint32_t rgb : {0x112233u, 0x445566u}) addCameraPhoto(*screen, rgb);
+    closed = screen;
+  }
+  uploads_.failPageCall(1);
+  ASSERT_TRUE(d_.tap(byText("确认上传")));
+  ASSERT_TRUE(waitFor(110009, 1));
+  EXPECT_TRUE(d_.isShown(byText("上传失败,请继续上传")));
+  EXPECT_FALSE(global_->uploadingViewController);
+  EXPECT_EQ(uploadFolderFiles().size(), 2u);
+
+  d_.advance(std::chrono::seconds(2));  // the message goes
+  ASSERT_TRUE(d_.tap(closed.lock()->leftButton()));
+  settle();
+  // The request thread may let go of its listener a moment after the outcome.
+  EXPECT_TRUE(d_.runUntil([&] { return closed.expired(); })) << "something still holds the closed screen";
+  EXPECT_TRUE(uploadFolderFiles().empty());
+}
+
 TEST_F(PageUploadTest, ANetworkFailureHasItsOwnText) {
   signInPupil();
   auto screen = openUpload();

@@ -15,6 +15,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/net/HttpClient.h"
 #include "tests/framework/request/RequestTestSupport.h"
+#include "tests/peer/DripServer.h"
 #include "tests/peer/Gate.h"
 #include "tests/peer/StandInServer.h"
 #include "tests/peer/TempDir.h"
@@ -139,10 +140,17 @@ TEST_F(Pipeline, Outcomes) {
       {"success", peer::Reply(200, R"({"code":1,"args":[7]})"), 1, std::nullopt},
       {"server code", peer::Reply(200, R"({"code":5002,"description":"参数错误"})"), 5002, "参数错误"},
       {"server code, HTTP 500", peer::Reply(500, R"({"code":3})"), 3, std::nullopt},
+      {"success envelope, HTTP 500", peer::Reply(500, R"({"code":1,"args":[7]})"), -5001,
+       "request时发生未知异常:HTTP 500"},
       {"HTML", peer::Reply(200, "<html><body>502 Bad Gateway</body></html>", "text/html"), -5001,
-       "request时发生未知异常:"},
-      {"no code", peer::Reply(200, R"({"description":"x"})"), -5001, "request时发生未知异常:"},
-      {"empty", peer::Reply(200, ""), -5001, "request时发生未知异常:"},
+       "request时发生未知异常:HTTP 200, not JSON"},
+      {"HTML 500", peer::Reply(500, "<html><body>Internal Server Error</body></html>", "text/html"), -5001,
+       "request时发生未知异常:HTTP 500, not JSON"},
+      {"redirect", peer::Reply(302, R"({"code":1})", "application/json", {{"Location", "/elsewhere"}}), -5001,
+       "request时发生未知异常:HTTP 302, redirect not followed"},
+      {"no code", peer::Reply(200, R"({"description":"x"})"), -5001,
+       "request时发生未知异常:HTTP 200, no code"},
+      {"empty", peer::Reply(200, ""), -5001, "request时发生未知异常:HTTP 200, not JSON"},
   };
   for (const Case& c : cases) {
     server_.setReply("/req", c.reply);
@@ -238,6 +246,23 @@ TEST_F(Pipeline, ClosedPortIsAnIOFailure) {
   ASSERT_TRUE(outcome.description);
   EXPECT_EQ(outcome.description->rfind("发生IO异常:", 0), 0u);
   EXPECT_GT(outcome.description->size(), std::string("发生IO异常:").size());
+}
+
+TEST_F(Pipeline, AReplyThatTricklesEndsAtTheBagsTimeOutAsAnIOFailure) {
+  peer::DripServer drip;  // two bytes a second, without end
+  auto configs = std::make_shared<QParams>();
+  configs->set(QCommConfig::REQUEST_TIME_OUT(), std::string("1"));
+  QReqManager manager(configs);
+  manager.add(kIO, std::make_shared<QHttpPostRequester>(drip.url("/req")));
+  auto recorder = std::make_shared<Recorder>();
+  manager.requestWithIOName(kIO, 101, nullptr, nullptr, recordingListener(recorder));
+  ASSERT_TRUE(recorder->waitForOutcomes(1));
+  const Outcome outcome = recorder->outcomes()[0];
+  EXPECT_EQ(outcome.code, -5004);
+  ASSERT_TRUE(outcome.description);
+  EXPECT_EQ(outcome.description->rfind("发生IO异常:", 0), 0u);
+  EXPECT_NE(outcome.description->find("timed out"), std::string::npos) << *outcome.description;
+  EXPECT_TRUE(drip.waitUntilAllClosed());
 }
 
 TEST_F(Pipeline, UnregisteredRequesterFailsBeforeTheCallReturns) {
@@ -367,7 +392,7 @@ TEST(Requester, ReplyWithoutCodeFromAnotherThreadIsMinus5001) {
   manager.requestWithIOName("s", 1, nullptr, nullptr, recordingListener(recorder));
   ASSERT_TRUE(recorder->waitForOutcomes(1));
   EXPECT_EQ(recorder->outcomes()[0].code, -5001);
-  EXPECT_EQ(recorder->outcomes()[0].description, "request时发生未知异常:");
+  EXPECT_EQ(recorder->outcomes()[0].description, "request时发生未知异常:no code");
 }
 
 TEST(Requester, SendingStepThatRaisesIsMinus5001AndARaisingListenerHearsOnce) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Settings.h"
 #include "platform/net/HttpClient.h"
+#include "tests/peer/DripServer.h"
 #include "tests/peer/StandInServer.h"
 #include "tests/peer/TempDir.h"
 #include "tests/peer/TestCertificate.h"
@@ -273,6 +275,104 @@ TEST(HttpClientTlsTest, PeerAndHostAreAlwaysVerified) {
       EXPECT_EQ(result.text, "安全");
     }
   }
+}
+
+TEST(HttpClientRedirectTest, OnlyGetsThatAskFollowAndNeverFromHttpsToHttp) {
+  peer::TempDir dir;
+  const peer::TestCertificate certificate = peer::makeSelfSignedCertificate(dir.path());
+  peer::StandInServer tls(peer::StandInServer::Options{certificate.certFile, certificate.keyFile});
+  peer::StandInServer plain;
+  plain.setReply("/target", {200, "plain"});
+  tls.setReply("/target", {200, "secure"});
+  tls.setReply("/to-plain",
+               {302, "moved", peer::Reply::kText, {{"Location", plain.baseUrl() + "/target?auth_key=k"}}});
+  tls.setReply("/to-secure", {301, "moved", peer::Reply::kText, {{"Location", "/target"}}});
+  plain.setReply("/to-plain", {307, "moved", peer::Reply::kText, {{"Location", "/target"}}});
+
+  struct Row {
+    const char* name;
+    std::string url;
+    bool follow;
+    bool post;
+    long status;
+    std::string body;
+  };
+  const std::vector<Row> rows = {
+      {"not asked", plain.baseUrl() + "/to-plain", false, false, 307, "moved"},
+      {"http to http", plain.baseUrl() + "/to-plain", true, false, 200, "plain"},
+      {"https to https", tls.baseUrl() + "/to-secure", true, false, 200, "secure"},
+      {"https to http: the redirect is the reply", tls.baseUrl() + "/to-plain", true, false, 302, "moved"},
+      {"a POST never follows", plain.baseUrl() + "/to-plain", true, true, 307, "moved"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    plain.clearRequests();
+    net::RequestOptions options;
+    options.caFile = certificate.certFile.string();
+    options.followRedirects = row.follow;
+    const net::HttpResult result = row.post ? HttpClient::postForm(row.url, {{"req", "{}"}}, {}, options)
+                                            : HttpClient::get(row.url, options);
+    ASSERT_FALSE(result.failed()) << result.errorText;
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.body, row.body);
+    for (const peer::RecordedRequest& request : plain.requests()) {
+      EXPECT_EQ(request.query.find("auth_key"), std::string::npos) << "the key went out over plain http";
+    }
+  }
+}
+
+TEST(HttpClientLimitsTest, ARepliesBodyBeyondTheCapEndsTheExchangeAsItArrives) {
+  peer::StandInServer server;
+  server.setReply("/announced", {200, std::string(2000, 'x')});
+  server.setReply("/exact", {200, std::string(1000, 'x')});
+  // No length announced, and far more than any buffer between us holds.
+  constexpr std::size_t kEndless = 256u * 1024 * 1024;
+  peer::DripServer streamed({"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n", kEndless,
+                             64 * 1024, std::chrono::milliseconds(0)});
+  fnd::Settings& settings = fnd::Settings::shared();
+  HttpClient::maxReplyBytes();  // defines the setting
+  struct Row {
+    const char* name;
+    std::string url;
+    std::optional<std::uint64_t> cap;  // unset: the setting, 1000 here
+    bool refused;
+  };
+  const std::vector<Row> rows = {
+      {"announced beyond the cap", server.baseUrl() + "/announced", 1000, true},
+      {"exactly the cap", server.baseUrl() + "/exact", 1000, false},
+      {"the setting's cap", server.baseUrl() + "/announced", std::nullopt, true},
+      {"streamed without a length", streamed.url(), 1000, true},
+  };
+  settings.set(HttpClient::kMaxReplyBytesSetting, "1000");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    net::RequestOptions options;
+    options.maxReplyBytes = row.cap;
+    const net::HttpResult result = HttpClient::get(row.url, options);
+    EXPECT_EQ(result.failed(), row.refused) << result.errorText;
+    if (row.refused) {
+      EXPECT_EQ(result.errorCode, CURLE_FILESIZE_EXCEEDED);
+      EXPECT_EQ(result.errorText, "the reply is larger than 1000 bytes");
+      EXPECT_TRUE(result.body.empty());
+    } else {
+      EXPECT_EQ(result.body.size(), 1000u);
+    }
+  }
+  settings.set(HttpClient::kMaxReplyBytesSetting, std::to_string(HttpClient::kDefaultMaxReplyBytes));
+  ASSERT_TRUE(streamed.waitUntilAllClosed());
+  EXPECT_LT(streamed.bodyBytesSent(), kEndless / 4) << "the client hung up early";
+}
+
+TEST(HttpClientLimitsTest, ATrickleEndsAtTheTotalTimeOut) {
+  // Two bytes a second keep any idle limit happy.
+  peer::DripServer drip;
+  net::RequestOptions options;
+  options.totalTimeout = std::chrono::milliseconds(300);
+  const net::HttpResult result = HttpClient::get(drip.url(), options);
+  EXPECT_TRUE(result.failed());
+  EXPECT_EQ(result.errorCode, CURLE_OPERATION_TIMEDOUT) << result.errorText;
+  EXPECT_NE(result.errorText.find("timed out"), std::string::npos) << result.errorText;
+  EXPECT_TRUE(drip.waitUntilAllClosed());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/Settings.h"
 #include "platform/net/HttpSession.h"
 #include "tests/peer/Gate.h"
 #include "tests/peer/StandInServer.h"
@@ -207,6 +208,34 @@ TEST_F(HttpSessionTest, ATransferThatFailsIsReportedWithItsCode) {
   EXPECT_EQ(responses.front().transferCode, CURLE_UNSUPPORTED_PROTOCOL);
   EXPECT_FALSE(responses.front().errorText.empty());
   EXPECT_EQ(server_.requestCount(), 0u);
+}
+
+TEST_F(HttpSessionTest, AReplyBeyondTheCapFailsAndOnlyAGetFollowsARedirect) {
+  server_.setReply("/big", {200, std::string(5000, 'x')});
+  server_.setReply("/small", {200, "small"});
+  server_.setReply("/moved", {302, "", "", {{"Location", "/small"}}});
+  fnd::Settings& settings = fnd::Settings::shared();
+  net::HttpClient::maxReplyBytes();
+  settings.set(net::HttpClient::kMaxReplyBytesSetting, "4096");
+  std::vector<HttpResponse> responses;
+  session_->get(url("/big"), {}, 5s, recordInto(responses), net::mainQueueExecutor());
+  waitFor(responses, 1);
+  session_->get(url("/moved"), {}, 5s, recordInto(responses), net::mainQueueExecutor());
+  waitFor(responses, 2);
+  session_->post(url("/moved"), "a=1", "application/x-www-form-urlencoded", {}, 5s, recordInto(responses),
+                 net::mainQueueExecutor());
+  waitFor(responses, 3);
+  settings.set(net::HttpClient::kMaxReplyBytesSetting,
+               std::to_string(net::HttpClient::kDefaultMaxReplyBytes));
+  EXPECT_EQ(responses[0].error, HttpSessionError::Transfer);
+  EXPECT_EQ(responses[0].transferCode, CURLE_FILESIZE_EXCEEDED);
+  EXPECT_TRUE(responses[0].body.empty());
+  ASSERT_FALSE(responses[1].failed());
+  EXPECT_EQ(responses[1].status, 200);
+  EXPECT_EQ(responses[1].body, "small");
+  ASSERT_FALSE(responses[2].failed());
+  EXPECT_EQ(responses[2].status, 302);
+  EXPECT_EQ(server_.requests().size(), 4u) << "the POST's redirect was followed";
 }
 
 // The hook the session and the image downloader stop transfers with.

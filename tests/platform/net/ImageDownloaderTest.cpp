@@ -1,3 +1,4 @@
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,10 +10,12 @@
 #include <vector>
 
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/Settings.h"
 #include "platform/net/ImageDownloader.h"
 #include "tests/peer/Gate.h"
 #include "tests/peer/StandInServer.h"
 #include "tests/peer/TempDir.h"
+#include "tests/peer/TestCertificate.h"
 #include "tests/platform/net/ImageDownloaderTestImages.h"
 
 namespace {
@@ -177,6 +180,51 @@ TEST_F(ImageDownloaderTest, FailedRepliesAreReportedAndNothingIsCached) {
   }
   EXPECT_EQ(cache_->diskSize(), 0u);
   EXPECT_EQ(cache_->memoryCost(), 0u);
+}
+
+TEST_F(ImageDownloaderTest, AMovedPictureIsFollowedOnItsSchemeOnlyAndItsKeyNeverGoesOutOverHttp) {
+  const peer::TestCertificate certificate = peer::makeSelfSignedCertificate(dir_.path());
+  peer::StandInServer tls(peer::StandInServer::Options{certificate.certFile, certificate.keyFile});
+  const std::string key = "?auth_key=1500000000300-0-0-0123456789abcdef0123456789abcdef";
+  servePicture("/elsewhere/p.png", testimages::png(4, 4));
+  tls.setReply("/p.png", {200, testimages::png(6, 6), "image/png"});
+  tls.setReply("/to-plain.png", {302, "", "", {{"Location", url("/elsewhere/p.png") + key}}});
+  tls.setReply("/moved.png", {301, "", "", {{"Location", "/p.png"}}});
+  server_.setReply("/moved.png", {302, "", "", {{"Location", "/elsewhere/p.png"}}});
+  net::ImageDownloader::Options options;
+  options.cache = cache_;
+  options.caFile = certificate.certFile.string();
+  downloader_ = std::make_unique<net::ImageDownloader>(options);
+
+  const ImageDownloadResult refused = download(tls.baseUrl() + "/to-plain.png" + key);
+  ASSERT_TRUE(refused.error);
+  EXPECT_EQ(refused.error->kind, ImageErrorKind::HttpStatus);
+  EXPECT_EQ(refused.error->status, 302);
+  EXPECT_EQ(requestsFor("/elsewhere/p.png"), 0u) << "the key went out over plain http";
+
+  const ImageDownloadResult secure = download(tls.baseUrl() + "/moved.png" + key);
+  ASSERT_FALSE(secure.error) << secure.error->message;
+  EXPECT_EQ(secure.image->width, 6);
+  const ImageDownloadResult plain = download(url("/moved.png"));
+  ASSERT_FALSE(plain.error) << plain.error->message;
+  EXPECT_EQ(plain.image->width, 4);
+}
+
+TEST_F(ImageDownloaderTest, APictureBeyondTheReplyCapFailsWithoutBeingHeldOrDecoded) {
+  servePicture("/huge.png", testimages::png(64, 64));
+  servePicture("/small.png", testimages::png(1, 1));
+  fnd::Settings& settings = fnd::Settings::shared();
+  net::HttpClient::maxReplyBytes();
+  settings.set(net::HttpClient::kMaxReplyBytesSetting, std::to_string(testimages::png(1, 1).size()));
+  const ImageDownloadResult huge = download(url("/huge.png"));
+  const ImageDownloadResult small = download(url("/small.png"));
+  settings.set(net::HttpClient::kMaxReplyBytesSetting,
+               std::to_string(net::HttpClient::kDefaultMaxReplyBytes));
+  ASSERT_TRUE(huge.error);
+  EXPECT_EQ(huge.error->kind, ImageErrorKind::Transfer);
+  EXPECT_EQ(huge.error->transferCode, CURLE_FILESIZE_EXCEEDED);
+  EXPECT_EQ(huge.image, nullptr);
+  EXPECT_FALSE(small.error);
 }
 
 TEST_F(ImageDownloaderTest, OnlyHttpAndHttpsUrlsAreFetched) {

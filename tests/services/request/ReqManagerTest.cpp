@@ -9,6 +9,7 @@
 #include "models/book/ZoneAnswers.h"
 #include "models/community/ActivitiesAndOthers.h"
 #include "services/request/ITqnUploadFileListener.h"
+#include "tests/peer/DripServer.h"
 #include "tests/peer/Gate.h"
 #include "tests/services/request/RequestFixture.h"
 
@@ -245,11 +246,23 @@ TEST_F(ReqManager, LaterProgressRegistrationReplacesAndStopsTheEarlier) {
   EXPECT_NE(first, second);
 }
 
-TEST_F(ReqManager, RequestTimeOutIsStoredOverTheCallersValue) {
-  auto configs = std::make_shared<QParams>();
-  configs->set(QCommConfig::REQUEST_TIME_OUT(), std::int64_t{30});
-  const TqnReqManager manager(configs);
-  EXPECT_EQ(std::any_cast<std::int64_t>(configs->get(QCommConfig::REQUEST_TIME_OUT())), 5);
+TEST_F(ReqManager, RequestTimeOutIsTheSettingsStoredOverTheCallersValue) {
+  fnd::Settings& settings = fnd::Settings::shared();
+  const struct {
+    const char* setting;
+    std::int64_t stored;
+  } rows[] = {
+      {"12", 12}, {"0", QCommConfig::kDefaultTimeOutSeconds}, {"soon", QCommConfig::kDefaultTimeOutSeconds}};
+  for (const auto& row : rows) {
+    QCommConfig::timeOutSetting();
+    settings.set(QCommConfig::kTimeOutSetting, row.setting);
+    auto configs = std::make_shared<QParams>();
+    configs->set(QCommConfig::REQUEST_TIME_OUT(), std::int64_t{300});
+    const TqnReqManager manager(configs);
+    EXPECT_EQ(std::any_cast<std::int64_t>(configs->get(QCommConfig::REQUEST_TIME_OUT())), row.stored)
+        << row.setting;
+  }
+  settings.set(QCommConfig::kTimeOutSetting, std::to_string(QCommConfig::kDefaultTimeOutSeconds));
 }
 
 TEST_F(ReqManager, UnknownRequesterFailsWithMinus5005) {
@@ -309,6 +322,24 @@ TEST(HeadPhotoFetch, OnlyWebPicturesThatDecodeWithinTheCap) {
   EXPECT_EQ(
       TqnReqManager::httpHeadPhotoFetch([&] { return folder.path(); }, 69)(pictures.baseUrl() + "/p.png"),
       std::nullopt);
+}
+
+TEST(HeadPhotoFetch, AReplyOverTheCapIsRefusedWhileItArrives) {
+  // Far more than any buffer between client and server holds.
+  constexpr std::size_t kHuge = 256u * 1024 * 1024;
+  for (const bool announced : {true, false}) {
+    SCOPED_TRACE(announced ? "length announced" : "no length");
+    peer::DripServer huge(
+        {std::string("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n") +
+             (announced ? "Content-Length: " + std::to_string(kHuge) + "\r\n" : ""),
+         kHuge, 64 * 1024, std::chrono::milliseconds(0)});
+    peer::TempDir folder;
+    EXPECT_EQ(TqnReqManager::httpHeadPhotoFetch([&] { return folder.path(); }, 1024)(huge.url("/head.png")),
+              std::nullopt);
+    ASSERT_TRUE(huge.waitUntilAllClosed());
+    EXPECT_LT(huge.bodyBytesSent(), kHuge / 4);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  }
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ TEST_F(ServerConfig, ManagerGetsThreeRequestersWithTheUploadOnTheMainAddress) {
   const auto manager = config.setupReqManager();
   ASSERT_TRUE(manager->progressRequester());
   EXPECT_EQ(manager->progressRequester()->mAddress(), config.mainAddress());
-  EXPECT_EQ(std::any_cast<std::int64_t>(manager->getConfigs()->get(QCommConfig::REQUEST_TIME_OUT())), 5);
+  EXPECT_EQ(std::any_cast<std::int64_t>(manager->getConfigs()->get(QCommConfig::REQUEST_TIME_OUT())),
+            QCommConfig::kDefaultTimeOutSeconds);
 }
 
 TEST_F(ServerConfig, SecretsHaveNoValueInTheRepository) {

@@ -2,9 +2,11 @@
 
 #include <atomic>
 
+#include "framework/Request/QRequestPool.h"
 #include "models/book/ZoneAnswers.h"
 #include "models/book/ZonePapers.h"
 #include "services/request/ITqnUploadFileListener.h"
+#include "tests/peer/DripServer.h"
 #include "tests/peer/Gate.h"
 #include "tests/services/request/RequestFixture.h"
 
@@ -184,7 +186,7 @@ TEST_F(SignedSend, UploadRequesterReportsProgressAndLeavesTheHeadersAlone) {
                                     listener);
   ASSERT_TRUE(recorder->waitForOutcomes(1));
   EXPECT_TRUE(recorder->outcomes()[0].succeeded);
-  EXPECT_EQ(manager_.progressRequester()->progressListener(), listener);
+  EXPECT_EQ(manager_.progressRequester()->progressListener(), nullptr) << "let go when the upload ended";
   EXPECT_GT(listener->lastTotal.load(), 10000u);
   EXPECT_EQ(listener->lastSent.load(), listener->lastTotal.load());
   EXPECT_FALSE(server_.lastRequest().clientJson.contains("channel"));
@@ -223,10 +225,99 @@ TEST_F(SignedSend, RedirectsAreNotFollowed) {
     const auto outcome =
         call([&](TqnReqManager& m, auto l) { m.loginWithName(TqnReqManager::kHttp, user, l); });
     EXPECT_FALSE(outcome.succeeded) << status;
+    EXPECT_EQ(outcome.code, -5001) << status;
+    EXPECT_EQ(outcome.description,
+              "request时发生未知异常:HTTP " + std::to_string(status) + ", redirect not followed");
     for (const peer::RecordedRequest& request : server_.http().requests()) {
       EXPECT_NE(request.path, "/elsewhere") << status;
     }
   }
+}
+
+TEST_F(SignedSend, AnErrorStatusFailsWhateverItsBodyAndTheTextSaysWhatCame) {
+  struct Row {
+    const char* name;
+    peer::Reply reply;
+    std::int64_t code;
+    std::string description;
+  };
+  const std::vector<Row> rows = {
+      {"success envelope, HTTP 500", peer::Reply(500, R"({"type":1,"code":1,"args":[]})", "application/json"),
+       -5001, "request时发生未知异常:HTTP 500"},
+      {"HTML 502", peer::Reply(502, "<html>Bad Gateway</html>", "text/html"), -5001,
+       "request时发生未知异常:HTTP 502, not JSON"},
+      {"HTML 200", peer::Reply(200, "<html>维护中</html>", "text/html"), -5001,
+       "request时发生未知异常:HTTP 200, not JSON"},
+      {"server's own failure, HTTP 500", peer::Reply(500, R"({"code":7,"description":"坏了"})"), 7, "坏了"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    server_.http().setHandler(peer::AppServer::kMainPath,
+                              [reply = row.reply](const peer::RecordedRequest&) { return reply; });
+    const auto outcome =
+        call([](TqnReqManager& m, auto l) { m.getMessageWithName(TqnReqManager::kHttp, 1, l); });
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.code, row.code);
+    EXPECT_EQ(outcome.description, row.description);
+  }
+}
+
+TEST_F(SignedSend, AReplyBeyondTheCapIsAnIOFailure) {
+  net::HttpClient::maxReplyBytes();
+  fnd::Settings::shared().set(net::HttpClient::kMaxReplyBytesSetting, "4096");
+  server_.http().setHandler(peer::AppServer::kMainPath, [](const peer::RecordedRequest&) {
+    return peer::Reply(200, R"({"code":1,"args":[")" + std::string(8192, 'x') + R"("]})", "application/json");
+  });
+  const auto outcome =
+      call([](TqnReqManager& m, auto l) { m.getMessageWithName(TqnReqManager::kHttp, 1, l); });
+  fnd::Settings::shared().set(net::HttpClient::kMaxReplyBytesSetting,
+                              std::to_string(net::HttpClient::kDefaultMaxReplyBytes));
+  EXPECT_EQ(outcome.code, -5004);
+  EXPECT_EQ(outcome.description, "发生IO异常:the reply is larger than 4096 bytes");
+}
+
+TEST_F(SignedSend, TricklingRepliesEndAtTheTimeOutAndTheRequestWaitingForAThreadIsServed) {
+  // Measured first, so that every send runs on a request thread of its own.
+  ASSERT_TRUE(
+      call([](TqnReqManager& m, auto l) { m.getMessageWithName(TqnReqManager::kHttp, 1, l); }).succeeded);
+  peer::DripServer drip;  // two bytes a second, without end
+  fnd::Settings::shared().set(QCommConfig::kTimeOutSetting, "1");
+  auto limited = std::make_unique<TqnReqManager>();
+  fnd::Settings::shared().set(QCommConfig::kTimeOutSetting,
+                              std::to_string(QCommConfig::kDefaultTimeOutSeconds));
+  limited->add(TqnReqManager::kSearch,
+               std::make_shared<QHttpPostRequester>(drip.url(peer::AppServer::kSearchPath)));
+  limited->add(TqnReqManager::kHttp, std::make_shared<QHttpPostRequester>(server_.mainUrl()));
+  limited->setEnvironment(manager_.environment());
+
+  // As many trickles as the pool has threads, and one ordinary request behind them.
+  const std::size_t threads = QRequestPool::shared()->size();
+  auto recorder = std::make_shared<reqtest::Recorder>();
+  for (std::size_t i = 0; i < threads; ++i) {
+    limited->searchBookBarcode(
+        std::make_shared<ZoneSelfAnswer>(), TqnReqManager::kSearch,
+        std::make_shared<reqfix::WakingListener>(reqtest::recordingListener(recorder)));
+  }
+  limited->getMessageWithName(TqnReqManager::kHttp, 2,
+                              std::make_shared<reqfix::WakingListener>(reqtest::recordingListener(recorder)));
+  // The requests in flight hold their requesters: the manager may go.
+  limited.reset();
+  ASSERT_TRUE(pump_.until([&] { return recorder->outcomes().size() == threads + 1; }));
+
+  std::size_t served = 0;
+  for (const reqtest::Outcome& outcome : recorder->outcomes()) {
+    if (outcome.succeeded) {
+      ++served;
+      continue;
+    }
+    EXPECT_EQ(outcome.code, -5004);
+    ASSERT_TRUE(outcome.description);
+    EXPECT_EQ(outcome.description->rfind("发生IO异常:", 0), 0u) << *outcome.description;
+    EXPECT_NE(outcome.description->find("timed out"), std::string::npos) << *outcome.description;
+  }
+  EXPECT_EQ(served, 1u);
+  EXPECT_EQ(drip.connections(), threads);
+  EXPECT_TRUE(drip.waitUntilAllClosed());
 }
 
 TEST_F(SignedSend, TransportErrorIsMinus5004) {
@@ -273,6 +364,62 @@ TEST_F(SignedSend, EachUploadReportsToTheListenerItWasIssuedWith) {
   EXPECT_GT(first->lastTotal.load(), 1000u);
   EXPECT_LT(first->lastTotal.load(), 5000u);
   EXPECT_GT(second->lastTotal.load(), 5000u);
+}
+
+// Tells the test when it is let go: an upload listener is held only while its request runs.
+class CountedListener : public ITqnUploadFileListener {
+ public:
+  struct Count {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t gone = 0;
+  };
+  explicit CountedListener(std::shared_ptr<Count> count) : count_(std::move(count)) {}
+  ~CountedListener() override {
+    {
+      std::lock_guard lock(count_->mutex);
+      ++count_->gone;
+    }
+    count_->changed.notify_all();
+  }
+
+ private:
+  std::shared_ptr<Count> count_;
+};
+
+TEST_F(SignedSend, UploadListenersAreLetGoAsTheirRequestsEndAlsoWhileTheRequesterIsReplaced) {
+  server_.addAction(110031, [](const peer::AppRequest&) { return peer::AppReply::success(); });
+  constexpr std::size_t kThreads = 4, kEach = 6;
+  const std::string photo = upload("p.jpg", std::string(2000, 'p'));
+  auto count = std::make_shared<CountedListener::Count>();
+  auto recorder = std::make_shared<reqtest::Recorder>();
+  auto issueFromThreads = [&] {
+    std::vector<std::thread> issuers;
+    for (std::size_t t = 0; t < kThreads; ++t) {
+      issuers.emplace_back([&] {
+        for (std::size_t i = 0; i < kEach / 2; ++i) {
+          auto listener = std::make_shared<CountedListener>(count);
+          listener->setSucceedCallback([recorder](const auto&) { recorder->add(reqtest::Outcome{}); });
+          listener->setFailedCallback(
+              [recorder](std::int64_t, const auto&, const auto&) { recorder->add(reqtest::Outcome{}); });
+          manager_.zoneUploadFilesPaperPath(std::make_shared<ZonePaperPath>(), photo,
+                                            TqnReqManager::kProgress, std::move(listener));
+        }
+      });
+    }
+    for (std::thread& issuer : issuers) issuer.join();
+  };
+  issueFromThreads();
+  // A new upload requester while the old one still sends; registering is
+  // not issuing, so it happens here, between the issuers.
+  manager_.add(TqnReqManager::kProgress, QKHttpPostRequester::requesterWithAddress(server_.mainUrl()));
+  issueFromThreads();
+  ASSERT_TRUE(recorder->waitForOutcomes(kThreads * kEach));
+  std::unique_lock lock(count->mutex);
+  EXPECT_TRUE(count->changed.wait_for(lock, std::chrono::seconds(30),
+                                      [&] { return count->gone == kThreads * kEach; }))
+      << count->gone << " of " << kThreads * kEach << " listeners let go";
+  EXPECT_EQ(manager_.progressRequester()->progressListener(), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "services/request/TqnSignedSender.h"
 #include "services/request/TqnSigning.h"
 #include "services/request/TqnVersion.h"
+#include "tests/peer/StandInServer.h"
 #include "tests/services/request/RequestFixture.h"
 
 namespace {
@@ -166,6 +167,25 @@ TEST_F(NetTimeTest, UnreachableServerSignsWithLocalTimeWithoutWaitingAgain) {
   clock_->advance(std::chrono::milliseconds(TqnNetTime::kFirstBackOffMillis));
   timeNow(netTime);
   EXPECT_EQ(netTime->fetchCount(), 2u);
+}
+
+TEST(NetTimeFetch, TheFirstRepliesDateServesAndNoRedirectIsFollowed) {
+  peer::StandInServer elsewhere;
+  elsewhere.setReply("/time", {200, "", "", {{"Date", "Tue, 15 Dec 2026 00:00:00 GMT"}}});
+  peer::StandInServer server;
+  server.setReply("/time",
+                  {302,
+                   "",
+                   "",
+                   {{"Location", elsewhere.baseUrl() + "/time"}, {"Date", "Mon, 14 Dec 2026 02:57:07 GMT"}}});
+  auto fetched = std::make_shared<std::promise<std::optional<std::string>>>();
+  auto future = fetched->get_future();
+  TqnNetTime::httpDateFetch()(server.baseUrl() + "/time", [fetched](std::optional<std::string> date) {
+    fetched->set_value(std::move(date));
+  });
+  ASSERT_EQ(future.wait_for(reqtest::kWait), std::future_status::ready);
+  EXPECT_EQ(future.get(), "Mon, 14 Dec 2026 02:57:07 GMT");
+  EXPECT_EQ(elsewhere.requestCount(), 0u);
 }
 
 TEST_F(NetTimeTest, ConcurrentCallersShareOneFetch) {
