@@ -262,7 +262,7 @@ void UserLeftViewController::signOutUser(const fnd::NotificationObject& sender) 
   if (auto data = appData()) data->clearLogin();
   if (auto db = database()) db->logout();
   if (auto global = globalData()) global->logout();
-  // The authorisation a QQ login made lives under the QQ family's code, not the share target's.
+  // The share targets' authorisations; the QQ family's own (a QQ login) is left as it is.
   auto social = svc::SocialClient::shared();
   for (int platform : signOutPlatforms()) social->cancelAuthorize(platform);
   fnd::NotificationCenter::defaultCenter().post(

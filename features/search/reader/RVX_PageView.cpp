@@ -179,6 +179,7 @@ void RVX_PageView::showCounter(const ui::IndexPath& indexPath) {
 
 void RVX_PageView::setSelectedIndexPath(const ui::IndexPath& indexPath, bool animated) {
   selectedIndexPath_ = indexPath;
+  shownRow_ = indexPath.row;
   showCounter(indexPath);
   if (indexPath.row < collectionView_->numberOfItems(0)) {
     collectionView_->selectItem(indexPath, animated, ui::CollectionViewScrollPosition::CenteredHorizontally);
@@ -187,9 +188,11 @@ void RVX_PageView::setSelectedIndexPath(const ui::IndexPath& indexPath, bool ani
 }
 
 void RVX_PageView::selectedAtIndexPath(const ui::IndexPath& indexPath) {
-  if (selectedIndexPath_ && selectedIndexPath_->row == indexPath.row) return;
-  // Kept, so that a later layout pass re-selects the page on screen, not the last one tapped.
-  selectedIndexPath_ = indexPath;
+  // Compared with the page shown, not the one chosen: scrolling back to the
+  // chosen page must bring the counter back with it.
+  if (shownRow_ == indexPath.row) return;
+  // The choice stays: a later layout pass (a turn) goes back to it.
+  shownRow_ = indexPath.row;
   showCounter(indexPath);
   if (indexPath.row < collectionView_->numberOfItems(0)) {
     collectionView_->selectItem(indexPath, true, ui::CollectionViewScrollPosition::CenteredHorizontally);
@@ -197,7 +200,8 @@ void RVX_PageView::selectedAtIndexPath(const ui::IndexPath& indexPath) {
 }
 
 void RVX_PageView::didSelectItem(const ui::IndexPath& indexPath) {
-  // A tap on the current number does nothing.
-  if (selectedIndexPath_ && selectedIndexPath_->row == indexPath.row) return;
+  // A tap on the number shown as current does nothing; the chosen page, once
+  // scrolled away from, can be tapped again.
+  if (shownRow_ == indexPath.row) return;
   setSelectedIndexPath(indexPath, true);
 }

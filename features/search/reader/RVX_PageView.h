@@ -71,7 +71,7 @@ class RVX_PageView : public ui::View {
   // The choice a user makes: counter, marked number centred, then the delegate hears of it.
   void setSelectedIndexPath(const ui::IndexPath& indexPath, bool animated);
   // The reader's report while the pages scroll: counter and mark follow,
-  // nobody is told; the page is remembered as the selection.
+  // nobody is told, and the selection stays the page last chosen.
   void selectedAtIndexPath(const ui::IndexPath& indexPath);
 
   std::shared_ptr<RVX_PageViewDelegate> delegate() const { return delegate_.lock(); }
@@ -93,6 +93,7 @@ class RVX_PageView : public ui::View {
   long pagesNumer_ = 0;
   long lastReadIndex_ = 0;
   std::optional<ui::IndexPath> selectedIndexPath_;
+  std::optional<int> shownRow_;  // the page the counter and the mark show
   std::weak_ptr<RVX_PageViewDelegate> delegate_;
   std::shared_ptr<ui::Label> pageLabel_;
   std::shared_ptr<ui::View> separatorLine_;

@@ -199,6 +199,13 @@ TEST_F(MainRoadTest, FromAFirstLaunchToReadingAnAnswerAndBackAfterARestart) {
   ASSERT_TRUE(showBars(*view));
   EXPECT_FALSE(appData_->readerLandscape());
   EXPECT_EQ(reminders(), 0u);  // each reminder shows once
+  // The turns brought the pages back to the page chosen in the strip, the
+  // first; a flip goes on to the second again.
+  EXPECT_EQ(strip(*screen), "1 / 3");
+  d_.tap(ui::Point{view->realWidth() - 20, 300});
+  settleImages();
+  EXPECT_EQ(view->centerView()->currentIndex(), 1);
+  EXPECT_EQ(strip(*screen), "2 / 3");
   ASSERT_TRUE(d_.tap(view->navigationView()->leftBtn()));
   transit();
   d_.advance(1s);

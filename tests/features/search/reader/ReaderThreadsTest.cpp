@@ -302,29 +302,58 @@ TEST_F(ReaderTest, AStoredPageBeyondTheListSelectsNothing) {
   EXPECT_EQ(view->centerView()->currentIndex(), 0);
 }
 
-// The page scrolled to becomes the strip's selection, so a turn, which
-// selects it again, keeps the page being read rather than going back to the
-// page last chosen in the strip, and leaving stores it.
-TEST_F(ReaderTest, ATurnKeepsThePageBeingRead) {
+// Scrolling moves the counter and the marked number but leaves the page
+// chosen in the strip: back on that page the counter follows, a tap on its
+// number while another page shows goes there, and a turn, which selects the
+// choice again, brings the pages back to it.
+TEST_F(ReaderTest, ScrollingKeepsTheStripChoiceThatATurnGoesBackTo) {
+  appData_->setReaderHasShowProtraitHandleRemind(true);
   appData_->setReaderHasShowLandscapeHandleRemind(true);
   auto screen = openReader(answer(10));
   auto view = reader(screen);
   auto center = view->centerView();
-  view->pageView()->setSelectedIndexPath(ui::IndexPath::forItem(2, 0), false);
+  auto strip = view->pageView();
+  const auto marked = [&] {
+    const auto items = strip->collectionView()->indexPathsForSelectedItems();
+    return items.size() == 1 ? items.front().row : -1;
+  };
+  const auto scrollTo = [&](int page) {
+    center->scrollView()->setContentOffset({center->imageViewW() * page, 0});
+    d_.advance(1s);
+  };
+  strip->setSelectedIndexPath(ui::IndexPath::forItem(2, 0), false);
   d_.advance(1s);
-  center->scrollView()->setContentOffset({center->imageViewW() * 5, 0});
-  EXPECT_EQ(center->currentIndex(), 5);
-  EXPECT_EQ(counter(*view), "6 / 10");
+  for (const int page : {5, 2, 3}) {
+    SCOPED_TRACE(page);
+    scrollTo(page);
+    EXPECT_EQ(center->currentIndex(), page);
+    EXPECT_EQ(counter(*view), std::to_string(page + 1) + " / 10");
+    EXPECT_EQ(marked(), page);
+    ASSERT_TRUE(strip->selectedIndexPath());
+    EXPECT_EQ(strip->selectedIndexPath()->row, 2);
+  }
+  view->showMenu();  // the scrolls put the bars away
+  d_.advance(1s);
+  auto chosen = strip->collectionView()->cellForItem(ui::IndexPath::forItem(2, 0));
+  ASSERT_TRUE(chosen);
+  ASSERT_TRUE(d_.tap(chosen));
+  d_.advance(1s);
+  EXPECT_EQ(center->currentIndex(), 2);
+  EXPECT_EQ(counter(*view), "3 / 10");
+
+  scrollTo(5);
   for (const unsigned mode : {RVX_SettingView::kLandscape, RVX_SettingView::kPortrait}) {
+    SCOPED_TRACE(mode);
     view->setttingView(*view->settingView(), mode, nullptr);
     d_.advance(1s);
     EXPECT_EQ(view->isLandscape(), mode == RVX_SettingView::kLandscape);
-    EXPECT_EQ(center->currentIndex(), 5) << mode;
-    EXPECT_EQ(counter(*view), "6 / 10") << mode;
+    EXPECT_EQ(center->currentIndex(), 2);
+    EXPECT_EQ(counter(*view), "3 / 10");
+    EXPECT_EQ(marked(), 2);
   }
   view->navigationViewDidClickBackBtn(*view->navigationView());
   settle();
-  EXPECT_EQ(database_->getPageNumberWithID(7001, TqnDataBase::kListTypeAnswer), 5);
+  EXPECT_EQ(database_->getPageNumberWithID(7001, TqnDataBase::kListTypeAnswer), 2);
 }
 
 TEST_F(ReaderTest, LeavingBeforeThePageListArrivedStoresNothing) {
