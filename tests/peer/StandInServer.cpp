@@ -1,15 +1,20 @@
 #include "tests/peer/StandInServer.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/Activity.h"
 
 namespace peer {
 
@@ -196,6 +201,26 @@ void answer(const Reply& reply, httplib::Response& res) {
   if (!reply.contentType.empty()) res.set_header("Content-Type", reply.contentType);
 }
 
+// Shuts down the connections this process accepted on `port`. httplib's
+// connection threads wait out its idle limit (5 s) on a connection the client
+// keeps open, and stop() waits for them; shut down, each ends at once. The
+// sockets stay open (their threads close them), so no number is reused meanwhile.
+void shutDownAcceptedConnections(int port) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) continue;
+    if (address.ss_family != AF_INET) continue;
+    if (ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port) != port) continue;
+    int type = 0;
+    socklen_t typeLength = sizeof type;
+    if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM) continue;
+    ::shutdown(fd, SHUT_RDWR);
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
@@ -247,6 +272,7 @@ struct StandInServer::Impl {
         handler = fallback;
       }
     }
+    testsupport::Activity::shared().signal();
     Reply reply;
     if (handler) {
       try {
@@ -258,6 +284,7 @@ struct StandInServer::Impl {
       reply = Reply{404, "no route"};
     }
     answer(reply, res);
+    testsupport::Activity::shared().signal();
   }
 };
 
@@ -325,6 +352,7 @@ StandInServer::~StandInServer() { stop(); }
 
 void StandInServer::stop() {
   impl_->server->stop();
+  if (impl_->port > 0) shutDownAcceptedConnections(impl_->port);
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "tests/support/Activity.h"
 
 namespace ui::testing {
 namespace {
@@ -307,9 +308,17 @@ Driver::Driver(const DeviceProfile& device) : waker_(std::make_shared<Waker>()) 
     }
     waker->changed.notify_all();
   });
+  activity_ = testsupport::Activity::shared().listen([waker = waker_] {
+    {
+      std::lock_guard lock(waker->mutex);
+      ++waker->posts;
+    }
+    waker->changed.notify_all();
+  });
 }
 
 Driver::~Driver() {
+  testsupport::Activity::shared().stopListening(activity_);
   queue().setWakeHandler({});
   // Let what the screens left behind run while the queue, the application and
   // the device are still theirs.

@@ -286,6 +286,7 @@ class Driver {
   TextInput* requireInput(Where where);
 
   struct Waker;
+  std::uint64_t activity_ = 0;  // the listener in testsupport::Activity
   fnd::ScopedMainQueue main_;
   std::optional<ScopedDevice> device_;
   std::unique_ptr<ScopedApplication> scopedApplication_;

@@ -4,8 +4,10 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/advert/AdvertManager.h"
@@ -26,9 +28,19 @@ using nlohmann::json;
 
 inline constexpr const char* kImageKey = "advert-image-key";
 
+// Encoded once per colour and size: every advert test's servers carry the
+// same pictures, and encoding them afresh under the sanitizers cost each
+// test over a second.
 inline std::string pngOf(std::uint32_t rgb, ui::Size size) {
-  const auto bytes = ui::encodePng(*ui::Image::withColor(ui::Color::hex(rgb), size, 1));
-  return {bytes.begin(), bytes.end()};
+  static std::mutex lock;
+  static std::map<std::tuple<std::uint32_t, double, double>, std::string> made;
+  const std::lock_guard hold(lock);
+  auto& png = made[{rgb, size.width, size.height}];
+  if (png.empty()) {
+    const auto bytes = ui::encodePng(*ui::Image::withColor(ui::Color::hex(rgb), size, 1));
+    png.assign(bytes.begin(), bytes.end());
+  }
+  return png;
 }
 
 // The image stand-in (with the own adverts' pictures under /adServer/) and
