@@ -115,11 +115,15 @@ class Walk {
         if (length > room) return "object outside the file";
         leafSize = kNodeCost + length;
         break;
-      case 0x5:  // ASCII text
+      case 0x5: {  // ASCII text; other bytes would not be UTF-8, which libplist's writer mangles
         if (length > room) return "object outside the file";
-        if (bytes_.substr(at, length).find('\0') != std::string_view::npos) return "a text holds a zero character";
+        for (char c : bytes_.substr(at, length)) {
+          if (c == '\0') return "a text holds a zero character";
+          if (static_cast<unsigned char>(c) >= 0x80) return "an ASCII text holds other bytes";
+        }
         leafSize = kNodeCost + length;
         break;
+      }
       case 0x6:  // UTF-16 text: up to four bytes a unit while libplist converts it
         if (length > room / 2) return "object outside the file";
         for (std::uint64_t i = 0; i < length; ++i) {

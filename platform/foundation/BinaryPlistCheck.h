@@ -7,9 +7,10 @@
 
 // libplist takes a binary property list on trust: a text holding U+0000
 // fails an assertion (abort) when it is read, an object referred to many
-// times is copied out as often (a small file expands without bound), and
-// nesting recurses on the stack. Bytes read from disk pass this check before
-// libplist parses them.
+// times is copied out as often (a small file expands without bound), nesting
+// recurses on the stack, and an "ASCII" text may hold any byte (which is then
+// no UTF-8, and written again as garbage). Bytes read from disk pass this
+// check before libplist parses them.
 namespace fnd {
 
 // What the objects reachable from the root may come to in memory, shared

@@ -68,6 +68,12 @@ TEST(BinaryPlistCheck, RefusesWhatWouldAbortExpandOrOverflowLibplist) {
          return p.bytes(p.array({p.ascii(std::string("a\0b", 3))}));
        }(),
        "a text holds a zero character"},
+      {"an ASCII text holding a byte beyond ASCII",
+       [] {
+         HandMadePlist p;
+         return p.bytes(p.array({p.ascii("caf\xe9")}));
+       }(),
+       "an ASCII text holds other bytes"},
       {"1 MB referred to 10 times", sharedText(1 << 20, 10), nullptr},
       {"1 MB referred to 100 times", sharedText(1 << 20, 100), "expands too far"},
       {"2^64 leaves", doubling(64), "expands too far"},
