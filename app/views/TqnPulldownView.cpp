@@ -35,7 +35,7 @@ GridMetrics gridMetrics(double w, int n) {
   // The cell sizes are floored in single precision, as the layout was made.
   const float cellWidth = std::floor(static_cast<float>((w - (15.0 * n + 15.0)) / static_cast<double>(n)));
   const float cellHeight = std::floor(static_cast<float>(w / 320 * 25));
-  return {std::floor(w / 320 * 10), cellWidth, cellHeight};
+  return {std::floor(w / 320 * 10), static_cast<double>(cellWidth), static_cast<double>(cellHeight)};
 }
 
 // An option of a global list: skipped when the entry lacks the id or the name.

@@ -324,7 +324,7 @@ void RelaxDetailViewController::updateFrame(bool onlyIfChanged) {
   const double total = std::floor(static_cast<double>(height) + kShareHeight + (advert ? advert->frame().height() : 0));
   if (onlyIfChanged && headerView_->tag() == static_cast<int>(total)) return;
   headerView_->setTag(static_cast<int>(total));
-  double webHeight = height;
+  double webHeight = static_cast<double>(height);
   if (webHeight != webView_->contentSize().height) webHeight = webView_->contentSize().height;
   const ui::Rect w = webView_->frame();
   webView_->setFrame({w.x(), w.y(), w.width(), webHeight});

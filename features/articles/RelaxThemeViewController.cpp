@@ -28,7 +28,7 @@ std::shared_ptr<RelaxThemeViewController> lockTheme(const std::weak_ptr<ui::Resp
 }  // namespace
 
 double RelaxThemeViewController::pictureHeight(double screenWidth) {
-  return std::floor(static_cast<float>(screenWidth / 320 * 100));
+  return static_cast<double>(std::floor(static_cast<float>(screenWidth / 320 * 100)));
 }
 
 void RelaxThemeViewController::viewDidLoad() {

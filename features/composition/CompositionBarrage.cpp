@@ -47,7 +47,8 @@ CommentBarrageAttributeModel::barrageAttributeModelWithCommentModel(
 void CommentBarrageAttributeModel::setModel(const std::shared_ptr<TqnArticleSkillComment>& comment) {
   model_ = comment;
   const std::string content = comment && comment->hasContent() ? comment->getContent() : std::string();
-  textWidth_ = StringMeasure::autoLine(content, ui::Font::systemFont(13), {FLT_MAX, FLT_MAX}).width;
+  constexpr double kUnbounded = static_cast<double>(FLT_MAX);
+  textWidth_ = StringMeasure::autoLine(content, ui::Font::systemFont(13), {kUnbounded, kUnbounded}).width;
   const double s = ui::Screen::size().width;
   const double w = itemWidth();
   speed_ = (w + s) / kCrossingSeconds;

@@ -18,8 +18,8 @@ namespace {
 constexpr double kFooterHeight = 30;
 
 double textHeight(const std::string& text, double width) {
-  return StringMeasure::autoLine(text, ui::Font::systemFont(12), {width, std::numeric_limits<float>::max()})
-      .height;
+  constexpr double kUnbounded = static_cast<double>(std::numeric_limits<float>::max());
+  return StringMeasure::autoLine(text, ui::Font::systemFont(12), {width, kUnbounded}).height;
 }
 
 double nicknameLineHeight() { return ui::Font::systemFont(11).lineHeight(); }

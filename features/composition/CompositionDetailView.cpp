@@ -121,7 +121,7 @@ void CompositionDetailView::setDataSource() {
 void CompositionDetailView::updateFrame() {
   const double w = bounds().width();
   const double s = ui::Screen::size().width;
-  const ui::Size fitTitle = titleLabel_->sizeThatFits({s - 22, FLT_MAX});
+  const ui::Size fitTitle = titleLabel_->sizeThatFits({s - 22, static_cast<double>(FLT_MAX)});
   titleLabel_->setFrame({11, 31, s - 22, fitTitle.height});
   subtitleLabel_->setFrame(
       {11, titleLabel_->frame().maxY() + 12, w - 22, subtitleLabel_->font().lineHeight()});
@@ -130,7 +130,7 @@ void CompositionDetailView::updateFrame() {
   const bool showSubtitle = type == 0 || type == 3;
   subtitleLabel_->setHidden(!showSubtitle);
   const double above = showSubtitle ? subtitleLabel_->frame().maxY() : titleLabel_->frame().maxY();
-  const ui::Size fitText = contentLabel_->sizeThatFits({w - 22, FLT_MAX});
+  const ui::Size fitText = contentLabel_->sizeThatFits({w - 22, static_cast<double>(FLT_MAX)});
   contentLabel_->setFrame({11, above + 29, w - 22, fitText.height});
   fromBtn_->setFrame({11, contentLabel_->frame().maxY() + 20, w - 22, 12});
   zanBtn_->setFrame({(w - 172 - 17) / 2, fromBtn_->frame().maxY() + 34, 86, 24});

@@ -75,7 +75,7 @@ UploadImageCell::UploadImageCell(const ui::Rect& frame) : ui::CollectionViewCell
   bgView_->setBackgroundColor(ui::Color::gray(0, 0.4));
   bgView_->setHidden(true);
   contentView()->addSubview(bgView_);
-  const double x = std::floor(static_cast<float>(ui::Screen::size().width / 320 * 5));
+  const double x = static_cast<double>(std::floor(static_cast<float>(ui::Screen::size().width / 320 * 5)));
   progressView_ = std::make_shared<ui::ProgressView>(ui::Rect{x, 0, size.width - 2 * x, 30});
   progressView_->setCenter(imageView_->center());
   progressView_->setTransform(ui::AffineTransform::scaling(1, 3));

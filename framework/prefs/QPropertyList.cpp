@@ -16,6 +16,7 @@
 #include "framework/base/QUtil.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BinaryPlistCheck.h"
 
 namespace {
 
@@ -32,8 +33,11 @@ QPropertyTable readTable(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.empty() || bytes.size() > UINT32_MAX) return table;
+  // Written as XML, but a binary one is read too, once it passed the check.
+  const auto size = static_cast<std::uint32_t>(bytes.size());
+  if (plist_is_binary(bytes.data(), size) && fnd::binaryPlistProblem(bytes)) return table;
   PlistTree root;
-  plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root.node);
+  plist_from_memory(bytes.data(), size, &root.node);
   if (!root.node || plist_get_node_type(root.node) != PLIST_DICT) return table;
 
   plist_dict_iter iter = nullptr;
@@ -66,10 +70,11 @@ QPropertyTable readTable(const std::string& path) {
         break;
       }
       case PLIST_STRING: {
-        char* v = nullptr;
-        plist_get_string_val(value, &v);
-        table[key] = std::string(v ? v : "");
-        std::free(v);
+        // Not libplist's copying getter: it aborts on a text holding U+0000
+        // (an XML file may carry one raw). Such a value is left out.
+        std::uint64_t length = 0;
+        const char* v = plist_get_string_ptr(value, &length);
+        if (v && std::char_traits<char>::length(v) == length) table[key] = std::string(v, length);
         break;
       }
       default:

@@ -1,15 +1,18 @@
 #include "platform/foundation/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 
 namespace fnd {
 namespace {
@@ -34,6 +37,39 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& path) {
   static std::atomic<unsigned> counter{0};
   return path.parent_path() / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                                std::to_string(counter++));
+}
+
+// The writer's process id of a temporary file named ".<name>.tmp-<pid>-<n>", or 0.
+pid_t writerOf(std::string_view name) {
+  const auto mark = name.rfind(".tmp-");
+  if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2) return 0;
+  const std::string_view rest = name.substr(mark + 5);
+  const auto dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
+  pid_t pid = 0;
+  auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+  if (error != std::errc() || end != rest.data() + dash || pid <= 0) return 0;
+  for (char c : rest.substr(dash + 1)) {
+    if (c < '0' || c > '9') return 0;
+  }
+  return pid;
+}
+
+// A write cut short (the process killed) leaves its temporary file behind.
+// Each write into a folder removes those whose writer is gone; another live
+// process's, or this one's, stay. (A writer's id taken over by a newer
+// process keeps its file until a later write.) Beside the two fsyncs of a
+// write, reading the folder costs little.
+void removeStaleTemporaries(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const pid_t writer = writerOf(it->path().filename().native());
+    if (writer == 0 || writer == ::getpid()) continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;  // alive (or not ours to ask about)
+    std::error_code ignored;
+    if (it->is_regular_file(ignored)) std::filesystem::remove(it->path(), ignored);
+  }
 }
 
 }  // namespace
@@ -68,6 +104,7 @@ bool writeFileAtomically(const std::filesystem::path& path, const std::string& b
     ::unlink(temporary.c_str());
     return false;
   }
+  removeStaleTemporaries(path.parent_path());
   // Make the rename itself durable.
   int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);

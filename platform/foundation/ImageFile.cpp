@@ -14,14 +14,18 @@ namespace fnd {
 
 namespace {
 
-constexpr int kMaxSide = 16384;  // refuse sizes whose pixels would not fit in memory
+constexpr std::uint64_t kMaxSide = 16384;
+
+bool withinBudget(std::uint64_t width, std::uint64_t height) {
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxImagePixels;
+}
 
 std::shared_ptr<const Image> decodePng(const std::string& bytes) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return nullptr;
-  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+  if (!withinBudget(image.width, image.height)) {
     png_image_free(&image);
     return nullptr;
   }
@@ -63,10 +67,14 @@ bool decodeJpegInto(const std::string& bytes, Image& out) {
     jpeg_destroy_decompress(&info);
     return false;
   }
+  // Before starting: that allocates (a whole frame's coefficients for a progressive picture).
+  if (!withinBudget(info.image_width, info.image_height)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   info.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&info);
-  if (info.output_width == 0 || info.output_height == 0 || info.output_width > kMaxSide ||
-      info.output_height > kMaxSide) {
+  if (!withinBudget(info.output_width, info.output_height)) {
     jpeg_destroy_decompress(&info);
     return false;
   }

@@ -15,7 +15,13 @@ struct Image {
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
 };
 
-// Null when the file is missing or holds no image of a known format.
+// Pictures are decoded whole: a few kilobytes can claim a size whose pixels
+// take gigabytes. More pixels than this (a camera photo, 4032 x 3024, is about
+// 12 million) are refused from the header, before anything is allocated.
+inline constexpr std::uint64_t kMaxImagePixels = 40'000'000;
+
+// Null when the file is missing, holds no image of a known format, or one
+// over the pixel budget.
 std::shared_ptr<const Image> decodeImageFile(const std::filesystem::path& path);
 // The same for bytes already in memory (a downloaded body, say).
 std::shared_ptr<const Image> decodeImage(const std::string& bytes);

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BinaryPlistCheck.h"
 #include "platform/foundation/Log.h"
 
 namespace fnd {
@@ -56,7 +57,7 @@ FileKeychain::Items FileKeychain::read() const {
   std::string bytes;
   if (!readWholeFile(file(), bytes) || bytes.empty() || bytes.size() > UINT32_MAX) return items;
   plist_t root = nullptr;
-  plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+  if (!binaryPlistProblem(bytes)) plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   if (!root) {
     writeLog("keychain: the store file is unreadable; it is treated as empty");
     return items;

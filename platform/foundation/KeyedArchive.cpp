@@ -3,10 +3,14 @@
 #include <plist/plist.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BinaryPlistCheck.h"
 
 namespace fnd {
 
@@ -20,34 +24,58 @@ namespace {
 constexpr double kReferenceDateOffset = 978307200.0;
 // Deeper trees than this are refused rather than risking the stack.
 constexpr int kMaxDepth = 256;
-// Shared references could otherwise expand a small file into an endless tree.
-constexpr int kMaxDecodedValues = 1000000;
+// Objects refer to each other by UID, so a small file could otherwise expand
+// into an endless tree: the decoded values, texts and keys may take this much.
+// (Written again, such a tree stays within what the reader lets libplist parse.)
+constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{8} << 20;
 
 struct PlistDeleter {
   void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
+struct IteratorDeleter {
+  void operator()(void* iterator) const { free(iterator); }
+};
+using IteratorPtr = std::unique_ptr<void, IteratorDeleter>;
+
+// The items of an array node in order (libplist finds the n-th item of a
+// parsed array by walking its list, so a loop over indexes would be quadratic).
+std::vector<plist_t> itemsOf(plist_t array) {
+  std::vector<plist_t> items;
+  plist_array_iter raw = nullptr;
+  plist_array_new_iter(array, &raw);
+  IteratorPtr iterator(raw);
+  for (;;) {
+    plist_t item = nullptr;
+    plist_array_next_item(array, raw, &item);
+    if (!item) break;
+    items.push_back(item);
+  }
+  return items;
+}
+
+// Every node it makes belongs to a tree that is freed should encoding throw.
 class Encoder {
  public:
-  Encoder() : objects_(plist_new_array()) { plist_array_append_item(objects_, plist_new_string("$null")); }
+  Encoder() : objects_(plist_new_array()) { add(plist_new_string("$null")); }
 
-  plist_t finish(const ArchiveValue& root) {
+  PlistPtr finish(const ArchiveValue& root) {
     uint64_t rootUid = encode(root, 0);
+    PlistPtr archive(plist_new_dict());
     plist_t top = plist_new_dict();
+    plist_dict_set_item(archive.get(), "$version", plist_new_uint(100000));
+    plist_dict_set_item(archive.get(), "$archiver", plist_new_string("NSKeyedArchiver"));
+    plist_dict_set_item(archive.get(), "$top", top);
     plist_dict_set_item(top, "root", plist_new_uid(rootUid));
-    plist_t archive = plist_new_dict();
-    plist_dict_set_item(archive, "$version", plist_new_uint(100000));
-    plist_dict_set_item(archive, "$archiver", plist_new_string("NSKeyedArchiver"));
-    plist_dict_set_item(archive, "$top", top);
-    plist_dict_set_item(archive, "$objects", objects_);
+    plist_dict_set_item(archive.get(), "$objects", objects_.release());
     return archive;
   }
 
  private:
   uint64_t add(plist_t node) {
-    plist_array_append_item(objects_, node);
-    return plist_array_get_size(objects_) - 1;
+    plist_array_append_item(objects_.get(), node);
+    return count_++;
   }
 
   uint64_t classUid(const std::string& name, std::vector<std::string> chain) {
@@ -60,10 +88,11 @@ class Encoder {
     return classes_[name] = add(entry);
   }
 
-  plist_t referenceList(const ArchiveArray& values, int depth) {
+  // Into `entry`, which is part of the tree already.
+  void putReferenceList(plist_t entry, const char* key, const ArchiveArray& values, int depth) {
     plist_t list = plist_new_array();
+    plist_dict_set_item(entry, key, list);
     for (const auto& v : values) plist_array_append_item(list, plist_new_uid(encode(v, depth + 1)));
-    return list;
   }
 
   uint64_t encode(const ArchiveValue& value, int depth) {
@@ -76,23 +105,23 @@ class Encoder {
     if (auto v = std::get_if<std::string>(&s)) return add(plist_new_string(v->c_str()));
     if (auto v = std::get_if<ArchiveData>(&s)) return add(plist_new_data(v->bytes.data(), v->bytes.size()));
     // Containers take their slot first so that the root of a tree is object 1.
-    uint64_t uid = add(plist_new_dict());
-    plist_t entry = plist_array_get_item(objects_, static_cast<uint32_t>(uid));
+    plist_t entry = plist_new_dict();
+    uint64_t uid = add(entry);
     if (auto date = std::get_if<ArchiveDate>(&s)) {
       plist_dict_set_item(entry, "NS.time", plist_new_real(date->secondsSince1970 - kReferenceDateOffset));
       plist_dict_set_item(entry, "$class", plist_new_uid(classUid("NSDate", {"NSDate", "NSObject"})));
     } else if (auto array = std::get_if<ArchiveArray>(&s)) {
-      plist_dict_set_item(entry, "NS.objects", referenceList(*array, depth));
+      putReferenceList(entry, "NS.objects", *array, depth);
       plist_dict_set_item(entry, "$class", plist_new_uid(classUid("NSArray", {"NSArray", "NSObject"})));
     } else if (auto dictionary = std::get_if<ArchiveDictionary>(&s)) {
       plist_t keys = plist_new_array();
       plist_t objects = plist_new_array();
+      plist_dict_set_item(entry, "NS.keys", keys);
+      plist_dict_set_item(entry, "NS.objects", objects);
       for (const auto& [key, item] : *dictionary) {
         plist_array_append_item(keys, plist_new_uid(add(plist_new_string(key.c_str()))));
         plist_array_append_item(objects, plist_new_uid(encode(item, depth + 1)));
       }
-      plist_dict_set_item(entry, "NS.keys", keys);
-      plist_dict_set_item(entry, "NS.objects", objects);
       plist_dict_set_item(entry, "$class",
                           plist_new_uid(classUid("NSDictionary", {"NSDictionary", "NSObject"})));
     } else if (auto object = std::get_if<ArchiveObject>(&s)) {
@@ -116,21 +145,24 @@ class Encoder {
     return uid;
   }
 
-  plist_t objects_;
+  PlistPtr objects_;  // owned until finish() hands it to the archive
+  uint64_t count_ = 0;
   std::map<std::string, uint64_t> classes_;
 };
 
+// The text of a string node. libplist's own getter asserts (aborts) on a text
+// holding U+0000; such bytes are refused before parsing, and here as well.
 std::string stringOf(plist_t node) {
-  char* text = nullptr;
-  plist_get_string_val(node, &text);
-  std::string result = text ? text : "";
-  free(text);
-  return result;
+  uint64_t length = 0;
+  const char* text = plist_get_string_ptr(node, &length);
+  if (!text) return {};
+  if (std::char_traits<char>::length(text) != length) throw KeyedArchiveException("a text holds a zero character");
+  return std::string(text, length);
 }
 
 class Decoder {
  public:
-  explicit Decoder(plist_t objects) : objects_(objects) {}
+  explicit Decoder(plist_t objects) : objects_(itemsOf(objects)) {}
 
   ArchiveValue decodeReference(plist_t node, int depth) {
     if (plist_get_node_type(node) != PLIST_UID) throw KeyedArchiveException("expected an object reference");
@@ -141,10 +173,9 @@ class Decoder {
 
   ArchiveValue decodeObject(uint64_t uid, int depth) {
     if (depth > kMaxDepth) throw KeyedArchiveException("archive nested too deeply or cyclic");
-    if (++decoded_ > kMaxDecodedValues) throw KeyedArchiveException("archive expands to too many values");
+    spend(sizeof(ArchiveValue));
     if (uid == 0) return {};
-    if (uid >= plist_array_get_size(objects_)) throw KeyedArchiveException("object reference out of range");
-    plist_t node = plist_array_get_item(objects_, static_cast<uint32_t>(uid));
+    plist_t node = objectAt(uid, "object reference out of range");
     if (plist_get_node_type(node) != PLIST_DICT) return scalar(node);
     plist_t classRef = plist_dict_get_item(node, "$class");
     if (!classRef || plist_get_node_type(classRef) != PLIST_UID)
@@ -161,45 +192,52 @@ class Decoder {
     if (className == "NSData" || className == "NSMutableData") return dataField(node, "NS.data");
     if (className == "NSArray" || className == "NSMutableArray") {
       ArchiveArray result;
-      plist_t list = listField(node, "NS.objects");
-      for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
-        result.push_back(decodeReference(plist_array_get_item(list, i), depth + 1));
-      }
+      for (plist_t item : itemsOf(listField(node, "NS.objects"))) result.push_back(decodeReference(item, depth + 1));
       return result;
     }
     if (className == "NSDictionary" || className == "NSMutableDictionary") {
-      plist_t keys = listField(node, "NS.keys");
-      plist_t values = listField(node, "NS.objects");
-      if (plist_array_get_size(keys) != plist_array_get_size(values)) {
-        throw KeyedArchiveException("dictionary keys and objects differ in number");
-      }
+      const std::vector<plist_t> keys = itemsOf(listField(node, "NS.keys"));
+      const std::vector<plist_t> values = itemsOf(listField(node, "NS.objects"));
+      if (keys.size() != values.size()) throw KeyedArchiveException("dictionary keys and objects differ in number");
       ArchiveDictionary result;
-      for (uint32_t i = 0; i < plist_array_get_size(keys); ++i) {
-        ArchiveValue key = decodeReference(plist_array_get_item(keys, i), depth + 1);
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        ArchiveValue key = decodeReference(keys[i], depth + 1);
         if (!key.is<std::string>()) throw KeyedArchiveException("dictionary key is not text");
-        result[*key.get<std::string>()] = decodeReference(plist_array_get_item(values, i), depth + 1);
+        result[*key.get<std::string>()] = decodeReference(values[i], depth + 1);
       }
       return result;
     }
+    spend(className.size());
     ArchiveObject object{className, {}};
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(node, &iter);
+    plist_dict_iter raw = nullptr;
+    plist_dict_new_iter(node, &raw);
+    IteratorPtr iterator(raw);  // freed however a field ends
     for (;;) {
       char* key = nullptr;
       plist_t value = nullptr;
-      plist_dict_next_item(node, iter, &key, &value);
+      plist_dict_next_item(node, raw, &key, &value);
       if (!key) break;
       std::string name = key;
       free(key);
       if (name == "$class") continue;
+      spend(name.size());
       object.fields[name] =
           plist_get_node_type(value) == PLIST_UID ? decodeReference(value, depth + 1) : scalar(value);
     }
-    free(iter);
     return object;
   }
 
  private:
+  void spend(std::uint64_t bytes) {
+    spent_ += bytes;
+    if (spent_ > kMaxDecodedBytes) throw KeyedArchiveException("archive expands too far");
+  }
+
+  plist_t objectAt(uint64_t uid, const char* outOfRange) const {
+    if (uid >= objects_.size()) throw KeyedArchiveException(outOfRange);
+    return objects_[uid];
+  }
+
   ArchiveValue scalar(plist_t node) {
     switch (plist_get_node_type(node)) {
       case PLIST_BOOLEAN: {
@@ -217,15 +255,16 @@ class Decoder {
         plist_get_real_val(node, &d);
         return d;
       }
-      case PLIST_STRING:
-        return stringOf(node);
+      case PLIST_STRING: {
+        std::string text = stringOf(node);
+        spend(text.size());
+        return text;
+      }
       case PLIST_DATA: {
-        char* bytes = nullptr;
         uint64_t length = 0;
-        plist_get_data_val(node, &bytes, &length);
-        ArchiveData data{std::string(bytes ? bytes : "", bytes ? length : 0)};
-        free(bytes);
-        return data;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        spend(length);
+        return ArchiveData{std::string(bytes ? bytes : "", bytes ? length : 0)};
       }
       case PLIST_DATE: {
         int32_t sec = 0, usec = 0;
@@ -240,9 +279,8 @@ class Decoder {
   std::string classNameOf(plist_t classRef) {
     uint64_t uid = 0;
     plist_get_uid_val(classRef, &uid);
-    if (uid == 0 || uid >= plist_array_get_size(objects_))
-      throw KeyedArchiveException("class reference out of range");
-    plist_t entry = plist_array_get_item(objects_, static_cast<uint32_t>(uid));
+    if (uid == 0) throw KeyedArchiveException("class reference out of range");
+    plist_t entry = objectAt(uid, "class reference out of range");
     plist_t name =
         plist_get_node_type(entry) == PLIST_DICT ? plist_dict_get_item(entry, "$classname") : nullptr;
     if (!name || plist_get_node_type(name) != PLIST_STRING)
@@ -261,7 +299,7 @@ class Decoder {
     plist_t value = plist_dict_get_item(node, key);
     if (!value || plist_get_node_type(value) != PLIST_STRING)
       throw KeyedArchiveException("string without text");
-    return stringOf(value);
+    return scalar(value);
   }
 
   ArchiveValue dataField(plist_t node, const char* key) {
@@ -270,15 +308,15 @@ class Decoder {
     return scalar(value);
   }
 
-  plist_t objects_;
-  int decoded_ = 0;
+  std::vector<plist_t> objects_;
+  std::uint64_t spent_ = 0;
 };
 
 }  // namespace
 
 std::string KeyedArchiver::archivedData(const ArchiveValue& root) {
   Encoder encoder;
-  PlistPtr archive(encoder.finish(root));
+  PlistPtr archive = encoder.finish(root);
   char* bytes = nullptr;
   uint32_t length = 0;
   plist_to_bin(static_cast<plist_t>(archive.get()), &bytes, &length);
@@ -292,6 +330,7 @@ ArchiveValue KeyedArchiver::unarchive(const std::string& bytes) {
   if (bytes.size() < 8 || bytes.compare(0, 6, "bplist") != 0 || bytes.size() > UINT32_MAX) {
     throw KeyedArchiveException("not a binary property list");
   }
+  if (auto problem = binaryPlistProblem(bytes)) throw KeyedArchiveException(*problem);
   plist_t parsed = nullptr;
   plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &parsed);
   if (!parsed) throw KeyedArchiveException("unreadable property list");

@@ -1,5 +1,6 @@
 #include "platform/ui/HtmlDocument.h"
 
+#include <gumbo.h>
 #include <litehtml.h>
 #include <litehtml/el_image.h>
 #include <litehtml/url.h>
@@ -8,8 +9,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
+#include "platform/foundation/Log.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextMeasurerPango.h"
@@ -161,6 +169,71 @@ std::string withoutDotSegments(const std::string& url) {
   return url.substr(0, pathStart) + clean + url.substr(pathEnd);
 }
 
+// litehtml builds, styles and lays a page out recursively, its time and
+// memory growing with the nesting, and lays a table's cells out more than
+// once for each pass of the table around it: a few kilobytes of nested tags
+// or tables would take the stack, minutes or gigabytes. Such a page is not
+// laid out; it shows nothing.
+constexpr int kMaxNesting = 256;
+// Elements laid out, those inside n tables counted 3^n times.
+constexpr double kMaxLayoutWork = 200000;
+
+// How deeply the page's elements nest, as the HTML parser builds them; past
+// `limit`, limit + 1. The parser's nodes are freed here rather than by its
+// own recursive walk.
+int nestingDepth(std::string_view html, int limit) {
+  struct Allocations {
+    std::unordered_set<void*> live;
+    ~Allocations() {
+      for (void* block : live) std::free(block);
+    }
+  } allocations;
+  GumboOptions options = kGumboDefaultOptions;
+  options.userdata = &allocations;
+  options.allocator = [](void* userdata, std::size_t size) {
+    void* block = std::malloc(size);
+    if (block) static_cast<Allocations*>(userdata)->live.insert(block);
+    return block;
+  };
+  options.deallocator = [](void* userdata, void* block) {
+    if (static_cast<Allocations*>(userdata)->live.erase(block) != 0) std::free(block);
+  };
+  const GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+  if (!output) return 0;
+  int deepest = 0;
+  std::vector<std::pair<const GumboNode*, int>> pending{{output->document, 0}};
+  while (!pending.empty() && deepest <= limit) {
+    const auto [node, depth] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, depth);
+    const GumboVector* children = node->type == GUMBO_NODE_DOCUMENT ? &node->v.document.children
+                                  : node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE
+                                      ? &node->v.element.children
+                                      : nullptr;
+    for (unsigned i = 0; children && i < children->length; ++i) {
+      pending.emplace_back(static_cast<const GumboNode*>(children->data[i]), depth + 1);
+    }
+  }
+  return deepest;
+}
+
+double layoutWork(const litehtml::element::ptr& root) {
+  double work = 0;
+  std::vector<std::pair<litehtml::element::ptr, double>> pending{{root, 1}};
+  while (!pending.empty() && work <= kMaxLayoutWork) {
+    auto [element, weight] = std::move(pending.back());
+    pending.pop_back();
+    work += weight;
+    const litehtml::style_display display = element->get_display();
+    const double inside =
+        display == litehtml::display_table || display == litehtml::display_inline_table ? 3 * weight : weight;
+    for (std::size_t i = 0; i < element->get_children_count(); ++i) {
+      pending.emplace_back(element->get_child(static_cast<int>(i)), inside);
+    }
+  }
+  return work;
+}
+
 }  // namespace
 
 class HtmlDocument::Container final : public litehtml::document_container {
@@ -178,7 +251,20 @@ class HtmlDocument::Container final : public litehtml::document_container {
   }
 
   void parse(const std::string& html) {
-    document_ = litehtml::document::createFromUTF8(html.c_str(), this, &sharedContext());
+    const char* text = html.c_str();  // litehtml reads up to the first zero byte
+    if (nestingDepth({text, std::strlen(text)}, kMaxNesting) > kMaxNesting) {
+      fnd::writeLog("web page: nested too deeply to lay out");
+      return;
+    }
+    document_ = litehtml::document::createFromUTF8(text, this, &sharedContext());
+    if (document_ && layoutWork(document_->root()) > kMaxLayoutWork) {
+      fnd::writeLog("web page: too many nested tables to lay out");
+      document_.reset();
+      title_.clear();
+      baseUrl_ = options_.baseUrl;
+      pictures_.clear();
+      pictureOrder_.clear();
+    }
   }
 
   Options options_;

@@ -179,7 +179,8 @@ std::shared_ptr<const Image::DrawablePixels> decodeDrawablePng(const std::filesy
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, file.c_str())) return nullptr;
-  if (png.width != static_cast<png_uint_32>(width) || png.height != static_cast<png_uint_32>(height)) {
+  if (png.width != static_cast<png_uint_32>(width) || png.height != static_cast<png_uint_32>(height) ||
+      std::uint64_t{png.width} * png.height > fnd::kMaxImagePixels) {
     png_image_free(&png);
     return nullptr;
   }

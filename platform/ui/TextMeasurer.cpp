@@ -14,7 +14,16 @@
 #include "platform/ui/FontWarmUp.h"
 #include "platform/ui/TextMeasurerPango.h"
 
+// g++ says so with a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define TQN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TQN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(TQN_ADDRESS_SANITIZER)
 // Fontconfig keeps its caches for the life of the process and frees some only
 // in FcFini, which cannot run while pango may still hold fonts; the leak
 // checker would fail every test that measures text.

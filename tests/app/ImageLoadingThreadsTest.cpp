@@ -17,6 +17,7 @@
 #include "tests/peer/AppServer.h"
 #include "tests/peer/ImageServer.h"
 #include "tests/peer/TempDir.h"
+#include "tests/platform/net/ImageDownloaderTestImages.h"
 #include "tests/support/Driver.h"
 
 namespace {
@@ -211,6 +212,13 @@ TEST_F(ImageLoadingTest, AFailedDownloadLeavesThePlaceholderAndLogsNoSignature) 
       {"no such picture", [] {}, images_.rootUrl() + "/zone/answer/none.png", 404},
       {"expired on arrival", [this] { images_.setClock([] { return kNetworkMillis + 3600000; }); }, page(2), 403},
       {"another key", [this] { global_->setCdnKey("not-the-key!"); }, page(1), 403},
+      {"over the pixel budget",
+       [this] {
+         global_->setCdnKey(kKey);
+         images_.setClock([clock = d_.queue().sharedClock()] { return clock->wallMillis(); });
+         images_.addImage("/zone/answer/bomb.png", testimages::bitmapPng(16384, 16384));
+       },
+       images_.rootUrl() + "/zone/answer/bomb.png", 200},
   };
   for (const auto& c : cases) {
     c.arrange();

@@ -106,6 +106,19 @@ TEST(StringMeasure, SearchTextValidation) {
   EXPECT_FALSE(validateWithRegex("abcd", "a.c"));  // the whole text must match
 }
 
+// Outside texts (composition bodies, typed searches) of a megabyte: the
+// patterns keep their backtracking off the stack, and their answers hold.
+TEST(StringMeasure, MegabyteTextsThroughThePatterns) {
+  std::string words;
+  while (words.size() < (1u << 20)) words += "数学abc";
+  EXPECT_TRUE(validateSearchText(words));
+  EXPECT_FALSE(validateSearchText(words + "!"));
+  const std::string letters(1 << 20, 'a');
+  EXPECT_EQ(stringByFilterHTMLItemTrimWhiteSpace("<p>&" + letters + "</p>&" + letters + ";x", false), "&" + letters + "x");
+  EXPECT_EQ(stringByFilterHTMLItemTrimWhiteSpace(std::string(1 << 20, '\n'), true), "");
+  EXPECT_EQ(stringByFilterHTML("a<img src=\"" + letters + "\">b"), "ab");
+}
+
 TEST(StringMeasure, SizesGoThroughTheMeasurer) {
   fnd::ScopedMainQueue queue;
   ui::ScopedTextMeasurer measurer;  // each UTF-16 unit one font size wide

@@ -56,7 +56,7 @@ void PopShareView::setupUiWithIconArray(const std::vector<std::string>& icons, c
   addSubview(title);
 
   const double m = topMargin();
-  const double J = std::floor(static_cast<float>(k * 50));
+  const double J = static_cast<double>(std::floor(static_cast<float>(k * 50)));
   const double S = J + 30;
   const double G = (W - 3 * J) / 4;
   const std::size_t count = std::min(icons.size(), titles.size());

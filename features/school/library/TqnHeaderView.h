@@ -88,6 +88,4 @@ class TqnHeaderView : public ui::View, public TqnPulldownViewDelegate {
   std::weak_ptr<ui::ScrollView> scrollView_;
   ui::ScrollView::ObserverToken observer_ = 0;
   ConditionChanged headerConditionChanged_;
-  // Counts the shown schools, so a late logo of an earlier school is not blurred in.
-  std::uint64_t shownSchool_ = 0;
 };

@@ -54,7 +54,7 @@ void UploadSchoolView::setupUiWithCampus(std::shared_ptr<TqnSchoolCampusList> li
   titleLabel_ = title;
 
   const auto m = metrics();
-  const double G = std::floor(static_cast<float>(k * 50));
+  const double G = static_cast<double>(std::floor(static_cast<float>(k * 50)));
   const double gap = (W - 3 * G) / 4;
   auto global = BaseViewController::globalData();
   const std::string iconRoot = global ? global->serverConfig().urlSchoolCampusIcon() : "";

@@ -123,4 +123,22 @@ TEST_F(QPropertyListTest, AFileThatIsNoDictionaryGivesAnEmptyStore) {
   }
 }
 
+TEST_F(QPropertyListTest, ATextHoldingAZeroCharacterIsLeftOut) {
+  using namespace std::string_literals;
+  std::ofstream(file("zero"), std::ios::binary)
+      << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1</integer>"
+         "<key>name</key><string>x\0y</string><key>other</key><string>kept</string></dict></plist>"s;
+  auto prefs = getPropertyList("zero");
+  EXPECT_EQ(prefs->getInt("a", 0), 1);
+  EXPECT_EQ(prefs->getString("name", "absent"), "absent");
+  EXPECT_EQ(prefs->getString("other", ""), "kept");
+
+  // Binary, {"名" U+0000: 7} with the key as UTF-16: the whole file is refused.
+  std::ofstream(file("zero-binary"), std::ios::binary)
+      << "bplist00\xd1\x01\x02\x62\x54\x0d\x00\x00\x10\x07"  // the dictionary, the key, the number
+         "\x08\x0b\x10"                                     // their offsets
+         "\0\0\0\0\0\0\x01\x01\0\0\0\0\0\0\0\x03\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x12"s;
+  EXPECT_EQ(getPropertyList("zero-binary")->getInt("名", 5), 5);
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/Keychain.h"
@@ -98,6 +100,25 @@ TEST_F(FileKeychainTest, DamagedFileReadsAsEmptyAndIsReplacedOnSaveWithoutLoggin
   EXPECT_EQ(keychain.load("app", "app"), "new-secret");
   fnd::setLogSink(previous);
   for (const auto& line : log) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
+TEST_F(FileKeychainTest, FileWhoseNamesHoldAZeroCharacterReadsAsEmpty) {
+  fnd::FileKeychain keychain(folder_);
+  ASSERT_TRUE(keychain.save("app", "app", "secret"));
+  ASSERT_TRUE(keychain.save("服务A", "app", "other"));
+  auto previous = fnd::setLogSink([](const std::string&) {});
+  // The service name is written as UTF-16: its "A" becomes U+0000.
+  std::ifstream in(keychain.file(), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto at = bytes.find(std::string("\x67\x0d\x52\xa1\x00\x41", 6));
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 5] = '\0';
+  std::ofstream(keychain.file(), std::ios::binary | std::ios::trunc) << bytes;
+
+  EXPECT_FALSE(keychain.load("app", "app").has_value());
+  ASSERT_TRUE(keychain.save("app", "app", "again"));
+  EXPECT_EQ(keychain.load("app", "app"), "again");
+  fnd::setLogSink(previous);
 }
 
 TEST(KeychainSharedTest, InstalledStoreIsTheSharedOne) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-// PNG pictures made on the spot for the image cache and downloader tests.
+// PNG pictures made on the spot for the image tests.
 namespace testimages {
 
 inline cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -35,6 +35,16 @@ inline std::string png(int width, int height, std::uint32_t rgb = 0x3366cc, bool
     }
   }
   cairo_surface_mark_dirty(surface);
+  std::string bytes;
+  cairo_surface_write_to_png_stream(surface, &appendBytes, &bytes);
+  cairo_surface_destroy(surface);
+  return bytes;
+}
+
+// A whole, valid PNG of one clear alpha channel: 16384 x 16384 pixels take
+// some 260 KB, and a gigabyte once decoded to RGBA.
+inline std::string bitmapPng(int width, int height) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A1, width, height);
   std::string bytes;
   cairo_surface_write_to_png_stream(surface, &appendBytes, &bytes);
   cairo_surface_destroy(surface);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Log.h"
 #include "platform/net/ImageCache.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/ui/Canvas.h"
@@ -384,6 +385,37 @@ TEST(HtmlDocument, ResolvesLinksAndPicturesAgainstItsBase) {
                                                        "http://example.test/a/r.png?s=1"}));
   EXPECT_EQ(doc.linkAt({10, 10}), "http://example.test/a/b.html");
   EXPECT_EQ(doc.linkAt({10, 300}), "");
+}
+
+// Pages whose layout would take the stack, minutes or gigabytes show nothing;
+// ordinary nesting, tables in tables included, is laid out.
+TEST(HtmlDocument, PagesNestedBeyondWhatLayoutBearsShowNothing) {
+  auto nested = [](const std::string& open, const std::string& close, int depth) {
+    std::string page;
+    for (int i = 0; i < depth; ++i) page += open;
+    page += "<img src=\"p.png\">文字";
+    for (int i = 0; i < depth; ++i) page += close;
+    return page;
+  };
+  const struct {
+    const char* what;
+    std::string html;
+    bool shown;
+  } cases[] = {
+      {"200 blocks in blocks", nested("<div>", "</div>", 200), true},
+      {"300 blocks in blocks", nested("<div>", "</div>", 300), false},
+      {"4 tables in tables", nested("<table><tr><td>", "</td></tr></table>", 4), true},
+      {"14 tables in tables", nested("<table><tr><td>", "</td></tr></table>", 14), false},
+      {"14 styled tables in tables",
+       nested("<div style=\"display:table\"><div style=\"display:table-cell\">", "</div></div>", 14), false},
+  };
+  auto previous = fnd::setLogSink([](const std::string&) {});
+  for (const auto& c : cases) {
+    ui::HtmlDocument doc(c.html, {"http://example.test/", ""});
+    EXPECT_EQ(doc.layout(320) > 0, c.shown) << c.what;
+    EXPECT_EQ(doc.imageUrls().size(), c.shown ? 1u : 0u) << c.what;
+  }
+  fnd::setLogSink(previous);
 }
 
 }  // namespace

@@ -129,8 +129,44 @@ TEST_F(AppData, KeysMissingFromAnOlderArchiveReadAsNoOrZero) {
 }
 
 TEST_F(AppData, UnreadableArchiveGivesTheDefaults) {
-  std::ofstream(archivePath()) << "not a property list";
-  EXPECT_TRUE(reload()->isFirstLaunch());
+  const fnd::ArchiveObject signedIn{
+      "TqnAppData", {{"isFirstLaunch", false}, {"account", fnd::ArchiveValue("学生Z")}, {"userId", fnd::ArchiveValue("7")}}};
+  std::string zeroInAccount = fnd::KeyedArchiver::archivedData(signedIn);
+  const auto z = zeroInAccount.find(std::string("\x75\x1f\x00\x5a", 4));  // "生Z" as UTF-16
+  ASSERT_NE(z, std::string::npos);
+  zeroInAccount[z + 3] = '\0';
+  // One text of 1 MB that the history refers to a hundred times.
+  fnd::ArchiveObject expanding{"TqnAppData", {{"isFirstLaunch", false}}};
+  expanding.fields["translateSearchHistorys"] =
+      fnd::ArchiveArray(100, fnd::ArchiveDictionary{{"title", fnd::ArchiveValue(std::string(1 << 20, 'x'))}});
+  std::string expanded = fnd::KeyedArchiver::archivedData(expanding);
+  ASSERT_LT(expanded.size(), std::size_t{2} << 20);  // the writer keeps one copy of equal texts
+
+  for (const std::string& bytes : {std::string("not a property list"), zeroInAccount, expanded}) {
+    std::ofstream(archivePath(), std::ios::binary | std::ios::trunc) << bytes;
+    auto r = reload();
+    EXPECT_TRUE(r->isFirstLaunch());
+    EXPECT_FALSE(r->userId());
+    EXPECT_TRUE(r->translateSearchHistorys().empty());
+  }
+}
+
+TEST_F(AppData, CredentialFileWithAZeroCharacterReadsAsNoPassword) {
+  auto store = std::make_shared<fnd::FileKeychain>(folder_ / "Keychain");
+  ASSERT_TRUE(TqnAppData::load(archivePath(), store)->setPassword("pw-1"));
+  ASSERT_TRUE(store->save("名字A", "x", "y"));
+  std::string bytes = readBytes(store->file());
+  const auto a = bytes.find(std::string("\x5b\x57\x00\x41", 4));  // "字A" as UTF-16
+  ASSERT_NE(a, std::string::npos);
+  bytes[a + 3] = '\0';
+  std::ofstream(store->file(), std::ios::binary | std::ios::trunc) << bytes;
+
+  auto previous = fnd::setLogSink([](const std::string&) {});
+  auto r = TqnAppData::load(archivePath(), store);
+  EXPECT_FALSE(r->password());
+  EXPECT_TRUE(r->setPassword("pw-2"));
+  EXPECT_EQ(TqnAppData::load(archivePath(), store)->password(), "pw-2");
+  fnd::setLogSink(previous);
 }
 
 TEST_F(AppData, ArchivedPasswordMovesToTheSecureStoreAndLeavesNoCopyOnDisk) {
