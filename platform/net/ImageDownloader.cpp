@@ -8,12 +8,11 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/net/AsciiCase.h"
 
 namespace net {
 
 namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // "http://" or "https://" (any case) followed by a host.
 bool isHttpUrl(const std::string& url) {

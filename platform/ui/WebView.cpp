@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kBlankUrl = "about:blank";
 
-std::string schemeOf(const std::string& url) {
+std::string checkedSchemeOf(const std::string& url) {
   const auto colon = url.find(':');
   if (colon == std::string::npos || colon == 0) return {};
   std::string scheme = url.substr(0, colon);
@@ -144,7 +144,7 @@ void WebView::cancelPictures() {
 
 void WebView::navigate(const Page& page, WebNavigationType type, long backTo) {
   buildTree();
-  const std::string scheme = schemeOf(page.url);
+  const std::string scheme = checkedSchemeOf(page.url);
   if (!page.isText && !isFetched(scheme) && scheme != "about") {
     fail({WebLoadError::Kind::UnsupportedUrl, page.url, "unsupported URL"});
     return;
@@ -200,7 +200,7 @@ void WebView::commit(const Page& page, const std::string& html, long backTo, std
   document_ = std::make_unique<HtmlDocument>(html, options);
   // Pictures that will never come show their fallback from the first layout on.
   for (const std::string& picture : document_->imageUrls())
-    if (!isFetched(schemeOf(picture))) document_->setImage(picture, nullptr);
+    if (!isFetched(checkedSchemeOf(picture))) document_->setImage(picture, nullptr);
   laidOutWidth_ = -1;
   layOutPage();
   scrollView_->setContentOffset({0, 0});
