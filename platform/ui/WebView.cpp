@@ -40,7 +40,7 @@ net::WorkerPool& pagePool() {
   return pool;
 }
 
-std::string trimmed(const std::string& text) {
+std::string trimmedText(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
   const auto last = text.find_last_not_of(" \t\r\n");
@@ -283,8 +283,8 @@ void WebView::followLink(Point point) {
 }
 
 std::string WebView::evaluateJavaScript(const std::string& script) const {
-  std::string call = trimmed(script);
-  while (!call.empty() && call.back() == ';') call = trimmed(call.substr(0, call.size() - 1));
+  std::string call = trimmedText(script);
+  while (!call.empty() && call.back() == ';') call = trimmedText(call.substr(0, call.size() - 1));
   if (call != "getHeight()") return {};
   const double height = document_ ? document_->height() : 0;
   char text[32];
