@@ -12,6 +12,7 @@
 #include "framework/base/QLog.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Settings.h"
+#include "services/request/MultipartText.h"
 #include "services/request/QKHttpPostRequester.h"
 #include "services/request/TqnClient.h"
 #include "services/request/TqnNetTime.h"
@@ -25,8 +26,6 @@ TqnSignedSender::Environment& environmentSlot() {
   static TqnSignedSender::Environment environment;
   return environment;
 }
-
-bool unsafeInHeader(const std::string& text) { return text.find_first_of("\"\r\n") != std::string::npos; }
 
 std::optional<std::string> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
