@@ -35,10 +35,9 @@
 #include "models/community/ShopItems.h"
 #include "models/community/UserAccounts.h"
 #include "models/community/WritingArticles.h"
+#include "tests/support/Json.h"
 
 namespace {
-
-QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
 
 struct Factories {
   std::function<QModelPtr()> record;

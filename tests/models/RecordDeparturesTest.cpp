@@ -20,12 +20,11 @@
 #include "models/community/RelaxArticles.h"
 #include "models/community/UserAccounts.h"
 #include "models/community/WritingArticles.h"
+#include "tests/support/Json.h"
 
 namespace {
 
 using S = QFieldSelectionItem;
-
-QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
 
 template <class T>
 constexpr bool kAdoptsRow = requires {

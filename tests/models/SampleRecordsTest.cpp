@@ -7,10 +7,9 @@
 #include "framework/model/QJSONDeserializer.h"
 #include "framework/model/QJSONSerializer.h"
 #include "tests/models/SampleRecords.h"
+#include "tests/support/Json.h"
 
 namespace {
-
-QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
 
 QFieldGetter textField(std::int64_t mark, const char* text) {
   return QFieldGetter::createWithMark(mark, std::string(text));

@@ -7,10 +7,9 @@
 #include "framework/model/QJSONDeserializer.h"
 #include "framework/model/QJSONSerializer.h"
 #include "models/book/ZoneAnswers.h"
+#include "tests/support/Json.h"
 
 namespace {
-
-QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
 
 std::shared_ptr<ZoneSelfAnswer> readAnswer(const std::string& text) {
   return json().deserializeAs<ZoneSelfAnswer>(text);

@@ -5,10 +5,9 @@
 #include "framework/model/AQListModel.h"
 #include "framework/model/QJSONDeserializer.h"
 #include "framework/model/QJSONSerializer.h"
+#include "tests/support/Json.h"
 
 namespace {
-
-QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
 
 TEST(QFieldGetter, SortsValuesByTheirSort) {
   QFieldGetter g;

@@ -7,10 +7,9 @@
 #include "framework/Request/QCommUtil.h"
 #include "framework/model/QJSONDeserializer.h"
 #include "tests/peer/TempDir.h"
+#include "tests/support/Json.h"
 
 namespace {
-
-const QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
 
 std::string writeFile(const peer::TempDir& dir, const std::string& name, std::size_t size) {
   const std::string path = (dir.path() / name).string();

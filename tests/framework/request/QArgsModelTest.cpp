@@ -7,10 +7,9 @@
 #include "framework/base/QBaseValue.h"
 #include "framework/base/QUtil.h"
 #include "framework/model/QJSONDeserializer.h"
+#include "tests/support/Json.h"
 
 namespace {
-
-const QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
 
 std::shared_ptr<QArgsModel> read(const std::string& text) { return json().deserializeAs<QArgsModel>(text); }
 
