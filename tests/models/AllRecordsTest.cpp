@@ -37,7 +37,7 @@
 #include "models/community/WritingArticles.h"
 #include "tests/support/Json.h"
 
-namespace {
+namespace all_records_test {
 
 struct Factories {
   std::function<QModelPtr()> record;
@@ -633,4 +633,4 @@ TEST(AllRecords, NestedFieldsTakeTheirClassWhicheverBracket) {
   EXPECT_EQ(nested, 22);
 }
 
-}  // namespace
+}  // namespace all_records_test

@@ -22,7 +22,7 @@
 #include "models/community/WritingArticles.h"
 #include "tests/support/Json.h"
 
-namespace {
+namespace record_departures_test {
 
 using S = QFieldSelectionItem;
 
@@ -218,4 +218,4 @@ TEST(RecordHooks, RowProtocolAndExtensions) {
   EXPECT_EQ(dynamic_cast<QModelExtensions*>(TqnBookList().createItemModel().get()), nullptr);
 }
 
-}  // namespace
+}  // namespace record_departures_test

@@ -9,7 +9,7 @@
 #include "models/book/ZoneAnswers.h"
 #include "tests/support/Json.h"
 
-namespace {
+namespace zone_answers_test {
 
 std::shared_ptr<ZoneSelfAnswer> readAnswer(const std::string& text) {
   return json().deserializeAs<ZoneSelfAnswer>(text);
@@ -317,4 +317,4 @@ TEST(ZoneAnswerPathList, ListOperations) {
   EXPECT_EQ(json().serialize(*answer), "{}");
 }
 
-}  // namespace
+}  // namespace zone_answers_test

@@ -11,7 +11,7 @@
 #include "features/account/advert/AdvertView.h"
 #include "tests/features/account/AdvertFixture.h"
 
-namespace {
+namespace advert_manager_test {
 
 using namespace adverttest;
 using Mode = peer::AdvertServer::Mode;
@@ -288,4 +288,4 @@ TEST_F(AdvertManagerTest, ImpressionsAndTaps) {
   EXPECT_EQ(networks_->record().count("gdt.clickAd"), 1u);
 }
 
-}  // namespace
+}  // namespace advert_manager_test

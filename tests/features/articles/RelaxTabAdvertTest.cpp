@@ -9,7 +9,7 @@
 #include "tests/features/account/AdvertFixture.h"
 #include "tests/peer/RelaxStandIn.h"
 
-namespace {
+namespace relax_tab_advert_test {
 
 using namespace adverttest;
 
@@ -52,4 +52,4 @@ TEST_F(RelaxTabAdverts, OwnAdvertRowsJoinThePageButNotTheStoredList) {
   EXPECT_EQ(stored->size(), 8u);
 }
 
-}  // namespace
+}  // namespace relax_tab_advert_test

@@ -7,7 +7,7 @@
 #include "framework/model/QJSONSerializer.h"
 #include "tests/support/Json.h"
 
-namespace {
+namespace aq_base_model_test {
 
 TEST(QFieldGetter, SortsValuesByTheirSort) {
   QFieldGetter g;
@@ -150,4 +150,4 @@ TEST(AQListModel, ConvertAppendsConvertedItems) {
   EXPECT_THROW(source.convert(plain), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace aq_base_model_test

@@ -14,7 +14,7 @@
 #include "framework/model/QJSONSerializer.h"
 #include "tests/support/Json.h"
 
-namespace {
+namespace qjson_test {
 
 // The value the reader kept for the single member or element of a text.
 QObjectValue onlyValue(const std::string& text) {
@@ -440,4 +440,4 @@ TEST(QToStringSerializer, PrefixesEveryModelWithItsClassAndMasksSecrets) {
 
 TEST(QJSONSerializeFactory, OneInstance) { EXPECT_EQ(&QJSONSerializeFactory::getInstance(), &json()); }
 
-}  // namespace
+}  // namespace qjson_test

@@ -10,7 +10,7 @@
 #include "framework/runloop/QRunLoop.h"
 #include "tests/peer/Gate.h"
 
-namespace {
+namespace q_run_loop_test {
 
 using namespace std::chrono_literals;
 
@@ -327,4 +327,4 @@ TEST(QRunLoopPoolTest, AnEmptyPoolDropsWork) {
   EXPECT_EQ(runnable.runLoopIndex(), 0u);
 }
 
-}  // namespace
+}  // namespace q_run_loop_test

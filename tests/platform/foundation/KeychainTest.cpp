@@ -10,7 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "tests/peer/TempDir.h"
 
-namespace {
+namespace keychain_test {
 
 mode_t storedModeOf(const std::filesystem::path& path) {
   struct stat info {};
@@ -107,4 +107,4 @@ TEST(KeychainSharedTest, InstalledStoreIsTheSharedOne) {
   fnd::Keychain::setShared(nullptr);
 }
 
-}  // namespace
+}  // namespace keychain_test

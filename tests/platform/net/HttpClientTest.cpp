@@ -15,7 +15,7 @@
 #include "tests/peer/TestCertificate.h"
 #include "tests/platform/net/RefusingPort.h"
 
-namespace {
+namespace http_client_test {
 
 using net::HttpClient;
 
@@ -251,4 +251,4 @@ TEST(HttpClientTlsTest, PeerAndHostAreAlwaysVerified) {
   }
 }
 
-}  // namespace
+}  // namespace http_client_test

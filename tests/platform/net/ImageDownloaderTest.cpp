@@ -16,7 +16,7 @@
 #include "tests/platform/net/ImageDownloaderTestImages.h"
 #include "tests/platform/net/RefusingPort.h"
 
-namespace {
+namespace image_downloader_test {
 
 using net::ImageCacheType;
 using net::ImageDownloadResult;
@@ -309,4 +309,4 @@ TEST_F(ImageDownloaderTest, ProgressClimbsOnTheMainQueueBeforeTheCompletion) {
   EXPECT_EQ(reports.back(), std::make_pair(std::uint64_t{big.size()}, std::uint64_t{big.size()}));
 }
 
-}  // namespace
+}  // namespace image_downloader_test

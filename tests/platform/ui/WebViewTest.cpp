@@ -20,7 +20,7 @@
 #include "tests/platform/ui/TouchFixture.h"
 #include "tests/support/Screenshots.h"
 
-namespace {
+namespace web_view_test {
 
 using touchtest::Fingers;
 using ui::WebNavigationType;
@@ -386,4 +386,4 @@ TEST(HtmlDocument, ResolvesLinksAndPicturesAgainstItsBase) {
   EXPECT_EQ(doc.linkAt({10, 300}), "");
 }
 
-}  // namespace
+}  // namespace web_view_test
