@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ScreenRegistry.h"
+#include "app/base/RootDrawer.h"
 #include "app/utils/DrawerExtension.h"
 #include "app/utils/ImageViewExtension.h"
 #include "app/views/TqnLoadingView.h"
@@ -24,11 +25,6 @@ const ui::Color kLineColor = ui::Color::hex(0xCDCDCD);
 BaseViewController::Environment& environmentSlot() {
   static BaseViewController::Environment environment;
   return environment;
-}
-
-std::shared_ptr<ui::DrawerController> rootDrawer() {
-  auto delegate = AppDelegate::getAppDelegate();
-  return delegate ? delegate->drawerController() : nullptr;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/ScreenRegistry.h"
 #include "app/TqnNotifications.h"
+#include "app/base/RootDrawer.h"
 #include "app/root/UserLeftViewController.h"
 #include "app/utils/DrawerExtension.h"
 #include "app/utils/ImageViewExtension.h"
@@ -28,11 +29,6 @@ const ui::Color kPlatformRed = ui::Color::rgb(1, 0, 0);
 bool oldSystem() { return fnd::Device::current().systemVersionNumber() < 7; }
 
 void logEvent(const char* name) { svc::AnalyticsClient::shared()->event(name); }
-
-std::shared_ptr<ui::DrawerController> rootDrawer() {
-  auto delegate = AppDelegate::getAppDelegate();
-  return delegate ? delegate->drawerController() : nullptr;
-}
 
 }  // namespace
 

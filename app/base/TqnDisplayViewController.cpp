@@ -14,7 +14,7 @@
 
 namespace {
 
-const ui::Color kPlatformRed = ui::Color::rgb(1, 0, 0);
+const ui::Color kDisplayPlatformRed = ui::Color::rgb(1, 0, 0);
 constexpr double kDefaultTitleFontSize = 15;
 
 double screenWidth() { return ui::Screen::size().width; }
@@ -72,7 +72,7 @@ const std::shared_ptr<ui::CollectionView>& TqnDisplayViewController::contentScro
 const std::shared_ptr<ui::View>& TqnDisplayViewController::underLine() {
   if (!underLine_) {
     underLine_ = std::make_shared<ui::View>();
-    underLine_->setBackgroundColor(underLineColor_.value_or(kPlatformRed));
+    underLine_->setBackgroundColor(underLineColor_.value_or(kDisplayPlatformRed));
     titleScrollView()->addSubview(underLine_);
   }
   return underLine_;

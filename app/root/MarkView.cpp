@@ -8,7 +8,7 @@
 
 namespace {
 
-const ui::Color kTitleColor = ui::Color::hex(0x333333);
+const ui::Color kMarkTitleColor = ui::Color::hex(0x333333);
 const ui::Color kTextColor = ui::Color::hex(0x7F7F7F);
 const ui::Color kRed = ui::Color::rgb(238 / 255.0, 69 / 255.0, 69 / 255.0);
 
@@ -36,7 +36,7 @@ MarkView::MarkView() : ui::View(ui::Screen::bounds()) {
   card->setCornerRadius(6);
   card->setClipsToBounds(true);
   addSubview(card);
-  card->addSubview(label({0, 20, cardWidth, 24}, "喜欢题舟学伴吗？", 18, kTitleColor));
+  card->addSubview(label({0, 20, cardWidth, 24}, "喜欢题舟学伴吗？", 18, kMarkTitleColor));
   card->addSubview(label({20, 50, cardWidth - 40, 40}, "给我们一个评价吧，你的鼓励是我们前进的动力", 13, kTextColor));
 
   struct Answer {

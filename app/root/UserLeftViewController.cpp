@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/ScreenRegistry.h"
 #include "app/TqnNotifications.h"
+#include "app/base/RootDrawer.h"
 #include "app/root/UserLeftTableViewCell.h"
 #include "app/utils/DrawerExtension.h"
 #include "app/utils/ImageExtension.h"
@@ -18,10 +19,10 @@
 
 namespace {
 
-const ui::Color kRedDotColor = ui::Color::rgb(230 / 255.0, 45 / 255.0, 54 / 255.0);
+const ui::Color kLeftRedDotColor = ui::Color::rgb(230 / 255.0, 45 / 255.0, 54 / 255.0);
 const ui::Color kGradeColor = ui::Color::rgb(83 / 255.0, 83 / 255.0, 83 / 255.0);
 const ui::Color kSignOutColor = ui::Color::rgb(238 / 255.0, 69 / 255.0, 69 / 255.0);
-const ui::Color kPlatformRed = ui::Color::rgb(1, 0, 0);
+const ui::Color kLeftPlatformRed = ui::Color::rgb(1, 0, 0);
 
 struct Row {
   const char* icon;
@@ -33,11 +34,6 @@ const Row kRows[] = {
     {"sidebar_about", "关于我们"},
     {"sidebar_share", UserLeftViewController::kShareTitle},
 };
-
-std::shared_ptr<ui::DrawerController> rootDrawer() {
-  auto delegate = AppDelegate::getAppDelegate();
-  return delegate ? delegate->drawerController() : nullptr;
-}
 
 }  // namespace
 
@@ -112,7 +108,7 @@ void UserLeftViewController::setupUI() {
 
   const ui::Rect headFrame = headImageView_->frame();
   redView_ = std::make_shared<ui::View>(ui::Rect{headFrame.maxX() - 13 - 4, headFrame.y() + 4, 13, 13});
-  redView_->setBackgroundColor(kRedDotColor);
+  redView_->setBackgroundColor(kLeftRedDotColor);
   redView_->setCornerRadius(6.5);
   redView_->setClipsToBounds(true);
   headerView_->addSubview(redView_);
@@ -151,7 +147,7 @@ void UserLeftViewController::setupUI() {
   signOutButton_ = std::make_shared<ui::Button>(
       ui::ButtonType::Custom, ui::Rect{15, H - u * 37 - 30, headerWidth - 30, u * 37});
   signOutButton_->setBackgroundImage(ImageExtension::imageWithColor(kSignOutColor));
-  signOutButton_->setBackgroundColor(kPlatformRed);
+  signOutButton_->setBackgroundColor(kLeftPlatformRed);
   signOutButton_->setCornerRadius(6);
   signOutButton_->setClipsToBounds(true);
   signOutButton_->setTitle(std::string(kSignOutTitle));

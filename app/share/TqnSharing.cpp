@@ -15,7 +15,7 @@
 
 namespace {
 
-std::shared_ptr<TqnShareService>& installedService() {
+std::shared_ptr<TqnShareService>& installedShareService() {
   static std::shared_ptr<TqnShareService> service;
   return service;
 }
@@ -113,14 +113,14 @@ class PlaceholderShareAlertView final : public TqnBottomAlertView, public TqnSha
 }  // namespace
 
 std::shared_ptr<TqnShareService> TqnShareService::shared() {
-  auto& service = installedService();
+  auto& service = installedShareService();
   if (!service) service = std::make_shared<PlaceholderShareService>();
   return service;
 }
 
 std::shared_ptr<TqnShareService> TqnShareService::install(std::shared_ptr<TqnShareService> service) {
-  auto previous = std::move(installedService());
-  installedService() = std::move(service);
+  auto previous = std::move(installedShareService());
+  installedShareService() = std::move(service);
   return previous;
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-const ui::Color kLineColor = ui::Color::rgb(200 / 255.0, 200 / 255.0, 200 / 255.0);
+const ui::Color kCommentLineColor = ui::Color::rgb(200 / 255.0, 200 / 255.0, 200 / 255.0);
 const ui::Color kSendColor = ui::Color::rgb(238 / 255.0, 69 / 255.0, 69 / 255.0);
 // The send button's width over its height: 68 / 33 as the single-precision value it was written with.
 constexpr double kSendAspect = static_cast<double>(2.060606F);
@@ -253,7 +253,7 @@ std::shared_ptr<ui::View> RVX_CommentWidget::createCommentViewWithPlaceholder(
   bar->setBackgroundColor(ui::Color::white());
 
   auto line = std::make_shared<ui::Label>(ui::Rect{0, 0, area.width, ui::Screen::pixel()});
-  line->setBackgroundColor(kLineColor);
+  line->setBackgroundColor(kCommentLineColor);
   bar->addSubview(line);
 
   const double b = (h - 2 * kMargin) * kSendAspect;

@@ -8,8 +8,8 @@
 
 namespace {
 
-const ui::Color kTitleColor = ui::Color::rgb(57 / 255.0, 57 / 255.0, 57 / 255.0);
-const ui::Color kRed = ui::Color::rgb(255 / 255.0, 51 / 255.0, 58 / 255.0);
+const ui::Color kTabTitleColor = ui::Color::rgb(57 / 255.0, 57 / 255.0, 57 / 255.0);
+const ui::Color kTabRed = ui::Color::rgb(255 / 255.0, 51 / 255.0, 58 / 255.0);
 const ui::Color kSeparatorColor = ui::Color::rgb(148 / 255.0, 147 / 255.0, 148 / 255.0);
 
 }  // namespace
@@ -17,7 +17,7 @@ const ui::Color kSeparatorColor = ui::Color::rgb(148 / 255.0, 147 / 255.0, 148 /
 RVX_TabView::RVX_TabView(const ui::Rect& frame) : View(frame) {
   setBackgroundColor(ui::Color::white());
   auto line = std::make_shared<ui::View>();
-  line->setBackgroundColor(kRed);
+  line->setBackgroundColor(kTabRed);
   line->setHidden(true);
   addSubview(line);
   redLine_ = line;
@@ -102,8 +102,8 @@ std::shared_ptr<RVX_TabButton> RVX_TabView::createButtonItemWithTitle(const std:
   auto button = std::make_shared<RVX_TabButton>();
   button->setTitle(title);
   button->titleLabel()->setFont(ui::Font::systemFont(15));
-  button->setTitleColor(kTitleColor);
-  button->setTitleColor(kRed, ui::ControlState::Selected);
+  button->setTitleColor(kTabTitleColor);
+  button->setTitleColor(kTabRed, ui::ControlState::Selected);
   button->setAdjustsImageWhenHighlighted(false);
   button->setTag(tag);
   button->addTarget(

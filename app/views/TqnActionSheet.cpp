@@ -11,10 +11,10 @@
 namespace {
 
 const ui::Color kPanelColor = ui::Color::hex(0xEFEFEF);
-const ui::Color kTitleColor = ui::Color::gray(0.5);
+const ui::Color kSheetTitleColor = ui::Color::gray(0.5);
 const ui::Color kButtonTitleColor = ui::Color::hex(0x333333);
 const ui::Color kBorderColor = ui::Color::hex(0xC1C1C1);
-const ui::Color kRed = ui::Color::hex(0xEE4545);
+const ui::Color kSheetRed = ui::Color::hex(0xEE4545);
 
 constexpr double kChoiceSpacing = 50;
 constexpr double kCancelGap = 24;
@@ -41,7 +41,7 @@ TqnActionSheet::TqnActionSheet(const std::optional<std::string>& title,
   if (title) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(15));
-    label->setTextColor(kTitleColor);
+    label->setTextColor(kSheetTitleColor);
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setText(*title);
     panel->addSubview(label);
@@ -89,7 +89,7 @@ std::shared_ptr<ui::Button> TqnActionSheet::createBtnWithTitle(const std::string
 std::shared_ptr<ui::Button> TqnActionSheet::createCancelBtnWithTitle(const std::string& title, int tag) {
   auto button = createBtnWithTitle(title, tag);
   button->setTitleColor(ui::Color::white());
-  button->setBackgroundImage(ImageExtension::imageWithColor(kRed));
+  button->setBackgroundImage(ImageExtension::imageWithColor(kSheetRed));
   return button;
 }
 

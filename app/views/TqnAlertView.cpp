@@ -10,9 +10,9 @@
 
 namespace {
 
-const ui::Color kTitleColor = ui::Color::hex(0x384047);
+const ui::Color kAlertTitleColor = ui::Color::hex(0x384047);
 const ui::Color kContentColor = ui::Color::hex(0x7F7F7F);
-const ui::Color kRed = ui::Color::hex(0xEE4545);
+const ui::Color kAlertRed = ui::Color::hex(0xEE4545);
 // The platform's light grey.
 const ui::Color kLightGray = ui::Color::gray(2.0 / 3.0);
 
@@ -63,7 +63,7 @@ void TqnAlertView::setupWithTitle(const std::optional<std::string>& title,
 
   alertTitleLabel_ = std::make_shared<ui::Label>(ui::Rect{0, 15, boxWidth, 40});
   alertTitleLabel_->setFont(ui::Font::systemFont(18));
-  alertTitleLabel_->setTextColor(kTitleColor);
+  alertTitleLabel_->setTextColor(kAlertTitleColor);
   alertTitleLabel_->setTextAlignment(ui::TextAlignment::Center);
   alertTitleLabel_->setText(title.value_or(""));
   alertView_->addSubview(alertTitleLabel_);
@@ -99,7 +99,7 @@ void TqnAlertView::setupWithTitle(const std::optional<std::string>& title,
   }
   rightBtn_ = makeButton(rightFrame, rightButtonTitle);
   rightBtn_->setTitleColor(ui::Color::white());
-  rightBtn_->setBackgroundImage(ImageExtension::imageWithColor(kRed));
+  rightBtn_->setBackgroundImage(ImageExtension::imageWithColor(kAlertRed));
   rightBtn_->addTarget(
       [](ui::Control& sender) {
         if (auto alert = ViewExtension::ancestorOfKind<TqnAlertView>(sender)) alert->rightBtnClicked(&sender);

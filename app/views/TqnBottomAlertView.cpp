@@ -11,7 +11,7 @@
 namespace {
 
 const ui::Color kBackdrop = ui::Color::rgb(30 / 255.0, 32 / 255.0, 40 / 255.0, 0.5);
-const ui::Color kRed = ui::Color::hex(0xEE4545);
+const ui::Color kBottomAlertRed = ui::Color::hex(0xEE4545);
 
 constexpr double kGap = 20;
 constexpr double kCancelHeight = 40;
@@ -51,7 +51,7 @@ void TqnBottomAlertView::createCancelBtn() {
   cancelBtn_->setTitle(kCancelTitle);
   cancelBtn_->setTitleColor(ui::Color::white());
   cancelBtn_->titleLabel()->setFont(ui::Font::boldSystemFont(15));
-  cancelBtn_->setBackgroundImage(ImageExtension::imageWithColor(kRed));
+  cancelBtn_->setBackgroundImage(ImageExtension::imageWithColor(kBottomAlertRed));
   cancelBtn_->setCornerRadius(6);
   cancelBtn_->setClipsToBounds(true);
   cancelBtn_->addTarget(

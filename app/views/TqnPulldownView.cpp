@@ -11,10 +11,10 @@
 
 namespace {
 
-const ui::Color kTitleColor = ui::Color::hex(0x666666);
+const ui::Color kPulldownTitleColor = ui::Color::hex(0x666666);
 const ui::Color kSelectedTitleColor = ui::Color::hex(0xEE4545);
 
-TqnPulldownView::Environment& environmentSlot() {
+TqnPulldownView::Environment& pulldownEnvironmentSlot() {
   static TqnPulldownView::Environment environment;
   return environment;
 }
@@ -47,7 +47,7 @@ void appendOption(std::vector<std::shared_ptr<InfoItemModel>>& options, const It
 
 }  // namespace
 
-void TqnPulldownView::setEnvironment(Environment environment) { environmentSlot() = std::move(environment); }
+void TqnPulldownView::setEnvironment(Environment environment) { pulldownEnvironmentSlot() = std::move(environment); }
 
 void TqnPulldownView::setCompositionFilters(CompositionFilters filters) {
   compositionFiltersSlot() = std::move(filters);
@@ -77,7 +77,7 @@ void TqnPulldownView::didMoveToSuperview() {
 }
 
 std::shared_ptr<TqnGlobalData> TqnPulldownView::globalData() const {
-  const auto& environment = environmentSlot();
+  const auto& environment = pulldownEnvironmentSlot();
   return environment.globalData ? environment.globalData() : TqnGlobalData::existing();
 }
 
@@ -210,7 +210,7 @@ std::shared_ptr<ui::CollectionViewCell> TqnPulldownView::collectionViewCellForIt
     button = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{0, 0, m.cellWidth, m.cellHeight});
     button->setTag(kCellButtonTag);
     button->setUserInteractionEnabled(false);
-    button->setTitleColor(kTitleColor);
+    button->setTitleColor(kPulldownTitleColor);
     button->setTitleColor(kSelectedTitleColor, ui::ControlState::Selected);
     button->titleLabel()->setFont(ui::Font::systemFont(15));
     button->setBackgroundImage(ui::Image::named("zone_border_b"));

@@ -5,6 +5,7 @@
 
 #include "app/ScreenRegistry.h"
 #include "app/TqnNotifications.h"
+#include "app/utils/Rgb.h"
 #include "features/account/advert/RelaxArticleBaseAdvert.h"
 #include "features/articles/ArticleScreens.h"
 #include "features/articles/RelaxArticleFields.h"
@@ -23,8 +24,6 @@
 #include "services/storage/TqnDataBase.h"
 
 namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 
 template <class T>
 std::shared_ptr<T> lockAs(const std::weak_ptr<ui::Responder>& weak) {

@@ -5,6 +5,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/TqnNotifications.h"
 #include "app/models/ZoneReadingContext.h"
+#include "app/utils/Rgb.h"
 #include "app/utils/StringExtension.h"
 #include "app/views/ProgressHUDExtension.h"
 #include "features/articles/RelaxArticleFields.h"
@@ -19,8 +20,6 @@
 #include "services/state/TqnGlobalData.h"
 
 namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 
 constexpr double kNoHeight = std::numeric_limits<double>::min();
 

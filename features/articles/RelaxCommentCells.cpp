@@ -5,6 +5,7 @@
 
 #include "app/base/BaseViewController.h"
 #include "app/utils/ImageViewExtension.h"
+#include "app/utils/Rgb.h"
 #include "features/articles/RelaxArticleFields.h"
 #include "features/articles/RelaxCommentFrameModel.h"
 #include "platform/ui/AttributedString.h"
@@ -14,8 +15,6 @@
 #include "services/state/TqnGlobalData.h"
 
 namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 const ui::Color kGrey = rgb(153, 153, 153);
 const ui::Color kDark = rgb(51, 51, 51);
 const ui::Color kRed = rgb(238, 69, 69);

@@ -1,12 +1,11 @@
 #include "features/articles/RelaxCommentView.h"
 
+#include "app/utils/Rgb.h"
 #include "features/articles/RelaxArticleFields.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
 namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 
 std::shared_ptr<RVX_Button> countButton() {
   auto button = std::make_shared<RVX_Button>();

@@ -7,6 +7,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/TqnNotifications.h"
 #include "app/utils/ImageViewExtension.h"
+#include "app/utils/Rgb.h"
 #include "app/utils/ViewExtension.h"
 #include "features/account/advert/AdvertView.h"
 #include "features/account/advert/RelaxArticleBaseAdvert.h"
@@ -29,8 +30,6 @@
 #include "services/state/TqnGlobalData.h"
 
 namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 
 double rowHeight(const std::shared_ptr<RelaxArticleBase>& article) {
   auto layout = RelaxArticleBaseAdvert::relaxLayout(article);

@@ -17,10 +17,8 @@ using CompositionStyle::grey;
 
 namespace {
 
-using Self = CompositionResultController;
-
-std::shared_ptr<Self> lockSelf(const std::weak_ptr<ui::ViewController>& weak) {
-  return std::static_pointer_cast<Self>(weak.lock());
+std::shared_ptr<CompositionResultController> lockResult(const std::weak_ptr<ui::ViewController>& weak) {
+  return std::static_pointer_cast<CompositionResultController>(weak.lock());
 }
 
 template <class List>
@@ -65,7 +63,7 @@ void CompositionResultController::createUi() {
   initWithRightButtonWithImage(nullptr, std::string("搜索"));
   rightButton()->addTarget(
       [weak](ui::Control&) {
-        if (auto s = lockSelf(weak)) s->rightSearch();
+        if (auto s = lockResult(weak)) s->rightSearch();
       },
       ui::ControlEvent::TouchUpInside);
 
@@ -93,7 +91,7 @@ void CompositionResultController::createUi() {
     std::weak_ptr<RVX_Button> weakButton = button;
     button->addTarget(
         [weak, weakButton](ui::Control&) {
-          auto s = lockSelf(weak);
+          auto s = lockResult(weak);
           auto b = weakButton.lock();
           if (s && b) s->searchConditionAction(b);
         },
@@ -112,14 +110,14 @@ void CompositionResultController::createUi() {
   tableView_->setRowHeight(CompositionCell::kCellHeight);
   tableView_->setTableHeaderView(std::make_shared<ui::View>(ui::Rect{0, 0, width, 10}));
   tableView_->setTableFooterView(std::make_shared<ui::View>());
-  auto self = std::static_pointer_cast<Self>(shared_from_this());
+  auto self = std::static_pointer_cast<CompositionResultController>(shared_from_this());
   tableView_->setDataSource(self);
   tableView_->setDelegate(self);
   tableView_->setRefreshHeader(ui::RefreshHeader::make([weak] {
-    if (auto s = lockSelf(weak)) s->loadNewData();
+    if (auto s = lockResult(weak)) s->loadNewData();
   }));
   tableView_->setRefreshFooter(ui::RefreshFooter::make(ui::RefreshFooterKind::Back, [weak] {
-    if (auto s = lockSelf(weak)) s->loadMoreData();
+    if (auto s = lockResult(weak)) s->loadMoreData();
   }));
   view()->addSubview(tableView_);
   view()->bringSubviewToFront(navImageView());
@@ -130,7 +128,7 @@ const std::shared_ptr<TqnPulldownView>& CompositionResultController::pulldownVie
     const ui::Size screen = ui::Screen::size();
     pulldownView_ = std::make_shared<TqnPulldownView>(ui::Rect{0, 104, screen.width, screen.height - 64});
     pulldownView_->setInstanceNum(3);
-    pulldownView_->setDelegate(std::static_pointer_cast<Self>(shared_from_this()));
+    pulldownView_->setDelegate(std::static_pointer_cast<CompositionResultController>(shared_from_this()));
     view()->insertSubviewBelow(pulldownView_, navImageView());
   }
   return pulldownView_;
@@ -192,13 +190,13 @@ void CompositionResultController::requsetList() {
   const bool english = englishSearch_;
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       shared_from_this(), [weak, generation, english](const std::shared_ptr<QReqResultContext>& r) {
-        auto s = lockSelf(weak);
+        auto s = lockResult(weak);
         if (!s || generation != s->generation_) return;
         s->requestListSuccess(english ? itemsOf<TqnArticleEnglishList>(*r) : itemsOf<TqnArticleList>(*r));
       });
   listener->setFailedCallback([weak, generation](std::int64_t, const std::optional<std::string>&,
                                                  const std::shared_ptr<QReqResultContext>&) {
-    auto s = lockSelf(weak);
+    auto s = lockResult(weak);
     if (s && generation == s->generation_) s->requestFailed();
   });
   auto& manager = *global->reqManager();

@@ -23,10 +23,8 @@ using CompositionStyle::grey;
 
 namespace {
 
-using Self = CompositionViewController;
-
-std::shared_ptr<Self> lockSelf(const std::weak_ptr<ui::ViewController>& weak) {
-  return std::static_pointer_cast<Self>(weak.lock());
+std::shared_ptr<CompositionViewController> lockComposition(const std::weak_ptr<ui::ViewController>& weak) {
+  return std::static_pointer_cast<CompositionViewController>(weak.lock());
 }
 
 }  // namespace
@@ -62,7 +60,7 @@ void CompositionViewController::createUI() {
   initWithLeftButtonWithImage(ui::Image::named("navigation_back_white"), std::nullopt);
   leftButton()->addTarget(
       [weak](ui::Control&) {
-        if (auto s = lockSelf(weak)) s->leftButtonDidClicked();
+        if (auto s = lockComposition(weak)) s->leftButtonDidClicked();
       },
       ui::ControlEvent::TouchUpInside);
   initWithRightButtonWithImage(nullptr, std::string("英语作文"));
@@ -71,7 +69,7 @@ void CompositionViewController::createUI() {
   rightButton()->setTitleColor(ui::Color::white(), ui::ControlState::Selected);
   rightButton()->addTarget(
       [weak](ui::Control&) {
-        if (auto s = lockSelf(weak)) s->changeLanguageAction();
+        if (auto s = lockComposition(weak)) s->changeLanguageAction();
       },
       ui::ControlEvent::TouchUpInside);
 
@@ -92,7 +90,7 @@ void CompositionViewController::createUI() {
   icon->setImageEdgeInsets({0, -15, 0, 0});
   icon->addTarget(
       [weak](ui::Control&) {
-        if (auto s = lockSelf(weak)) s->searchBtnDidClicked();
+        if (auto s = lockComposition(weak)) s->searchBtnDidClicked();
       },
       ui::ControlEvent::TouchUpInside);
   searchField_->setRightView(icon);
@@ -110,7 +108,7 @@ void CompositionViewController::createUI() {
     button->setAdjustsImageWhenHighlighted(false);
     button->addTarget(
         [weak, skill](ui::Control&) {
-          if (auto s = lockSelf(weak)) s->skillOrMaterialBtnDidClicked(skill);
+          if (auto s = lockComposition(weak)) s->skillOrMaterialBtnDidClicked(skill);
         },
         ui::ControlEvent::TouchUpInside);
     header->addSubview(button);
@@ -145,7 +143,7 @@ void CompositionViewController::createUI() {
   table->setContentOffset({0, -kHeaderHeight});
   table->setRowHeight(CompositionCell::kCellHeight);
   table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-  auto self = std::static_pointer_cast<Self>(shared_from_this());
+  auto self = std::static_pointer_cast<CompositionViewController>(shared_from_this());
   table->setDataSource(self);
   table->setDelegate(self);
   view()->insertSubviewBelow(table, bar);
@@ -233,7 +231,7 @@ void CompositionViewController::request(bool english) {
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       shared_from_this(), [weak, generation, english](const std::shared_ptr<QReqResultContext>& r) {
-        auto s = lockSelf(weak);
+        auto s = lockComposition(weak);
         if (!s || generation != s->generation_ || !r->hasArg(0)) return;
         std::shared_ptr<AQListModel> list;
         if (english) {

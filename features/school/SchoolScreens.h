@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/utils/Rgb.h"
 #include "models/community/UserAccounts.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/ViewController.h"
@@ -39,7 +40,9 @@ std::shared_ptr<TqnRegisterInfo> recordOf(bool fromInfoSelect);
 // stored, else the one being registered (either may be null).
 std::shared_ptr<TqnUser> markingUser();
 
-ui::Color rgb(int r, int g, int b, double a = 1);
+// 0 to 255 a component; the opaque one is the helper all screens share.
+using ::rgb;
+ui::Color rgb(int r, int g, int b, double a);
 void logEvent(const char* name);
 
 // Registers the school screens over their placeholders, with placeholders

@@ -41,7 +41,7 @@ void removeFile(const std::string& path) {
   std::filesystem::remove(path, ignored);
 }
 
-std::int64_t storedUserId() {
+std::int64_t savedUserId() {
   const auto data = BaseViewController::appData();
   const auto text = data ? data->userId() : std::nullopt;
   std::int64_t id = 0;
@@ -375,7 +375,7 @@ void UploadImagesViewController::uploadImages() {
   } else {
     auto answer = std::make_shared<ZoneSelfAnswer>();
     answer->setId(answerModel_ && answerModel_->hasId() ? answerModel_->getId() : 0);
-    answer->setUserId(storedUserId());
+    answer->setUserId(savedUserId());
     answer->setAnswerType(answerModel_ && answerModel_->hasAnswerType() ? answerModel_->getAnswerType() : 0);
     const auto& user = global->user;
     answer->setNickname(user && user->hasNickname() ? user->getNickname() : "");

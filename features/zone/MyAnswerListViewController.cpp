@@ -3,11 +3,13 @@
 #include "app/AppDelegate.h"
 #include "app/TqnNotifications.h"
 #include "app/models/ZoneReadingContext.h"
+#include "app/utils/Rgb.h"
 #include "app/views/ProgressHUDExtension.h"
 #include "app/views/ScrollPromptView.h"
 #include "features/school/UploadImagesViewController.h"
 #include "features/search/common/MyAnswerTableViewCell.h"
 #include "features/search/common/SearchScreens.h"
+#include "features/zone/ShowText.h"
 #include "features/zone/ZoneScreens.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Application.h"
@@ -22,13 +24,9 @@
 
 namespace {
 
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
-
 std::shared_ptr<MyAnswerListViewController> lockAnswers(const std::weak_ptr<ui::Responder>& weak) {
   return std::static_pointer_cast<MyAnswerListViewController>(weak.lock());
 }
-
-void showText(const std::string& text) { ProgressHUDExtension::showOnlyText(text); }
 
 bool opensInReader(const ZoneSelfAnswer& answer) {
   return ZoneSelfAnswerExtension::pageCount(answer) > 0 || (answer.hasFlag() && answer.getFlag() == 1);

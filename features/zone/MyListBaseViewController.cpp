@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/utils/Rgb.h"
 #include "features/school/UploadImagesViewController.h"
 #include "models/book/ZoneAnswers.h"
 #include "models/book/ZonePapers.h"
@@ -9,8 +10,6 @@
 #include "platform/ui/Screen.h"
 
 namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 
 std::shared_ptr<MyListBaseViewController> lockList(const std::weak_ptr<ui::Responder>& weak) {
   return std::static_pointer_cast<MyListBaseViewController>(weak.lock());

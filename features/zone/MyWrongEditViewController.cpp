@@ -6,6 +6,7 @@
 #include "app/models/ZoneReadingContext.h"
 #include "app/utils/ImageExtension.h"
 #include "app/utils/ImageViewExtension.h"
+#include "app/utils/Rgb.h"
 #include "app/utils/StringExtension.h"
 #include "app/views/PhotoBrowser.h"
 #include "app/views/ProgressHUDExtension.h"
@@ -23,8 +24,6 @@
 #include "services/state/TqnGlobalData.h"
 
 namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 
 std::shared_ptr<MyWrongEditViewController> lockEditor(const std::weak_ptr<ui::Responder>& weak) {
   return std::static_pointer_cast<MyWrongEditViewController>(weak.lock());

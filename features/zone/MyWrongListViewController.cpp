@@ -5,6 +5,7 @@
 
 #include "app/models/ZoneReadingContext.h"
 #include "app/utils/DateExtension.h"
+#include "app/utils/Rgb.h"
 #include "app/views/ProgressHUDExtension.h"
 #include "features/zone/MyWrongEditViewController.h"
 #include "features/zone/MyWrongTableViewCell.h"
@@ -19,8 +20,6 @@
 #include "services/storage/TqnAppData.h"
 
 namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 const ui::Color kRed = rgb(238, 69, 69);
 
 std::shared_ptr<MyWrongListViewController> lockWrong(const std::weak_ptr<ui::Responder>& weak) {

@@ -3,6 +3,7 @@
 #include "app/base/BaseViewController.h"
 #include "app/utils/DateExtension.h"
 #include "app/utils/ImageViewExtension.h"
+#include "app/utils/Rgb.h"
 #include "features/zone/MyWrongListViewController.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
@@ -10,8 +11,6 @@
 #include "services/state/TqnGlobalData.h"
 
 namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 
 std::shared_ptr<ui::Label> tagLabel(const ui::Color& background) {
   auto l = std::make_shared<ui::Label>();

@@ -1,6 +1,7 @@
 #include "features/zone/PaperHomeViewController.h"
 
 #include "app/ScreenRegistry.h"
+#include "app/utils/Rgb.h"
 #include "features/school/library/PaperLibraryScreens.h"
 #include "features/zone/PaperRecommendCell.h"
 #include "features/zone/PaperScreens.h"
@@ -16,8 +17,6 @@ namespace {
 std::shared_ptr<PaperHomeViewController> lockHome(const std::weak_ptr<ui::ViewController>& weak) {
   return std::static_pointer_cast<PaperHomeViewController>(weak.lock());
 }
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 
 }  // namespace
 

@@ -4,16 +4,11 @@
 
 #include "app/base/BaseViewController.h"
 #include "app/utils/ImageViewExtension.h"
+#include "app/utils/Rgb.h"
 #include "app/utils/StringExtension.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "services/state/TqnGlobalData.h"
-
-namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
-
-}  // namespace
 
 PaperRecommendCell::PaperRecommendCell() { build(); }
 

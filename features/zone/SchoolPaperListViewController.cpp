@@ -1,6 +1,7 @@
 #include "features/zone/SchoolPaperListViewController.h"
 
 #include "app/ScreenRegistry.h"
+#include "app/utils/Rgb.h"
 #include "features/school/library/SchoolBadgeViewController.h"
 #include "features/zone/PaperRecommendCell.h"
 #include "features/zone/PaperScreens.h"
@@ -14,11 +15,9 @@
 
 namespace {
 
-std::shared_ptr<SchoolPaperListViewController> lockList(const std::weak_ptr<ui::ViewController>& weak) {
+std::shared_ptr<SchoolPaperListViewController> lockSchoolPapers(const std::weak_ptr<ui::ViewController>& weak) {
   return std::static_pointer_cast<SchoolPaperListViewController>(weak.lock());
 }
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 
 }  // namespace
 
@@ -61,10 +60,10 @@ void SchoolPaperListViewController::createUI() {
   tableView_->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(self));
   view()->addSubview(tableView_);
   tableView_->setRefreshFooter(ui::RefreshFooter::make(ui::RefreshFooterKind::Back, [weak] {
-    if (auto s = lockList(weak)) s->loadMoreData();
+    if (auto s = lockSchoolPapers(weak)) s->loadMoreData();
   }));
   tableView_->setRefreshHeader(ui::RefreshHeader::make([weak] {
-    if (auto s = lockList(weak)) s->loadNewData();
+    if (auto s = lockSchoolPapers(weak)) s->loadNewData();
   }));
 
   auto header = std::make_shared<TqnHeaderView>(ui::Rect{0, 0, W, kHeaderHeight});
@@ -83,12 +82,12 @@ void SchoolPaperListViewController::createUI() {
   rightButton()->setTitleColor(ui::Color::white());
   rightButton()->addTarget(
       [weak](ui::Control&) {
-        if (auto s = lockList(weak)) s->changeSchoolAction();
+        if (auto s = lockSchoolPapers(weak)) s->changeSchoolAction();
       },
       ui::ControlEvent::TouchUpInside);
 
   header->setHeaderConditionChanged([weak](unsigned kind, std::int64_t modelId) {
-    auto s = lockList(weak);
+    auto s = lockSchoolPapers(weak);
     if (!s) return;
     // -1 stands for "all" and goes to the server as it is.
     if (kind == TqnHeaderView::kSubjectType) s->requestPaper_->setSubjectId(modelId);
@@ -118,7 +117,7 @@ void SchoolPaperListViewController::requestPaperList() {
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       shared_from_this(), [weak, page](const std::shared_ptr<QReqResultContext>& result) {
         auto papers = result->getModelArg(0, std::make_shared<ZoneSelfPaperList>());
-        if (auto self = lockList(weak)) self->papersArrived(page, papers);
+        if (auto self = lockSchoolPapers(weak)) self->papersArrived(page, papers);
       });
   // A failed next page is asked for again on the next pull-up.
   listener->setFailedCallback(QReqTaskListener::bindToOwner(

@@ -14,7 +14,7 @@
 namespace fnd {
 
 namespace {
-std::mutex gMutex;
+std::mutex gLogMutex;
 LogSink gSink;
 LogLevel gStderrLevel = LogLevel::Info;
 }  // namespace
@@ -22,7 +22,7 @@ LogLevel gStderrLevel = LogLevel::Info;
 void writeLog(const std::string& line) { writeLog(LogLevel::Info, line); }
 
 void writeLog(LogLevel level, const std::string& line) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gLogMutex);
   if (gSink) {
     gSink(line);
   } else if (level >= gStderrLevel) {
@@ -31,13 +31,13 @@ void writeLog(LogLevel level, const std::string& line) {
 }
 
 LogSink setLogSink(LogSink sink) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gLogMutex);
   std::swap(gSink, sink);
   return sink;
 }
 
 LogLevel setStderrLogLevel(LogLevel level) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gLogMutex);
   return std::exchange(gStderrLevel, level);
 }
 

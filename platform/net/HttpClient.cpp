@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/foundation/Settings.h"
+#include "platform/net/AsciiCase.h"
 
 namespace net {
 
@@ -26,8 +27,6 @@ CURLcode globalInit() {
   std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
   return result;
 }
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -8,12 +8,11 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/net/AsciiCase.h"
 
 namespace net {
 
 namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // "http://" or "https://" (any case) followed by a host.
 bool isHttpUrl(const std::string& url) {
@@ -26,8 +25,8 @@ bool isHttpUrl(const std::string& url) {
   return host < url.size() && url[host] != '/' && url[host] != '?' && url[host] != '#';
 }
 
-std::shared_ptr<const ImageDownloadResult> failure(const std::string& url, ImageErrorKind kind,
-                                                   std::string message, long status = 0, int code = 0) {
+std::shared_ptr<const ImageDownloadResult> failedResult(const std::string& url, ImageErrorKind kind,
+                                                        std::string message, long status = 0, int code = 0) {
   auto result = std::make_shared<ImageDownloadResult>();
   result->url = url;
   result->error = ImageError{kind, status, code, std::move(message)};
@@ -101,14 +100,14 @@ std::shared_ptr<ImageDownloadOperation> ImageDownloader::downloadImage(const std
   std::shared_ptr<ImageDownloadOperation> operation(
       new ImageDownloadOperation(url, std::move(progress), std::move(completion), epoch_->load(), epoch_));
   if (!isHttpUrl(url)) {
-    deliver(operation, failure(url, ImageErrorKind::BadUrl, "only http and https URLs are fetched"));
+    deliver(operation, failedResult(url, ImageErrorKind::BadUrl, "only http and https URLs are fetched"));
     return operation;
   }
   std::shared_ptr<Job> job;
   {
     std::lock_guard lock(mutex_);
     if ((options & kImageRetryFailed) == 0 && failedUrls_.count(url) != 0) {
-      deliver(operation, failure(url, ImageErrorKind::FailedBefore, "the URL failed before"));
+      deliver(operation, failedResult(url, ImageErrorKind::FailedBefore, "the URL failed before"));
       return operation;
     }
     if (const auto found = inFlight_.find(url); found != inFlight_.end()) {
@@ -197,19 +196,19 @@ void ImageDownloader::run(const std::shared_ptr<Job>& job) {
     try {
       reply = HttpClient::get(job->url, request);
     } catch (const std::exception& e) {
-      return finish(job, failure(job->url, ImageErrorKind::Transfer, e.what()));
+      return finish(job, failedResult(job->url, ImageErrorKind::Transfer, e.what()));
     }
     // Everyone had gone; someone may have joined since, who is served by a fresh try.
     if (reply.errorCode == CURLE_ABORTED_BY_CALLBACK) continue;
 
     if (reply.failed()) {
       // No reply says nothing about the URL: it is not remembered as failed.
-      return finish(job, failure(job->url, ImageErrorKind::Transfer, reply.errorText, 0, reply.errorCode));
+      return finish(job, failedResult(job->url, ImageErrorKind::Transfer, reply.errorText, 0, reply.errorCode));
     }
     std::shared_ptr<const ImageDownloadResult> result;
     if (reply.status < 200 || reply.status > 299) {
-      result = failure(job->url, ImageErrorKind::HttpStatus, "HTTP status " + std::to_string(reply.status),
-                       reply.status);
+      result = failedResult(job->url, ImageErrorKind::HttpStatus, "HTTP status " + std::to_string(reply.status),
+                            reply.status);
     } else if (auto image = fnd::decodeImage(reply.body)) {
       auto data = std::make_shared<const std::string>(std::move(reply.body));
       if (anyWaiting(*job)) cache_->store(key, image, *data);
@@ -219,8 +218,8 @@ void ImageDownloader::run(const std::shared_ptr<Job>& job) {
       fetched->url = job->url;
       result = std::move(fetched);
     } else {
-      result = failure(job->url, ImageErrorKind::NotAnImage, "the reply is not a PNG or JPEG picture",
-                       reply.status);
+      result = failedResult(job->url, ImageErrorKind::NotAnImage, "the reply is not a PNG or JPEG picture",
+                            reply.status);
     }
     {
       std::lock_guard lock(mutex_);

@@ -29,26 +29,24 @@ const char* codeTypeName(CodeType type) {
 
 namespace {
 
-using namespace zbar;  // the C interface, which the C++ header puts in this namespace
-
 // The barcode reader, loaded when a picture is first read for codes: only the
 // scanning screens need it, and it brings libraries of its own (video, D-Bus).
 struct Zbar {
   bool usable = false;
-  decltype(&zbar_image_scanner_create) image_scanner_create = nullptr;
-  decltype(&zbar_image_scanner_destroy) image_scanner_destroy = nullptr;
-  decltype(&zbar_image_scanner_set_config) image_scanner_set_config = nullptr;
-  decltype(&zbar_image_create) image_create = nullptr;
-  decltype(&zbar_image_destroy) image_destroy = nullptr;
-  decltype(&zbar_image_set_format) image_set_format = nullptr;
-  decltype(&zbar_image_set_size) image_set_size = nullptr;
-  decltype(&zbar_image_set_data) image_set_data = nullptr;
-  decltype(&zbar_scan_image) scan_image = nullptr;
-  decltype(&zbar_image_first_symbol) image_first_symbol = nullptr;
-  decltype(&zbar_symbol_next) symbol_next = nullptr;
-  decltype(&zbar_symbol_get_type) symbol_get_type = nullptr;
-  decltype(&zbar_symbol_get_data) symbol_get_data = nullptr;
-  decltype(&zbar_symbol_get_data_length) symbol_get_data_length = nullptr;
+  decltype(&zbar::zbar_image_scanner_create) image_scanner_create = nullptr;
+  decltype(&zbar::zbar_image_scanner_destroy) image_scanner_destroy = nullptr;
+  decltype(&zbar::zbar_image_scanner_set_config) image_scanner_set_config = nullptr;
+  decltype(&zbar::zbar_image_create) image_create = nullptr;
+  decltype(&zbar::zbar_image_destroy) image_destroy = nullptr;
+  decltype(&zbar::zbar_image_set_format) image_set_format = nullptr;
+  decltype(&zbar::zbar_image_set_size) image_set_size = nullptr;
+  decltype(&zbar::zbar_image_set_data) image_set_data = nullptr;
+  decltype(&zbar::zbar_scan_image) scan_image = nullptr;
+  decltype(&zbar::zbar_image_first_symbol) image_first_symbol = nullptr;
+  decltype(&zbar::zbar_symbol_next) symbol_next = nullptr;
+  decltype(&zbar::zbar_symbol_get_type) symbol_get_type = nullptr;
+  decltype(&zbar::zbar_symbol_get_data) symbol_get_data = nullptr;
+  decltype(&zbar::zbar_symbol_get_data_length) symbol_get_data_length = nullptr;
 };
 
 const Zbar& zbarLibrary() {
@@ -79,6 +77,7 @@ const Zbar& zbarLibrary() {
 }  // namespace
 
 std::vector<MetadataObject> decodeBarcodes(const fnd::Image& picture) {
+  using namespace zbar;  // the C interface, which the C++ header puts in this namespace
   std::vector<MetadataObject> found;
   if (picture.width <= 0 || picture.height <= 0) return found;
   const Zbar& z = zbarLibrary();

@@ -18,7 +18,7 @@ bool movedBeyond(const TouchSet& touches, double limit) {
   return false;
 }
 
-double seconds(fnd::Duration d) { return std::chrono::duration<double>(d).count(); }
+double inSeconds(fnd::Duration d) { return std::chrono::duration<double>(d).count(); }
 
 using State = GestureRecognizer::State;
 
@@ -158,7 +158,7 @@ void PanGestureRecognizer::touchesMoved(const TouchSet&, const Event&) {
   sample_ = c;
   sampleTime_ = t;
   if (sampleTime_ > previousSampleTime_) {
-    double dt = seconds(sampleTime_ - previousSampleTime_);
+    double dt = inSeconds(sampleTime_ - previousSampleTime_);
     velocity_ = {(sample_.x - previousSample_.x) / dt, (sample_.y - previousSample_.y) / dt};
   }
   lastMoveTime_ = t;
@@ -227,7 +227,7 @@ void PinchGestureRecognizer::touchesMoved(const TouchSet&, const Event&) {
   scale_ = d / baseDistance_;
   auto t = now();
   if (t > sampleTime_) {
-    velocity_ = (scale_ - sampleScale_) / seconds(t - sampleTime_);
+    velocity_ = (scale_ - sampleScale_) / inSeconds(t - sampleTime_);
     sampleTime_ = t;
     sampleScale_ = scale_;
   }

@@ -326,15 +326,6 @@ ImagePtr Image::withColor(const Color& color, Size size, double scale) {
   return fromPixels(w, h, std::move(rgba), scale);
 }
 
-namespace {
-
-bool quarterTurned(ImageOrientation o) {
-  return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
-         o == ImageOrientation::RightMirrored;
-}
-
-}  // namespace
-
 Size Image::size() const {
   const Size stored{pixelWidth_ / scale_, pixelHeight_ / scale_};
   return quarterTurned(orientation_) ? Size{stored.height, stored.width} : stored;

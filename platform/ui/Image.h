@@ -16,6 +16,12 @@ namespace ui {
 // Same order as the platform's values.
 enum class ImageOrientation { Up, Down, Left, Right, UpMirrored, DownMirrored, LeftMirrored, RightMirrored };
 
+// Left and right (mirrored or not) show the stored width as the height.
+inline bool quarterTurned(ImageOrientation o) {
+  return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
+         o == ImageOrientation::RightMirrored;
+}
+
 // An immutable bitmap with a size in points: pixels = points x scale.
 // Cap insets (points) mark the corners that stay unscaled when the image is
 // drawn larger; only the middle stretches. Copies made by the "with" calls

@@ -44,11 +44,6 @@ PixelMap shownToStored(ImageOrientation orientation, long w, long h) {
   return {1, 0, 0, 1, 0, 0};
 }
 
-bool quarterTurned(ImageOrientation o) {
-  return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
-         o == ImageOrientation::RightMirrored;
-}
-
 // Tiles keep both the rows read and the rows written in cache while a quarter turn walks columns.
 constexpr long kTile = 64;
 

@@ -9,7 +9,7 @@
 namespace ui {
 namespace {
 
-std::shared_ptr<NavigationInterceptor>& installedInterceptor() {
+std::shared_ptr<NavigationInterceptor>& installedNavigationInterceptor() {
   static std::shared_ptr<NavigationInterceptor> interceptor;
   return interceptor;
 }
@@ -53,8 +53,8 @@ std::shared_ptr<NavigationController> NavigationController::withRoot(
 
 std::shared_ptr<NavigationInterceptor> NavigationController::setInterceptor(
     std::shared_ptr<NavigationInterceptor> interceptor) {
-  auto previous = std::move(installedInterceptor());
-  installedInterceptor() = std::move(interceptor);
+  auto previous = std::move(installedNavigationInterceptor());
+  installedNavigationInterceptor() = std::move(interceptor);
   return previous;
 }
 
@@ -92,7 +92,7 @@ void NavigationController::setViewControllers(const Stack& controllers, bool ani
 void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller,
                                               bool animated) {
   auto self = shared_from_this();
-  if (auto interceptor = installedInterceptor()) {
+  if (auto interceptor = installedNavigationInterceptor()) {
     interceptor->push(*this, controller, animated, [&] { doPush(controller, animated); });
   } else {
     doPush(controller, animated);
@@ -101,7 +101,7 @@ void NavigationController::pushViewController(const std::shared_ptr<ViewControll
 
 std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {
   auto self = shared_from_this();
-  if (auto interceptor = installedInterceptor()) {
+  if (auto interceptor = installedNavigationInterceptor()) {
     return interceptor->pop(*this, animated, [&] { return doPop(animated); });
   }
   return doPop(animated);
@@ -110,7 +110,7 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
 NavigationController::Stack NavigationController::popToViewController(
     const std::shared_ptr<ViewController>& target, bool animated) {
   auto self = shared_from_this();
-  if (auto interceptor = installedInterceptor()) {
+  if (auto interceptor = installedNavigationInterceptor()) {
     return interceptor->popTo(*this, target, animated, [&] { return doPopTo(target, animated); });
   }
   return doPopTo(target, animated);
@@ -119,7 +119,7 @@ NavigationController::Stack NavigationController::popToViewController(
 NavigationController::Stack NavigationController::popToRootViewControllerAnimated(bool animated) {
   auto self = shared_from_this();
   auto toRoot = [&] { return stack_.empty() ? Stack{} : doPopTo(stack_.front(), animated); };
-  if (auto interceptor = installedInterceptor()) return interceptor->popToRoot(*this, animated, toRoot);
+  if (auto interceptor = installedNavigationInterceptor()) return interceptor->popToRoot(*this, animated, toRoot);
   return toRoot();
 }
 

@@ -19,7 +19,7 @@ std::shared_ptr<View> viewOrKeyWindow(std::shared_ptr<View> view) {
   return Application::shared().keyWindow();
 }
 
-fnd::Duration seconds(double s) {
+fnd::Duration delayOf(double s) {
   return std::chrono::duration_cast<fnd::Duration>(std::chrono::duration<double>(std::max(0.0, s)));
 }
 
@@ -248,7 +248,7 @@ void ProgressHUD::hide(bool animated) {
 void ProgressHUD::hide(bool animated, double delay) {
   hideTimer_.cancel();
   std::weak_ptr<View> weak = weak_from_this();
-  hideTimer_ = fnd::MainQueue::main()->postAfter(seconds(delay), [weak, animated] {
+  hideTimer_ = fnd::MainQueue::main()->postAfter(delayOf(delay), [weak, animated] {
     if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock())) self->hide(animated);
   });
 }

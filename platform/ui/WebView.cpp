@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kBlankUrl = "about:blank";
 
-std::string schemeOf(const std::string& url) {
+std::string checkedSchemeOf(const std::string& url) {
   const auto colon = url.find(':');
   if (colon == std::string::npos || colon == 0) return {};
   std::string scheme = url.substr(0, colon);
@@ -40,7 +40,7 @@ net::WorkerPool& pagePool() {
   return pool;
 }
 
-std::string trimmed(const std::string& text) {
+std::string trimmedText(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
   const auto last = text.find_last_not_of(" \t\r\n");
@@ -144,7 +144,7 @@ void WebView::cancelPictures() {
 
 void WebView::navigate(const Page& page, WebNavigationType type, long backTo) {
   buildTree();
-  const std::string scheme = schemeOf(page.url);
+  const std::string scheme = checkedSchemeOf(page.url);
   if (!page.isText && !isFetched(scheme) && scheme != "about") {
     fail({WebLoadError::Kind::UnsupportedUrl, page.url, "unsupported URL"});
     return;
@@ -202,7 +202,7 @@ void WebView::commit(const Page& page, const std::string& html, long backTo, std
   document_ = std::make_unique<HtmlDocument>(html, options);
   // Pictures that will never come show their fallback from the first layout on.
   for (const std::string& picture : document_->imageUrls())
-    if (!isFetched(schemeOf(picture))) document_->setImage(picture, nullptr);
+    if (!isFetched(checkedSchemeOf(picture))) document_->setImage(picture, nullptr);
   laidOutWidth_ = -1;
   layOutPage();
   scrollView_->setContentOffset({0, 0});
@@ -285,8 +285,8 @@ void WebView::followLink(Point point) {
 }
 
 std::string WebView::evaluateJavaScript(const std::string& script) const {
-  std::string call = trimmed(script);
-  while (!call.empty() && call.back() == ';') call = trimmed(call.substr(0, call.size() - 1));
+  std::string call = trimmedText(script);
+  while (!call.empty() && call.back() == ';') call = trimmedText(call.substr(0, call.size() - 1));
   if (call != "getHeight()") return {};
   const double height = document_ ? document_->height() : 0;
   char text[32];

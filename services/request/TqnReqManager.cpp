@@ -18,6 +18,7 @@
 #include "platform/foundation/ImageFile.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/net/HttpClient.h"
+#include "services/request/MultipartText.h"
 
 namespace fs = std::filesystem;
 using tqnreq::Action;
@@ -75,8 +76,6 @@ std::optional<std::string> textMember(const QModelPtr& model, const std::string&
 void assignMember(const QModelPtr& model, const std::string& key, QObjectValue value) {
   model->assignField(QFieldGetter::createWithMark(QStringUtil::getHashCode(key), key, std::move(value)));
 }
-
-bool unsafeInHeader(const std::string& text) { return text.find_first_of("\"\r\n") != std::string::npos; }
 
 // Only files the application put into its upload folder may leave the
 // device, whatever a record's fields say.

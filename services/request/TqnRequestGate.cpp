@@ -21,14 +21,14 @@ struct Installed {
   bool on = false;
   QReqManager::RequestReplacement previous;
 };
-Installed& installed() {
+Installed& installedGate() {
   static Installed state;
   return state;
 }
 }  // namespace
 
 void TqnRequestGate::install(Inputs inputs) {
-  Installed& state = installed();
+  Installed& state = installedGate();
   // A second install replaces the gate, not what stands behind it.
   if (!state.on) {
     state.previous = QReqManager::replaceRequest(nullptr);
@@ -47,7 +47,7 @@ void TqnRequestGate::install(Inputs inputs) {
 }
 
 void TqnRequestGate::uninstall() {
-  Installed& state = installed();
+  Installed& state = installedGate();
   // Not in front of anything: another's replacement stays.
   if (!state.on) return;
   QReqManager::replaceRequest(std::move(state.previous));

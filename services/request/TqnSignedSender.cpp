@@ -13,6 +13,7 @@
 #include "framework/base/QLog.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Settings.h"
+#include "services/request/MultipartText.h"
 #include "services/request/QKHttpPostRequester.h"
 #include "services/request/TqnClient.h"
 #include "services/request/TqnNetTime.h"
@@ -26,8 +27,6 @@ TqnSignedSender::Environment& environmentSlot() {
   static TqnSignedSender::Environment environment;
   return environment;
 }
-
-bool unsafeInHeader(const std::string& text) { return text.find_first_of("\"\r\n") != std::string::npos; }
 
 std::optional<std::string> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -46,7 +46,7 @@ TqnStatisticsUtil::Environment environment() {
   return env;
 }
 
-std::int64_t leadingNumber(const std::optional<std::string>& text) {
+std::int64_t leadingInteger(const std::optional<std::string>& text) {
   if (!text || text->empty()) return 0;
   return std::strtoll(text->c_str(), nullptr, 10);
 }
@@ -126,7 +126,7 @@ void TqnStatisticsUtil::uploadDay() {
   if (!db) return;
   TqnStatisticsDay day;
   day.setTime(TqnTimeUtil::getCUrrentTime());
-  day.setDeviceId(appData ? leadingNumber(appData->deviceId()) : 0);
+  day.setDeviceId(appData ? leadingInteger(appData->deviceId()) : 0);
   day.setType(env.netWorkStyle() == 0 ? 0 : 1);
   db->addStatisticsDay(day);
   loadDay();

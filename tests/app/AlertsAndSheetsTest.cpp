@@ -12,7 +12,7 @@
 #include "tests/app/ExtraAssets.h"
 #include "tests/app/ShellFixture.h"
 
-namespace {
+namespace alerts_and_sheets_test {
 
 using namespace std::chrono_literals;
 using ui::Rect;
@@ -380,4 +380,4 @@ TEST_F(AlertsAndSheetsTest, Screenshots) {
   d_.advance(250ms);
 }
 
-}  // namespace
+}  // namespace alerts_and_sheets_test

@@ -5,7 +5,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/Settings.h"
 
-namespace {
+namespace date_extension_test {
 
 using namespace DateExtension;
 
@@ -76,4 +76,4 @@ TEST_F(DateExtensionTest, Texts) {
   EXPECT_EQ(delta.minutes, 0);
 }
 
-}  // namespace
+}  // namespace date_extension_test

@@ -5,7 +5,7 @@
 #include "platform/ui/Label.h"
 #include "tests/app/ShellFixture.h"
 
-namespace {
+namespace photo_browser_test {
 
 using namespace std::chrono_literals;
 using ui::Rect;
@@ -209,4 +209,4 @@ TEST_F(PhotoBrowserTest, Screenshot) {
   apptest::saveScreenshot(d_, "photo-browser");
 }
 
-}  // namespace
+}  // namespace photo_browser_test

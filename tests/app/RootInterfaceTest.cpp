@@ -12,7 +12,7 @@
 #include "platform/ui/TextField.h"
 #include "tests/app/ShellFixture.h"
 
-namespace {
+namespace root_interface_test {
 
 using ui::testing::byClass;
 using ui::testing::byText;
@@ -285,4 +285,4 @@ TEST_F(RootInterfaceTest, Screenshots) {
   apptest::saveScreenshot(d_, "drawer-side-menu");
 }
 
-}  // namespace
+}  // namespace root_interface_test

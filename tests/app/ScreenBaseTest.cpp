@@ -9,7 +9,7 @@
 #include "platform/ui/TableView.h"
 #include "tests/app/ShellFixture.h"
 
-namespace {
+namespace screen_base_test {
 
 using ui::Rect;
 using ui::testing::byClass;
@@ -342,4 +342,4 @@ TEST_F(ScreenBaseTest, Screenshot) {
   apptest::saveScreenshot(d_, "screen-base");
 }
 
-}  // namespace
+}  // namespace screen_base_test

@@ -9,7 +9,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMeasurer.h"
 
-namespace {
+namespace string_extension_test {
 
 using namespace StringExtension;
 using namespace StringMeasure;
@@ -136,4 +136,4 @@ TEST(StringMeasure, SizesGoThroughTheMeasurer) {
   EXPECT_EQ(label->frame().width(), 30);
 }
 
-}  // namespace
+}  // namespace string_extension_test

@@ -11,7 +11,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
-namespace {
+namespace view_extension_test {
 
 using namespace ViewExtension;
 using ui::Rect;
@@ -142,4 +142,4 @@ TEST_F(ViewExtensionTest, AlertsShowLaterOnTheMainQueue) {
   EXPECT_EQ(tapped, 0);
 }
 
-}  // namespace
+}  // namespace view_extension_test

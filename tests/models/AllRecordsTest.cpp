@@ -35,10 +35,9 @@
 #include "models/community/ShopItems.h"
 #include "models/community/UserAccounts.h"
 #include "models/community/WritingArticles.h"
+#include "tests/support/Json.h"
 
-namespace {
-
-QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
+namespace all_records_test {
 
 struct Factories {
   std::function<QModelPtr()> record;
@@ -634,4 +633,4 @@ TEST(AllRecords, NestedFieldsTakeTheirClassWhicheverBracket) {
   EXPECT_EQ(nested, 22);
 }
 
-}  // namespace
+}  // namespace all_records_test

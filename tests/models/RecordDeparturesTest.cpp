@@ -20,12 +20,11 @@
 #include "models/community/RelaxArticles.h"
 #include "models/community/UserAccounts.h"
 #include "models/community/WritingArticles.h"
+#include "tests/support/Json.h"
 
-namespace {
+namespace record_departures_test {
 
 using S = QFieldSelectionItem;
-
-QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
 
 template <class T>
 constexpr bool kAdoptsRow = requires {
@@ -219,4 +218,4 @@ TEST(RecordHooks, RowProtocolAndExtensions) {
   EXPECT_EQ(dynamic_cast<QModelExtensions*>(TqnBookList().createItemModel().get()), nullptr);
 }
 
-}  // namespace
+}  // namespace record_departures_test

@@ -7,10 +7,9 @@
 #include "framework/model/QJSONDeserializer.h"
 #include "framework/model/QJSONSerializer.h"
 #include "tests/models/SampleRecords.h"
+#include "tests/support/Json.h"
 
-namespace {
-
-QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
+namespace sample_records_test {
 
 QFieldGetter textField(std::int64_t mark, const char* text) {
   return QFieldGetter::createWithMark(mark, std::string(text));
@@ -98,4 +97,4 @@ TEST(GeneratedNesting, ClassesOfAnotherTable) {
   EXPECT_EQ(loose->getPath()->getGettersSize(), 1u);
 }
 
-}  // namespace
+}  // namespace sample_records_test

@@ -7,10 +7,9 @@
 #include "framework/model/QJSONDeserializer.h"
 #include "framework/model/QJSONSerializer.h"
 #include "models/book/ZoneAnswers.h"
+#include "tests/support/Json.h"
 
-namespace {
-
-QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
+namespace zone_answers_test {
 
 std::shared_ptr<ZoneSelfAnswer> readAnswer(const std::string& text) {
   return json().deserializeAs<ZoneSelfAnswer>(text);
@@ -318,4 +317,4 @@ TEST(ZoneAnswerPathList, ListOperations) {
   EXPECT_EQ(json().serialize(*answer), "{}");
 }
 
-}  // namespace
+}  // namespace zone_answers_test

@@ -8,14 +8,7 @@ using nlohmann::json;
 
 namespace {
 
-const json* arg(const AppRequest& request, std::size_t index) {
-  static const json none;
-  const json& args = request.reqJson.is_object() && request.reqJson.contains("args") ? request.reqJson["args"] : none;
-  if (!args.is_array() || index >= args.size()) return nullptr;
-  return &args[index];
-}
-
-const json* record(const AppRequest& request, std::size_t index) {
+const json* objectArg(const AppRequest& request, std::size_t index) {
   const json* value = arg(request, index);
   return value && value->is_object() ? value : nullptr;
 }
@@ -152,7 +145,7 @@ std::string AccountStandIn::storeHead(const AppRequest& request, std::int64_t us
 
 // [user {account, password}] -> [user, messages, textbook choices].
 AppReply AccountStandIn::login(const AppRequest& request) {
-  const json* sent = record(request, 0);
+  const json* sent = objectArg(request, 0);
   const auto account = textOf(sent, "account");
   const auto password = textOf(sent, "password");
   if (!account || !password) return AppReply::failure(kCodeBadRequest, "请输入账号和密码");
@@ -163,7 +156,7 @@ AppReply AccountStandIn::login(const AppRequest& request) {
 
 // [platform user {register_type, account, nickname, sex, head_portrait}] -> the same as 110001.
 AppReply AccountStandIn::otherLogin(const AppRequest& request) {
-  const json* sent = record(request, 0);
+  const json* sent = objectArg(request, 0);
   const auto account = textOf(sent, "account");
   if (!account || account->empty()) return AppReply::failure(kCodeBadRequest, "缺少平台账号");
   std::lock_guard lock(mMutex);
@@ -175,7 +168,7 @@ AppReply AccountStandIn::otherLogin(const AppRequest& request) {
 
 // [registration user] -> nothing; a taken account fails.
 AppReply AccountStandIn::check(const AppRequest& request) {
-  const auto account = textOf(record(request, 0), "account");
+  const auto account = textOf(objectArg(request, 0), "account");
   if (!account || account->empty()) return AppReply::failure(kCodeBadRequest, "请输入账号");
   std::lock_guard lock(mMutex);
   if (mAccounts.count(*account)) return AppReply::failure(kCodeAccountExists, "账号已存在");
@@ -184,7 +177,7 @@ AppReply AccountStandIn::check(const AppRequest& request) {
 
 // [registration user (, invitation code)] + optional "head_photo" -> [the new user].
 AppReply AccountStandIn::registerUser(const AppRequest& request) {
-  const json* sent = record(request, 0);
+  const json* sent = objectArg(request, 0);
   if (!sent) return AppReply::failure(kCodeBadRequest, "缺少用户");
   json user = *sent;
   const std::string password = withoutPassword(user);
@@ -230,7 +223,7 @@ std::optional<json> changeUser(Accounts& accounts, std::int64_t id, Change chang
 
 // [user with the profile fields to keep] -> [the saved user with its area, school and grade].
 AppReply AccountStandIn::updateInfo(const AppRequest& request) {
-  const json* sent = record(request, 0);
+  const json* sent = objectArg(request, 0);
   const auto id = numberOf(sent, "id");
   if (!id) return AppReply::failure(kCodeBadRequest, "缺少用户");
   std::lock_guard lock(mMutex);
@@ -245,7 +238,7 @@ AppReply AccountStandIn::updateInfo(const AppRequest& request) {
 
 // [user {id, real_name}] -> nothing.
 AppReply AccountStandIn::updateRealName(const AppRequest& request) {
-  const json* sent = record(request, 0);
+  const json* sent = objectArg(request, 0);
   const auto id = numberOf(sent, "id");
   const auto name = textOf(sent, "real_name");
   if (!id || !name) return AppReply::failure(kCodeBadRequest, "缺少姓名");
@@ -258,7 +251,7 @@ AppReply AccountStandIn::updateRealName(const AppRequest& request) {
 
 // [user] + "head_photo" -> [user with the new "head_portrait"].
 AppReply AccountStandIn::updateHead(const AppRequest& request) {
-  const auto id = numberOf(record(request, 0), "id");
+  const auto id = numberOf(objectArg(request, 0), "id");
   if (!id) return AppReply::failure(kCodeBadRequest, "缺少用户");
   std::lock_guard lock(mMutex);
   const std::string head = storeHead(request, *id);

@@ -8,7 +8,7 @@ namespace {
 
 const char* const kActions[] = {"getCurrentADByPosition.do", "advertiseErrorGetter.do", "advertiseClickLog.do"};
 
-Reply json(int status, const nlohmann::json& body) {
+Reply jsonReply(int status, const nlohmann::json& body) {
   return Reply(status, body.dump(), "application/json; charset=utf-8");
 }
 
@@ -105,7 +105,7 @@ Reply AdvertServer::answer(const std::string& action, const RecordedRequest& req
     mode = action == kActions[2] ? logMode_ : fetchMode_;
     gate = hang_;
   }
-  if (action == kActions[1]) return json(200, {{"errcode", "ok"}});
+  if (action == kActions[1]) return jsonReply(200, {{"errcode", "ok"}});
   nlohmann::json ok = {{"errcode", "ok"}};
   if (action == kActions[0]) {
     const auto position = std::strtoull(request.field("positionId").value_or("0").c_str(), nullptr, 10);
@@ -119,22 +119,22 @@ Reply AdvertServer::answer(const std::string& action, const RecordedRequest& req
   }
   switch (mode) {
     case Mode::Ok:
-      return json(200, ok);
+      return jsonReply(200, ok);
     case Mode::OkEmpty:
-      return json(200, {{"errcode", "ok"}, {"data", nlohmann::json::array()}});
+      return jsonReply(200, {{"errcode", "ok"}, {"data", nlohmann::json::array()}});
     case Mode::OnlyDropped:
-      return json(200, {{"errcode", "ok"}, {"data", nlohmann::json::array({{{"id", -1}}})}});
+      return jsonReply(200, {{"errcode", "ok"}, {"data", nlohmann::json::array({{{"id", -1}}})}});
     case Mode::OtherError:
-      return json(200, {{"errcode", "e1"}, {"errmsg", "x"}});
+      return jsonReply(200, {{"errcode", "e1"}, {"errmsg", "x"}});
     case Mode::NotJson:
       return Reply(200, "<html>busy</html>", "text/html");
     case Mode::Hang:
       gate->pass();
-      return json(200, ok);
+      return jsonReply(200, ok);
     case Mode::ServerErrorOkBody:
-      return json(500, ok);
+      return jsonReply(500, ok);
   }
-  return json(200, ok);
+  return jsonReply(200, ok);
 }
 
 }  // namespace peer

@@ -43,6 +43,13 @@ struct AppRequest {
   std::vector<std::string> fileKeys() const;
 };
 
+// The request's argument at `index`; null when "args" has no such element.
+inline const nlohmann::json* arg(const AppRequest& request, std::size_t index) {
+  const nlohmann::json& req = request.reqJson;
+  if (!req.is_object() || !req.contains("args") || !req["args"].is_array() || index >= req["args"].size()) return nullptr;
+  return &req["args"][index];
+}
+
 struct AppReply {
   std::int64_t code = 1;
   std::optional<std::string> description;

@@ -8,13 +8,6 @@ using nlohmann::json;
 
 namespace {
 
-const json* at(const AppRequest& request, std::size_t position) {
-  if (!request.reqJson.is_object() || !request.reqJson.contains("args")) return nullptr;
-  const json& args = request.reqJson["args"];
-  if (!args.is_array() || position >= args.size()) return nullptr;
-  return &args[position];
-}
-
 std::int64_t integer(const json* value, std::int64_t fallback = 0) {
   return value && value->is_number_integer() ? value->get<std::int64_t>() : fallback;
 }
@@ -181,14 +174,14 @@ AppReply CompositionLibrary::recommendEnglish(const AppRequest&) const {
 }
 
 AppReply CompositionLibrary::search(const AppRequest& request) const {
-  const auto page = integer(at(request, 1));
-  const auto size = integer(at(request, 2), 20);
+  const auto page = integer(arg(request, 1));
+  const auto size = integer(arg(request, 2), 20);
   // Two pages and a half of results for any title.
   const int total = 45;
   const int first = static_cast<int>(page * size);
   const int count = std::max(0, std::min(static_cast<int>(size), total - first));
   json list = chineseList(first, count);
-  const std::int64_t grade = member(at(request, 0), "grade", -1);
+  const std::int64_t grade = member(arg(request, 0), "grade", -1);
   if (grade > 0) {
     for (auto& item : list) item["grade"] = grade;
   }
@@ -196,9 +189,9 @@ AppReply CompositionLibrary::search(const AppRequest& request) const {
 }
 
 AppReply CompositionLibrary::english(const AppRequest& request) const {
-  const std::int64_t type = member(at(request, 0), "type", 1);
-  const auto page = integer(at(request, 1));
-  const auto size = integer(at(request, 2), 20);
+  const std::int64_t type = member(arg(request, 0), "type", 1);
+  const auto page = integer(arg(request, 1));
+  const auto size = integer(arg(request, 2), 20);
   const int total = type == 1 ? 25 : 12;
   const int first = static_cast<int>(page * size);
   const int count = std::max(0, std::min(static_cast<int>(size), total - first));
@@ -208,7 +201,7 @@ AppReply CompositionLibrary::english(const AppRequest& request) const {
 AppReply CompositionLibrary::skills(const AppRequest& request) const {
   static const std::vector<std::string> titles = {"写景作文的四个顺序", "如何写好开头", "细节描写的方法",
                                                   "结尾点题三法", "巧用修辞"};
-  const auto page = integer(at(request, 0));
+  const auto page = integer(arg(request, 0));
   json list = json::array();
   if (page == 0) {
     for (int i = 0; i < 5; ++i) list.push_back(skillJson(2001 + i, titles[static_cast<std::size_t>(i)]));
@@ -217,7 +210,7 @@ AppReply CompositionLibrary::skills(const AppRequest& request) const {
 }
 
 AppReply CompositionLibrary::materials(const AppRequest& request) const {
-  const auto page = integer(at(request, 1));
+  const auto page = integer(arg(request, 1));
   json list = json::array();
   if (page == 0) {
     for (int i = 0; i < 4; ++i) list.push_back(skillJson(2101 + i, "素材 " + std::to_string(i + 1)));
@@ -226,18 +219,18 @@ AppReply CompositionLibrary::materials(const AppRequest& request) const {
 }
 
 AppReply CompositionLibrary::articleDetail(const AppRequest& request) const {
-  const std::int64_t id = member(at(request, 0), "article_id");
+  const std::int64_t id = member(arg(request, 0), "article_id");
   const json all = commentsOf(id);
   json first = json::array();
   for (std::size_t i = 0; i < all.size() && i < 200; ++i) first.push_back(all[i]);
   json state = {{"article_id", id}, {"praise_count", 8}, {"trample_count", 1}};
-  const std::int64_t user = member(at(request, 0), "user_id");
+  const std::int64_t user = member(arg(request, 0), "user_id");
   return AppReply::success(
       json::array({state, user > 0 ? 1 : 0, first, static_cast<std::int64_t>(all.size())}));
 }
 
 AppReply CompositionLibrary::skillDetail(const AppRequest& request) const {
-  const std::int64_t id = integer(at(request, 0));
+  const std::int64_t id = integer(arg(request, 0));
   const json all = commentsOf(id);
   json first = json::array();
   for (std::size_t i = 0; i < all.size() && i < 200; ++i) first.push_back(all[i]);
@@ -246,7 +239,7 @@ AppReply CompositionLibrary::skillDetail(const AppRequest& request) const {
 }
 
 AppReply CompositionLibrary::englishDetail(const AppRequest& request) const {
-  json state = {{"art_english_id", member(at(request, 0), "art_english_id")},
+  json state = {{"art_english_id", member(arg(request, 0), "art_english_id")},
                 {"praise_num", 2},
                 {"trample_num", 0},
                 {"type", 0}};
@@ -254,9 +247,9 @@ AppReply CompositionLibrary::englishDetail(const AppRequest& request) const {
 }
 
 AppReply CompositionLibrary::moreComments(const AppRequest& request) const {
-  const json all = commentsOf(integer(at(request, 0)));
-  const auto page = integer(at(request, 2));
-  const auto size = integer(at(request, 3), 200);
+  const json all = commentsOf(integer(arg(request, 0)));
+  const auto page = integer(arg(request, 2));
+  const auto size = integer(arg(request, 3), 200);
   json list = json::array();
   for (std::int64_t i = page * size; i < static_cast<std::int64_t>(all.size()) && i < (page + 1) * size;
        ++i) {
@@ -266,7 +259,7 @@ AppReply CompositionLibrary::moreComments(const AppRequest& request) const {
 }
 
 AppReply CompositionLibrary::replies(const AppRequest& request) const {
-  const std::int64_t commentId = integer(at(request, 0));
+  const std::int64_t commentId = integer(arg(request, 0));
   json list = json::array();
   for (int i = 0; i < 5; ++i) {
     const std::int64_t rid = commentId * 10 + i + 1;
@@ -277,7 +270,7 @@ AppReply CompositionLibrary::replies(const AppRequest& request) const {
 }
 
 AppReply CompositionLibrary::comment(const AppRequest& request) {
-  json made = at(request, 0) ? *at(request, 0) : json::object();
+  json made = arg(request, 0) ? *arg(request, 0) : json::object();
   std::lock_guard lock(mMutex);
   made["id"] = ++mNextId;
   made["time"] = "2016-03-02 08:00:00";
@@ -286,7 +279,7 @@ AppReply CompositionLibrary::comment(const AppRequest& request) {
 }
 
 AppReply CompositionLibrary::reply(const AppRequest& request) {
-  json made = at(request, 0) ? *at(request, 0) : json::object();
+  json made = arg(request, 0) ? *arg(request, 0) : json::object();
   std::lock_guard lock(mMutex);
   made["id"] = ++mNextId;
   made["time"] = "2016-03-02 08:00:00";

@@ -6,13 +6,7 @@ using nlohmann::json;
 
 namespace {
 
-const json* arg(const AppRequest& request, std::size_t index) {
-  const json& req = request.reqJson;
-  if (!req.is_object() || !req.contains("args") || !req["args"].is_array() || index >= req["args"].size()) return nullptr;
-  return &req["args"][index];
-}
-
-std::optional<std::int64_t> integer(const json* value) {
+std::optional<std::int64_t> integerOf(const json* value) {
   if (!value) return std::nullopt;
   if (value->is_number_integer()) return value->get<std::int64_t>();
   if (value->is_string()) {
@@ -25,9 +19,9 @@ std::optional<std::int64_t> integer(const json* value) {
   return std::nullopt;
 }
 
-std::optional<std::int64_t> idOf(const json* record) {
+std::optional<std::int64_t> recordId(const json* record) {
   if (!record || !record->is_object() || !record->contains("id")) return std::nullopt;
-  return integer(&(*record)["id"]);
+  return integerOf(&(*record)["id"]);
 }
 
 }  // namespace
@@ -63,7 +57,7 @@ void MessageShareStandIn::setShortConfiguration(bool on) {
 
 void MessageShareStandIn::addMessage(json message) {
   std::lock_guard lock(mMutex);
-  const auto id = idOf(&message);
+  const auto id = recordId(&message);
   if (id) mMessages[*id] = std::move(message);
 }
 
@@ -73,7 +67,7 @@ void MessageShareStandIn::setScore(std::int64_t userId, std::int64_t score) {
 }
 
 AppReply MessageShareStandIn::shareList(const AppRequest& request) {
-  const std::int64_t uid = integer(arg(request, 0)).value_or(0);
+  const std::int64_t uid = integerOf(arg(request, 0)).value_or(0);
   std::lock_guard lock(mMutex);
   json list = mConfigurations;
   if (mShort && list.size() > 13) list.erase(list.begin() + 13, list.end());
@@ -81,7 +75,7 @@ AppReply MessageShareStandIn::shareList(const AppRequest& request) {
 }
 
 AppReply MessageShareStandIn::message(const AppRequest& request) {
-  const auto mid = integer(arg(request, 0));
+  const auto mid = integerOf(arg(request, 0));
   const std::string uuid =
       request.clientJson.is_object() && request.clientJson.contains("uuid") && request.clientJson["uuid"].is_string()
           ? request.clientJson["uuid"].get<std::string>()
@@ -91,30 +85,30 @@ AppReply MessageShareStandIn::message(const AppRequest& request) {
   const auto found = mid ? mMessages.find(*mid) : mMessages.end();
   if (found == mMessages.end()) return AppReply::failure(kCodeNoMessage, "no such message");
   // A message is its owner's: another device's user learns nothing of it.
-  const auto owner = integer(found->second.contains("user_id") ? &found->second["user_id"] : nullptr);
+  const auto owner = integerOf(found->second.contains("user_id") ? &found->second["user_id"] : nullptr);
   if (!device || owner != device) return AppReply::failure(AppIdentity::kCodeForbidden, "not this user's message");
   return AppReply::success(json::array({found->second}));
 }
 
 AppReply MessageShareStandIn::score(const AppRequest& request) {
-  const std::int64_t id = idOf(arg(request, 0)).value_or(0);
+  const std::int64_t id = recordId(arg(request, 0)).value_or(0);
   std::lock_guard lock(mMutex);
   const auto found = mScores.find(id);
   return AppReply::success(json::array({{{"id", id}, {"score", found == mScores.end() ? 0 : found->second}}}));
 }
 
 AppReply MessageShareStandIn::uploadBook(const AppRequest& request) {
-  const std::int64_t id = integer(arg(request, 0)).value_or(0);
+  const std::int64_t id = integerOf(arg(request, 0)).value_or(0);
   return AppReply::success(json::array({{{"id", id}, {"name", "上传的书" + std::to_string(id)}}}));
 }
 
 AppReply MessageShareStandIn::applyBook(const AppRequest& request) {
-  const std::int64_t id = integer(arg(request, 0)).value_or(0);
+  const std::int64_t id = integerOf(arg(request, 0)).value_or(0);
   return AppReply::success(json::array({{{"id", id}, {"book_name", "申请的书" + std::to_string(id)}}}));
 }
 
 AppReply MessageShareStandIn::book(const AppRequest& request) {
-  const std::int64_t id = idOf(arg(request, 0)).value_or(0);
+  const std::int64_t id = recordId(arg(request, 0)).value_or(0);
   return AppReply::success(json::array({{{"id", id}, {"name", "书" + std::to_string(id)}}}));
 }
 

@@ -16,7 +16,7 @@ const char* const kSchoolNames[] = {"实验中学", "外国语学校", "第一�
 const char* const kSubjects[] = {"语文", "数学", "英语", "物理"};
 const std::int64_t kSubjectIds[] = {1, 2, 3, 6};
 
-std::optional<std::int64_t> numberOf(const json& object, const char* key) {
+std::optional<std::int64_t> memberNumber(const json& object, const char* key) {
   if (!object.is_object() || !object.contains(key) || !object[key].is_number_integer()) return std::nullopt;
   return object[key].get<std::int64_t>();
 }
@@ -141,10 +141,10 @@ AppReply PaperLibrary::papers(const AppRequest& request) {
   if (args.size() < 3 || !args[0].is_object() || !args[1].is_number_integer() || !args[2].is_number_integer()) {
     return AppReply::failure(kCodeBadRequest, "参数错误");
   }
-  const auto school = numberOf(args[0], "school_id");
+  const auto school = memberNumber(args[0], "school_id");
   if (!school) return AppReply::failure(kCodeBadRequest, "参数错误");
-  const auto subject = numberOf(args[0], "subject_id").value_or(-1);
-  const auto grade = numberOf(args[0], "grade_id").value_or(-1);
+  const auto subject = memberNumber(args[0], "subject_id").value_or(-1);
+  const auto grade = memberNumber(args[0], "grade_id").value_or(-1);
   std::lock_guard lock(mutex_);
   if (failing(200003)) return AppReply::failure(-1, "网络不给力");
   std::vector<json> matching;

@@ -8,7 +8,7 @@ using nlohmann::json;
 
 namespace {
 
-std::int64_t argAt(const AppRequest& request, std::size_t index) {
+std::int64_t integerArgAt(const AppRequest& request, std::size_t index) {
   const auto& args = request.reqJson["args"];
   if (!args.is_array() || args.size() <= index || !args[index].is_number()) return 0;
   return args[index].get<std::int64_t>();
@@ -204,8 +204,8 @@ AppReply RelaxCommentStore::page(const AppRequest& request) const {
     failNext_ = false;
     return AppReply::failure(-1, "网络不给力");
   }
-  const auto page = static_cast<std::size_t>(std::max<std::int64_t>(0, argAt(request, 2)));
-  const auto size = static_cast<std::size_t>(std::max<std::int64_t>(0, argAt(request, 3)));
+  const auto page = static_cast<std::size_t>(std::max<std::int64_t>(0, integerArgAt(request, 2)));
+  const auto size = static_cast<std::size_t>(std::max<std::int64_t>(0, integerArgAt(request, 3)));
   json list = json::array();
   for (std::size_t i = page * size; i < comments_.size() && i < (page + 1) * size; ++i) list.push_back(comments_[i]);
   return AppReply::success(json::array({list}));
@@ -213,7 +213,7 @@ AppReply RelaxCommentStore::page(const AppRequest& request) const {
 
 AppReply RelaxCommentStore::replies(const AppRequest& request) const {
   std::lock_guard lock(mutex_);
-  const auto it = replies_.find(argAt(request, 0));
+  const auto it = replies_.find(integerArgAt(request, 0));
   json list = json::array();
   if (it != replies_.end()) {
     for (const auto& reply : it->second) list.push_back(reply);

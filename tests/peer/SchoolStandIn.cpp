@@ -8,14 +8,7 @@ using nlohmann::json;
 
 namespace {
 
-const json* arg(const AppRequest& request, std::size_t index) {
-  static const json none;
-  const json& args = request.reqJson.is_object() && request.reqJson.contains("args") ? request.reqJson["args"] : none;
-  if (!args.is_array() || index >= args.size()) return nullptr;
-  return &args[index];
-}
-
-std::optional<std::int64_t> numberOf(const json* value) {
+std::optional<std::int64_t> numberValue(const json* value) {
   if (!value) return std::nullopt;
   if (value->is_number_integer()) return value->get<std::int64_t>();
   if (value->is_string()) {
@@ -30,7 +23,7 @@ std::optional<std::int64_t> numberOf(const json* value) {
 
 std::optional<std::int64_t> memberNumber(const json* object, const char* key) {
   if (!object || !object->is_object() || !object->contains(key)) return std::nullopt;
-  return numberOf(&(*object)[key]);
+  return numberValue(&(*object)[key]);
 }
 
 std::string memberText(const json* object, const char* key) {
@@ -200,8 +193,8 @@ AppReply SchoolStandIn::counties(const AppRequest& request) {
 // [query {province, city, dist, type, school_name?}, page, size] -> [the page].
 AppReply SchoolStandIn::schools(const AppRequest& request) {
   const json* query = arg(request, 0);
-  const auto page = numberOf(arg(request, 1)).value_or(0);
-  const auto size = numberOf(arg(request, 2)).value_or(20);
+  const auto page = numberValue(arg(request, 1)).value_or(0);
+  const auto size = numberValue(arg(request, 2)).value_or(20);
   if (!query || !query->is_object() || page < 0 || size <= 0) return AppReply::failure(kCodeBadRequest, "参数错误");
   auto type = memberNumber(query, "type").value_or(3);
   if (type == 3) type = 0;  // no stage chosen: primary schools
@@ -276,8 +269,8 @@ AppReply SchoolStandIn::photos(const AppRequest& request) {
   const json* query = arg(request, 0);
   const auto schoolId = memberNumber(query, "school_id");
   const auto campusId = memberNumber(query, "campus_id");
-  const auto size = numberOf(arg(request, 2)).value_or(20);
-  const auto lastId = numberOf(arg(request, 3)).value_or(-1);
+  const auto size = numberValue(arg(request, 2)).value_or(20);
+  const auto lastId = numberValue(arg(request, 3)).value_or(-1);
   std::lock_guard lock(mMutex);
   if (auto failed = failure(120003)) return *failed;
   if (!schoolId || !campusId || size <= 0) return AppReply::failure(kCodeBadRequest, "参数错误");
@@ -294,8 +287,8 @@ AppReply SchoolStandIn::photos(const AppRequest& request) {
 
 // [photo id, user id or -1] -> [photo with praiseUserList, whether the user likes it].
 AppReply SchoolStandIn::detail(const AppRequest& request) {
-  const auto photoId = numberOf(arg(request, 0));
-  const auto userId = numberOf(arg(request, 1)).value_or(-1);
+  const auto photoId = numberValue(arg(request, 0));
+  const auto userId = numberValue(arg(request, 1)).value_or(-1);
   std::lock_guard lock(mMutex);
   if (auto failed = failure(120004)) return *failed;
   for (const auto& [key, list] : mData.photos) {

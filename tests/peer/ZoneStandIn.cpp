@@ -81,7 +81,7 @@ ZoneAnswerLibrary::ZoneAnswerLibrary(std::int64_t userId, int own, int collected
 
 namespace {
 
-std::int64_t integerAt(const AppRequest& r, std::size_t position, std::int64_t fallback) {
+std::int64_t integerArg(const AppRequest& r, std::size_t position, std::int64_t fallback) {
   const json& args = r.reqJson["args"];
   if (!args.is_array() || position >= args.size()) return fallback;
   const json& v = args[position].is_object() && args[position].contains("value") ? args[position]["value"]
@@ -105,8 +105,8 @@ AppReply ZoneAnswerLibrary::page(const AppRequest& r) const {
     failNext_ = false;
     return AppReply::failure(-1, "网络不给力");
   }
-  if (integerAt(r, 0, 0) != userId_) return AppReply::success(json::array({json::array(), 0}));
-  const std::int64_t number = integerAt(r, 1, 0), size = integerAt(r, 2, 20);
+  if (integerArg(r, 0, 0) != userId_) return AppReply::success(json::array({json::array(), 0}));
+  const std::int64_t number = integerArg(r, 1, 0), size = integerArg(r, 2, 20);
   json list = json::array();
   for (std::int64_t i = number * size; i < (number + 1) * size && i < static_cast<std::int64_t>(answers_.size()); ++i) {
     list.push_back(answers_[static_cast<std::size_t>(i)]);
@@ -197,7 +197,7 @@ json argumentAt(const AppRequest& r, std::size_t position) {
   return v;
 }
 
-std::int64_t numberOf(const json& v, std::int64_t fallback) {
+std::int64_t numberOr(const json& v, std::int64_t fallback) {
   if (v.is_number_integer()) return v.get<std::int64_t>();
   if (v.is_string()) {
     try {
@@ -212,8 +212,8 @@ std::int64_t numberOf(const json& v, std::int64_t fallback) {
 
 AppReply WrongNotebook::page(const AppRequest& r) const {
   const json filter = argumentAt(r, 0);
-  const std::int64_t subject = filter.is_object() ? numberOf(filter.value("subject_id", json(-1)), -1) : -1;
-  const std::int64_t size = integerAt(r, 2, 20), lastId = integerAt(r, 3, -1);
+  const std::int64_t subject = filter.is_object() ? numberOr(filter.value("subject_id", json(-1)), -1) : -1;
+  const std::int64_t size = integerArg(r, 2, 20), lastId = integerArg(r, 3, -1);
   std::lock_guard lock(mutex_);
   if (failNext_) {
     failNext_ = false;
@@ -253,7 +253,7 @@ AppReply WrongNotebook::save(const AppRequest& r) {
     const bool update = sent.contains("id");
     auto at = questions_.end();
     if (update) {
-      const std::int64_t id = numberOf(sent["id"], 0);
+      const std::int64_t id = numberOr(sent["id"], 0);
       at = std::find_if(questions_.begin(), questions_.end(),
                         [id](const json& q) { return q.value("id", std::int64_t{0}) == id; });
       if (at == questions_.end()) return AppReply::failure(-1, "错题不存在");
@@ -265,7 +265,7 @@ AppReply WrongNotebook::save(const AppRequest& r) {
       photoName = "problem_" + std::to_string(q["id"].get<std::int64_t>()) + "_" + std::to_string(++photos_) + ".jpg";
       q["problem_img"] = photoName;
     }
-    const std::int64_t subject = numberOf(sent.value("subject_id", json(0)), 0);
+    const std::int64_t subject = numberOr(sent.value("subject_id", json(0)), 0);
     q["subject_id"] = subject;
     const auto name = subjectNames_.find(subject);
     q["subject_name"] = name != subjectNames_.end() ? name->second : sent.value("subject_name", std::string());
@@ -274,7 +274,7 @@ AppReply WrongNotebook::save(const AppRequest& r) {
     } else {
       q.erase("problem_tag");
     }
-    q["learn_type"] = numberOf(sent.value("learn_type", json(0)), 0);
+    q["learn_type"] = numberOr(sent.value("learn_type", json(0)), 0);
     q["add_time"] = now_ ? now_() : std::string("2026-12-16 08:05:00");
     if (update) questions_.erase(at);
     questions_.insert(questions_.begin(), q);
@@ -291,7 +291,7 @@ AppReply WrongNotebook::remove(const AppRequest& r) {
   std::lock_guard lock(mutex_);
   for (const json& item : list) {
     if (!item.is_object()) continue;
-    const std::int64_t id = numberOf(item.value("id", json(0)), 0);
+    const std::int64_t id = numberOr(item.value("id", json(0)), 0);
     questions_.erase(std::remove_if(questions_.begin(), questions_.end(),
                                     [id](const json& q) { return q.value("id", std::int64_t{0}) == id; }),
                      questions_.end());

@@ -59,7 +59,7 @@ void State::load() {
   if (!in) return;
   std::stringstream text;
   text << in.rdbuf();
-  const nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+  const nlohmann::json saved = nlohmann::json::parse(text.str(), nullptr, false);
   const auto broken = [&] {
     // Kept aside rather than overwritten by the next change.
     const std::filesystem::path aside = file().string() + ".broken";
@@ -71,22 +71,22 @@ void State::load() {
     mDevices.clear();
     mTextbooks.clear();
   };
-  if (!json.is_object()) return broken();
+  if (!saved.is_object()) return broken();
   try {
-    if (json.contains("collected")) {
-      for (const auto& [user, answers] : json.at("collected").items()) {
+    if (saved.contains("collected")) {
+      for (const auto& [user, answers] : saved.at("collected").items()) {
         mCollected[std::stoll(user)] = answers.get<std::vector<std::int64_t>>();
       }
     }
-    if (json.contains("textbooks")) {
-      for (const auto& [user, subjects] : json.at("textbooks").items()) {
+    if (saved.contains("textbooks")) {
+      for (const auto& [user, subjects] : saved.at("textbooks").items()) {
         for (const auto& [subject, textbook] : subjects.items()) {
           mTextbooks[std::stoll(user)][std::stoll(subject)] = textbook.get<std::int64_t>();
         }
       }
     }
-    if (json.contains("devices")) {
-      for (const auto& [uuid, user] : json.at("devices").items()) mDevices[uuid] = user.get<std::int64_t>();
+    if (saved.contains("devices")) {
+      for (const auto& [uuid, user] : saved.at("devices").items()) mDevices[uuid] = user.get<std::int64_t>();
     }
   } catch (const std::exception&) {
     broken();
@@ -95,14 +95,14 @@ void State::load() {
 
 void State::save() const {
   if (mFolder.empty()) return;
-  nlohmann::json json = {{"collected", nlohmann::json::object()}, {"devices", mDevices}};
-  for (const auto& [user, answers] : mCollected) json["collected"][std::to_string(user)] = answers;
+  nlohmann::json saved = {{"collected", nlohmann::json::object()}, {"devices", mDevices}};
+  for (const auto& [user, answers] : mCollected) saved["collected"][std::to_string(user)] = answers;
   for (const auto& [user, subjects] : mTextbooks) {
     for (const auto& [subject, textbook] : subjects) {
-      json["textbooks"][std::to_string(user)][std::to_string(subject)] = textbook;
+      saved["textbooks"][std::to_string(user)][std::to_string(subject)] = textbook;
     }
   }
-  if (!writePrivately(file(), json.dump(1))) {
+  if (!writePrivately(file(), saved.dump(1))) {
     std::cerr << "demo-server: cannot write " << file().string() << ": " << std::strerror(errno) << '\n';
   }
 }

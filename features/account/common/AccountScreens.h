@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/ScreenRegistry.h"
+#include "app/utils/Rgb.h"
 #include "models/community/UserAccounts.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Geometry.h"
@@ -64,8 +65,8 @@ void closeAccountFlow(ui::ViewController& screen);
 // controller; the screen pushed, or null when the name makes none.
 std::shared_ptr<ui::ViewController> pushByName(ui::ViewController& screen, const std::string& className);
 
-// A colour as the layouts give it, 0 to 255 a component.
-inline ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
+// A colour as the layouts give it, 0 to 255 a component (the one helper all screens share).
+using ::rgb;
 
 // The eye button of a password field: closed while the text is hidden,
 // open (selected) while it shows; `toggled` runs on each tap.

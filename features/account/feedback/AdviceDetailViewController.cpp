@@ -11,7 +11,7 @@
 
 namespace {
 
-std::shared_ptr<AdviceDetailViewController> lockScreen(const std::weak_ptr<ui::Responder>& weak) {
+std::shared_ptr<AdviceDetailViewController> lockAdviceDetail(const std::weak_ptr<ui::Responder>& weak) {
   return std::static_pointer_cast<AdviceDetailViewController>(weak.lock());
 }
 
@@ -31,17 +31,17 @@ void AdviceDetailViewController::viewDidLoad() {
   adviceView_->setModel(advice_);
   adviceView_->zanBtn()->addTarget(
       [weak](ui::Control&) {
-        if (auto self = lockScreen(weak)) self->zanBtnDidClicked();
+        if (auto self = lockAdviceDetail(weak)) self->zanBtnDidClicked();
       },
       ui::ControlEvent::TouchUpInside);
   adviceView_->caiBtn()->addTarget(
       [weak](ui::Control&) {
-        if (auto self = lockScreen(weak)) self->caiBtnDidClicked();
+        if (auto self = lockAdviceDetail(weak)) self->caiBtnDidClicked();
       },
       ui::ControlEvent::TouchUpInside);
   adviceView_->collectionBtn()->addTarget(
       [weak](ui::Control&) {
-        if (auto self = lockScreen(weak)) self->collectBtnDidClicked();
+        if (auto self = lockAdviceDetail(weak)) self->collectBtnDidClicked();
       },
       ui::ControlEvent::TouchUpInside);
 
@@ -61,10 +61,10 @@ void AdviceDetailViewController::viewDidLoad() {
   container->addSubview(adviceView_);
   tableView_->setTableHeaderView(container);
   tableView_->setRefreshHeader(ui::RefreshHeader::make([weak] {
-    if (auto self = lockScreen(weak)) self->loadNewData();
+    if (auto self = lockAdviceDetail(weak)) self->loadNewData();
   }));
   tableView_->setRefreshFooter(ui::RefreshFooter::make(ui::RefreshFooterKind::Back, [weak] {
-    if (auto self = lockScreen(weak)) self->loadMoreData();
+    if (auto self = lockAdviceDetail(weak)) self->loadMoreData();
   }));
   view()->insertSubviewBelow(tableView_, navImageView());
 
@@ -114,7 +114,7 @@ void AdviceDetailViewController::requestAdviceInfos() {
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       std::static_pointer_cast<ui::ViewController>(shared_from_this()),
       [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto self = lockScreen(weak);
+        auto self = lockAdviceDetail(weak);
         if (!self) return;
         if (page == 0) self->replyArray_.clear();
         self->appendReplies(result);
@@ -127,7 +127,7 @@ void AdviceDetailViewController::requestAdviceInfos() {
       });
   listener->setFailedCallback(
       [weak, page](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
-        if (auto self = lockScreen(weak)) self->takePageBack(page);
+        if (auto self = lockAdviceDetail(weak)) self->takePageBack(page);
       });
   global->reqManager()->getAdviceInfo(threadId(), TqnReqManager::kHttp, TqnStoredUser::userId(),
                                       FeedbackScreens::kPageSize, page, listener);
@@ -141,14 +141,14 @@ void AdviceDetailViewController::requestReplyInfos() {
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       std::static_pointer_cast<ui::ViewController>(shared_from_this()),
       [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto self = lockScreen(weak);
+        auto self = lockAdviceDetail(weak);
         if (!self) return;
         // An empty page is asked again next time.
         if (self->appendReplies(result) == 0) self->takePageBack(page);
       });
   listener->setFailedCallback(
       [weak, page](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
-        if (auto self = lockScreen(weak)) self->takePageBack(page);
+        if (auto self = lockAdviceDetail(weak)) self->takePageBack(page);
       });
   global->reqManager()->getAdviceReply(threadId(), TqnReqManager::kHttp, FeedbackScreens::kPageSize, page,
                                        listener);
@@ -202,7 +202,7 @@ void AdviceDetailViewController::advicePraiseWithType(std::int64_t type) {
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       std::static_pointer_cast<ui::ViewController>(shared_from_this()),
       [weak, type](const std::shared_ptr<QReqResultContext>&) {
-        auto self = lockScreen(weak);
+        auto self = lockAdviceDetail(weak);
         if (!self) return;
         // The other count goes down only when the earlier vote was of the other kind.
         if (type == 1) {
@@ -229,7 +229,7 @@ void AdviceDetailViewController::collectBtnDidClicked() {
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       std::static_pointer_cast<ui::ViewController>(shared_from_this()),
       [weak](const std::shared_ptr<QReqResultContext>&) {
-        auto self = lockScreen(weak);
+        auto self = lockAdviceDetail(weak);
         if (!self) return;
         self->isCollection_ = !self->isCollection_;
         self->collectionBtnShouldChang();
@@ -250,10 +250,10 @@ void AdviceDetailViewController::commentWidgetCommentWithText(const std::string&
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       std::static_pointer_cast<ui::ViewController>(shared_from_this()),
       [weak](const std::shared_ptr<QReqResultContext>&) {
-        auto self = lockScreen(weak);
+        auto self = lockAdviceDetail(weak);
         if (!self) return;
         FeedbackScreens::restAfterSending(*self->commentWidget(), self->enableSend_, [weak] {
-          if (auto alive = lockScreen(weak)) alive->onEnableSend();
+          if (auto alive = lockAdviceDetail(weak)) alive->onEnableSend();
         });
         self->setIsCanSend(false);
         self->loadNewData();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/utils/Rgb.h"
 #include "platform/ui/Geometry.h"
 
 #include <functional>
@@ -62,6 +63,6 @@ std::string userNameOf(const TqnAdvice& advice);
 std::string textOf(const std::string& (TqnAdvice::*getter)() const, bool (TqnAdvice::*has)() const,
                    const TqnAdvice& advice);
 
-inline ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
+using ::rgb;
 
 }  // namespace FeedbackScreens

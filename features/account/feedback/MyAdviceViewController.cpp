@@ -19,7 +19,7 @@ using FeedbackScreens::rgb;
 
 namespace {
 
-std::shared_ptr<MyAdviceViewController> lockScreen(const std::weak_ptr<ui::Responder>& weak) {
+std::shared_ptr<MyAdviceViewController> lockMyAdvice(const std::weak_ptr<ui::Responder>& weak) {
   return std::static_pointer_cast<MyAdviceViewController>(weak.lock());
 }
 
@@ -104,7 +104,7 @@ void MyAdviceViewController::setupStrip() {
     button->setTag(kFirstTabTag + i);
     button->addTarget(
         [weak, tag = kFirstTabTag + i](ui::Control&) {
-          if (auto self = lockScreen(weak)) self->scrollBtnDidClicked(tag);
+          if (auto self = lockMyAdvice(weak)) self->scrollBtnDidClicked(tag);
         },
         ui::ControlEvent::TouchUpInside);
     tabs->addSubview(button);
@@ -141,35 +141,35 @@ void MyAdviceViewController::viewDidAppear(bool animated) {
     scrollTable_->addSubview(table);
   }
   table(kOwnTable)->setRefreshHeader(ui::RefreshHeader::make([weak] {
-    auto self = lockScreen(weak);
+    auto self = lockMyAdvice(weak);
     if (!self) return;
     endRefreshing(self->table(kOwnTable));
     self->pageNum1_ = 0;
     self->getAdviceUser();
   }));
   table(kOwnTable)->setRefreshFooter(ui::RefreshFooter::make(ui::RefreshFooterKind::Back, [weak] {
-    auto self = lockScreen(weak);
+    auto self = lockMyAdvice(weak);
     if (!self) return;
     endRefreshing(self->table(kOwnTable));
     ++self->pageNum1_;
     self->getAdviceUser();
   }));
   table(kCollectedTable)->setRefreshHeader(ui::RefreshHeader::make([weak] {
-    auto self = lockScreen(weak);
+    auto self = lockMyAdvice(weak);
     if (!self) return;
     endRefreshing(self->table(kCollectedTable));
     self->pageNum2_ = 0;
     self->getAdviceCollection();
   }));
   table(kCollectedTable)->setRefreshFooter(ui::RefreshFooter::make(ui::RefreshFooterKind::Back, [weak] {
-    auto self = lockScreen(weak);
+    auto self = lockMyAdvice(weak);
     if (!self) return;
     endRefreshing(self->table(kCollectedTable));
     ++self->pageNum2_;
     self->getAdviceCollection();
   }));
   table(kTopTable)->setRefreshHeader(ui::RefreshHeader::make([weak] {
-    auto self = lockScreen(weak);
+    auto self = lockMyAdvice(weak);
     if (!self) return;
     endRefreshing(self->table(kTopTable));
     self->getAdviceTop();
@@ -194,7 +194,7 @@ void MyAdviceViewController::getAdviceUser() {
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       std::static_pointer_cast<ui::ViewController>(shared_from_this()),
       [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto self = lockScreen(weak);
+        auto self = lockMyAdvice(weak);
         if (!self) return;
         auto list = result->hasArg(0) ? result->getModelArg(0, std::make_shared<TqnMyAdviceList>()) : nullptr;
         const bool empty = !list || list->size() == 0;
@@ -209,7 +209,7 @@ void MyAdviceViewController::getAdviceUser() {
       });
   listener->setFailedCallback(
       [weak, page](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
-        auto self = lockScreen(weak);
+        auto self = lockMyAdvice(weak);
         if (self && page > 0 && self->pageNum1_ == page) self->pageNum1_ = page - 1;
       });
   global->reqManager()->getAdviceUserWithID(TqnStoredUser::userId(), TqnReqManager::kHttp,
@@ -224,7 +224,7 @@ void MyAdviceViewController::getAdviceCollection() {
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       std::static_pointer_cast<ui::ViewController>(shared_from_this()),
       [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto self = lockScreen(weak);
+        auto self = lockMyAdvice(weak);
         if (!self) return;
         auto list = result->hasArg(0) ? result->getModelArg(0, std::make_shared<TqnAdviceList>()) : nullptr;
         if (page == 0) self->collectionList_ = std::make_shared<TqnAdviceList>();
@@ -239,7 +239,7 @@ void MyAdviceViewController::getAdviceCollection() {
       });
   listener->setFailedCallback(
       [weak, page](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
-        auto self = lockScreen(weak);
+        auto self = lockMyAdvice(weak);
         if (self && page > 0 && self->pageNum2_ == page) self->pageNum2_ = page - 1;
       });
   global->reqManager()->getAdviceCollectionWithID(TqnStoredUser::userId(), FeedbackScreens::kPageSize, page,
@@ -253,7 +253,7 @@ void MyAdviceViewController::getAdviceTop() {
   auto listener = TqnWaitingDialogTaskListener::listenerWithController(
       std::static_pointer_cast<ui::ViewController>(shared_from_this()),
       [weak](const std::shared_ptr<QReqResultContext>& result) {
-        auto self = lockScreen(weak);
+        auto self = lockMyAdvice(weak);
         if (!self) return;
         auto list = result->hasArg(0) ? result->getModelArg(0, std::make_shared<TqnAdviceList>()) : nullptr;
         self->topList_ = list ? list : std::make_shared<TqnAdviceList>();

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kSettingCellIdentifier = "cell";
 using AccountScreens::rgb;
 
 SettingCacheSteps& cacheSteps() {
@@ -172,8 +172,8 @@ int SettingViewController::tableViewNumberOfRowsInSection(ui::TableView&, int se
 
 std::shared_ptr<ui::TableViewCell> SettingViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                                         const ui::IndexPath& path) {
-  auto cell = table.dequeueReusableCell(kCellIdentifier);
-  if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, kCellIdentifier);
+  auto cell = table.dequeueReusableCell(kSettingCellIdentifier);
+  if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, kSettingCellIdentifier);
   cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   cell->textLabel()->setTextColor(rgb(83, 83, 83));
   cell->detailTextLabel()->setTextColor(rgb(135, 135, 135));

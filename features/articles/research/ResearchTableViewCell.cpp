@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "app/utils/ImageExtension.h"
+#include "app/utils/Rgb.h"
 #include "app/utils/StringExtension.h"
 #include "platform/ui/Screen.h"
 
 namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 
 std::shared_ptr<TqnQuestionNaireAnswer> optionAt(const TqnQuestionNaire& question, std::size_t index) {
   if (!question.hasQuestionNaireAnswerList() || !question.getQuestionNaireAnswerList()) return nullptr;

@@ -2,14 +2,13 @@
 
 #include "app/TqnNotifications.h"
 #include "app/models/ZoneReadingContext.h"
+#include "app/utils/Rgb.h"
 #include "app/views/ProgressHUDExtension.h"
 #include "services/request/TqnReqManager.h"
 #include "services/request/TqnWaitingDialogTaskListener.h"
 #include "services/state/TqnGlobalData.h"
 
 namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 
 std::shared_ptr<ResearchViewController> lockScreen(const std::weak_ptr<ui::Responder>& weak) {
   return std::static_pointer_cast<ResearchViewController>(weak.lock());

@@ -6,6 +6,7 @@
 
 #include "app/base/BaseViewController.h"
 #include "app/utils/ImageViewExtension.h"
+#include "app/utils/Rgb.h"
 #include "features/account/advert/AdvertView.h"
 #include "features/account/advert/RelaxArticleBaseAdvert.h"
 #include "features/articles/rows/RelaxLayout.h"
@@ -14,8 +15,6 @@
 #include "services/state/TqnGlobalData.h"
 
 namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 
 std::shared_ptr<ui::ImageView> pictureView() {
   auto v = std::make_shared<ui::ImageView>();

@@ -2,12 +2,11 @@
 
 #include "app/base/BaseViewController.h"
 #include "app/utils/StringExtension.h"
+#include "features/articles/translate/Grey.h"
 #include "platform/ui/Screen.h"
 #include "services/storage/TqnAppData.h"
 
 namespace {
-
-ui::Color grey(int v) { return ui::Color::rgb(v / 255.0, v / 255.0, v / 255.0); }
 
 std::string textOf(const TqnAppData::TranslateEntry& entry, const char* key) {
   const auto it = entry.find(key);

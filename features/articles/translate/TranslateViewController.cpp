@@ -2,8 +2,10 @@
 
 #include "app/utils/DateExtension.h"
 #include "app/utils/ImageExtension.h"
+#include "app/utils/Rgb.h"
 #include "app/utils/StringExtension.h"
 #include "app/views/ProgressHUDExtension.h"
+#include "features/articles/translate/Grey.h"
 #include "features/articles/translate/TranslateHistoryCell.h"
 #include "framework/base/QUtf16.h"
 #include "platform/foundation/MainQueue.h"
@@ -15,11 +17,7 @@
 namespace {
 
 constexpr const char* kCellIdentifier = "cell";
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
-ui::Color grey(int v) { return rgb(v, v, v); }
-
-std::shared_ptr<TranslateViewController> lockScreen(const std::weak_ptr<ui::Responder>& weak) {
+std::shared_ptr<TranslateViewController> lockTranslate(const std::weak_ptr<ui::Responder>& weak) {
   return std::static_pointer_cast<TranslateViewController>(weak.lock());
 }
 
@@ -82,11 +80,11 @@ void TranslateViewController::setKeyboardNotification() {
   auto& center = fnd::NotificationCenter::defaultCenter();
   willShow_ = fnd::ObserverRegistration(center, center.addObserver(ui::kKeyboardWillShowNotification,
                                                                    [weak](const fnd::Notification&) {
-                                                                     if (auto s = lockScreen(weak)) s->keyboardFrameWillShow();
+                                                                     if (auto s = lockTranslate(weak)) s->keyboardFrameWillShow();
                                                                    }));
   willHide_ = fnd::ObserverRegistration(center, center.addObserver(ui::kKeyboardWillHideNotification,
                                                                    [weak](const fnd::Notification&) {
-                                                                     if (auto s = lockScreen(weak)) s->keyboardFrameWillHide();
+                                                                     if (auto s = lockTranslate(weak)) s->keyboardFrameWillHide();
                                                                    }));
 }
 
@@ -132,7 +130,7 @@ void TranslateViewController::setupUI() {
   const std::weak_ptr<ui::Responder> weak = weak_from_this();
   translateField_->addTarget(
       [weak](ui::Control& control) {
-        if (auto s = lockScreen(weak)) s->textFieldDidChange(static_cast<ui::TextField&>(control));
+        if (auto s = lockTranslate(weak)) s->textFieldDidChange(static_cast<ui::TextField&>(control));
       },
       ui::ControlEvent::EditingChanged);
   auto left = std::make_shared<ui::View>(ui::Rect{0, 0, 55, 35});
@@ -147,7 +145,7 @@ void TranslateViewController::setupUI() {
   search->setImage(ui::Image::named("zone_translate_search"));
   search->addTarget(
       [weak](ui::Control&) {
-        if (auto s = lockScreen(weak)) s->searchAction();
+        if (auto s = lockTranslate(weak)) s->searchAction();
       },
       ui::ControlEvent::TouchUpInside);
   box->addSubview(search);
@@ -181,7 +179,7 @@ std::shared_ptr<ui::View> TranslateViewController::createFooterView() {
   const std::weak_ptr<ui::Responder> weak = weak_from_this();
   button->addTarget(
       [weak](ui::Control&) {
-        if (auto s = lockScreen(weak)) s->footerBtnClick();
+        if (auto s = lockTranslate(weak)) s->footerBtnClick();
       },
       ui::ControlEvent::TouchUpInside);
   footer->addSubview(button);
@@ -255,7 +253,7 @@ void TranslateViewController::searchAction() {
   const std::weak_ptr<ui::Responder> weak = weak_from_this();
   task_ = TranslateService::get(TranslateService::requestUrl(query),
                                 [weak, serial, query](const net::HttpResponse& response) {
-                                  if (auto s = lockScreen(weak)) s->replyArrived(serial, query, response);
+                                  if (auto s = lockTranslate(weak)) s->replyArrived(serial, query, response);
                                 });
 }
 
@@ -359,7 +357,7 @@ std::shared_ptr<ui::TableViewCell> TranslateViewController::tableViewCellForRowA
   cell->setIndex(indexPath.row);
   const std::weak_ptr<ui::Responder> weak = weak_from_this();
   cell->setDeleteHistory([weak](TranslateHistoryCell& row) {
-    auto self = lockScreen(weak);
+    auto self = lockTranslate(weak);
     if (!self) return;
     if (const auto data = appData(); data && row.index() >= 0) {
       data->deleteTranslateSearchHistory(static_cast<std::size_t>(row.index()));

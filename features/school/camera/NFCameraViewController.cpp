@@ -17,9 +17,9 @@ NFCameraViewController::CameraFactory& cameraFactory() {
   return factory;
 }
 
-bool refused(svc::AuthorizationStatus status) { return !svc::allowsUse(status); }
+bool useRefused(svc::AuthorizationStatus status) { return !svc::allowsUse(status); }
 
-void inform(const char* message) { ui::AlertView::create("", message, "确认")->show(); }
+void informDenied(const char* message) { ui::AlertView::create("", message, "确认")->show(); }
 
 ui::ImageOrientation shownAs(svc::ImageOrientation orientation) {
   switch (orientation) {
@@ -140,8 +140,8 @@ std::shared_ptr<ui::ImagePickerController> NFCameraViewController::picker() {
 }
 
 void NFCameraViewController::albumBtnClick() {
-  if (refused(svc::PhotoLibrary::shared().authorizationStatus())) {
-    inform(TakePhotoWidget::kAlbumDeniedText);
+  if (useRefused(svc::PhotoLibrary::shared().authorizationStatus())) {
+    informDenied(TakePhotoWidget::kAlbumDeniedText);
     return;
   }
   auto controller = picker();
@@ -211,12 +211,12 @@ void NFCameraViewController::setUpCameraLayer() {
 
 void NFCameraViewController::judgeCameraAuthorizationStatus() {
   cameraAvaible_ = true;
-  if (!session_ || refused(session_->authorizationStatus())) {
+  if (!session_ || useRefused(session_->authorizationStatus())) {
     cameraAvaible_ = false;
     // After the presentation has put the camera on screen, so the alert lies over it.
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     fnd::postToMain([weak] {
-      if (weak.lock()) inform(TakePhotoWidget::kCameraDeniedText);
+      if (weak.lock()) informDenied(TakePhotoWidget::kCameraDeniedText);
     });
   }
 }

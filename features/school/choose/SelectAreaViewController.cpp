@@ -22,7 +22,7 @@ std::shared_ptr<SelectAreaViewController> lockArea(const std::weak_ptr<ui::ViewC
   return std::static_pointer_cast<SelectAreaViewController>(weak.lock());
 }
 
-std::string nameOf(const QModelPtr& item) {
+std::string areaName(const QModelPtr& item) {
   if (auto p = std::dynamic_pointer_cast<TqnProvince>(item)) return p->hasName() ? p->getName() : "";
   if (auto c = std::dynamic_pointer_cast<TqnCity>(item)) return c->hasName() ? c->getName() : "";
   return "";
@@ -199,8 +199,8 @@ void SelectAreaViewController::showChoice() {
   if (!provinceList_ || !cityList_ || !cityListProvince_) return;
   if (*cityListProvince_ >= static_cast<int>(provinceList_->size())) return;
   if (cityIndex_ < 0 || cityIndex_ >= static_cast<int>(cityList_->size())) return;
-  topLabel_->setText("城市:  " + nameOf(provinceList_->get(static_cast<std::size_t>(*cityListProvince_))) + " " +
-                     nameOf(cityList_->get(static_cast<std::size_t>(cityIndex_))));
+  topLabel_->setText("城市:  " + areaName(provinceList_->get(static_cast<std::size_t>(*cityListProvince_))) + " " +
+                     areaName(cityList_->get(static_cast<std::size_t>(cityIndex_))));
 }
 
 int SelectAreaViewController::tableViewNumberOfRowsInSection(ui::TableView& tableView, int) {
@@ -216,7 +216,7 @@ std::shared_ptr<ui::TableViewCell> SelectAreaViewController::tableViewCellForRow
   const AQListModel* list = provinces ? static_cast<const AQListModel*>(provinceList_.get())
                                       : static_cast<const AQListModel*>(cityList_.get());
   if (list && indexPath.row < static_cast<int>(list->size())) {
-    cell->textLabel()->setText(nameOf(list->get(static_cast<std::size_t>(indexPath.row))));
+    cell->textLabel()->setText(areaName(list->get(static_cast<std::size_t>(indexPath.row))));
   }
   return cell;
 }

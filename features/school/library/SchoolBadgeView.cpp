@@ -4,6 +4,7 @@
 
 #include "app/utils/ImageViewExtension.h"
 #include "app/base/BaseViewController.h"
+#include "app/utils/Rgb.h"
 #include "platform/ui/CollectionViewLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayerShadow.h"
@@ -11,8 +12,6 @@
 #include "services/state/TqnGlobalData.h"
 
 namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 
 std::string logoRoot() {
   auto global = BaseViewController::globalData();

@@ -5,18 +5,13 @@
 #include <numbers>
 
 #include "app/utils/ImageViewExtension.h"
+#include "app/utils/Rgb.h"
 #include "app/utils/ViewExtension.h"
 #include "app/views/RVX_Button.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageBlur.h"
 #include "platform/ui/Screen.h"
-
-namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
-
-}  // namespace
 
 TqnHeaderView::TqnHeaderView(const ui::Rect& frame) : ui::View(frame) {
   const double W = ui::Screen::size().width;

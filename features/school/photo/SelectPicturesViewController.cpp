@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/utils/ImageExtension.h"
+#include "app/utils/Rgb.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/CollectionViewLayout.h"
 #include "platform/ui/NavigationController.h"
@@ -13,17 +14,15 @@
 namespace {
 
 // Both grids: three photos a row, 111 : 89 upright.
-ui::Size itemSize() {
+ui::Size pictureItemSize() {
   const double width = (ui::Screen::size().width - 60) / 3;
   return {width, (ui::Screen::size().width - 60) * 1.2471909523010254 / 3};
 }
 
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
-
 }  // namespace
 
 PhotosCell::PhotosCell(const ui::Rect& frame) : ui::CollectionViewCell(frame) {
-  const ui::Size size = itemSize();
+  const ui::Size size = pictureItemSize();
   pictureView_ = std::make_shared<ui::ImageView>(ui::Rect{0, 0, size.width, size.height});
   pictureView_->setContentMode(ui::ContentMode::ScaleAspectFill);
   pictureView_->setClipsToBounds(true);
@@ -72,7 +71,7 @@ void SelectPicturesViewController::viewDidLoad() {
   layout->setSectionInset({15, 15, 15, 15});
   layout->setMinimumInteritemSpacing(0);
   layout->setMinimumLineSpacing(15);
-  layout->setItemSize(itemSize());
+  layout->setItemSize(pictureItemSize());
   const ui::Size screen = ui::Screen::size();
   const double bar = navigationBarHeight();
   collectView_ = std::make_shared<ui::CollectionView>(ui::Rect{0, bar, screen.width, screen.height - bar - 60}, layout);

@@ -4,6 +4,7 @@
 
 #include "app/ScreenRegistry.h"
 #include "app/utils/ImageExtension.h"
+#include "app/utils/Rgb.h"
 #include "app/utils/StringExtension.h"
 #include "app/views/ProgressHUDExtension.h"
 #include "features/school/upload/SelectInfoListViewController.h"
@@ -13,12 +14,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-
-namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
-
-}  // namespace
 
 void UploadBookInfoViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();

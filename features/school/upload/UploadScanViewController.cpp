@@ -21,14 +21,14 @@
 
 namespace {
 
-UploadScanViewController::CameraFactory& cameraFactory() {
+UploadScanViewController::CameraFactory& scanCameraFactory() {
   static UploadScanViewController::CameraFactory factory;
   return factory;
 }
 
 }  // namespace
 
-void UploadScanViewController::setCameraFactory(CameraFactory factory) { cameraFactory() = std::move(factory); }
+void UploadScanViewController::setCameraFactory(CameraFactory factory) { scanCameraFactory() = std::move(factory); }
 
 UploadScanViewController::~UploadScanViewController() {
   if (session_) {
@@ -94,7 +94,7 @@ void UploadScanViewController::setupUI() {
 
 const std::shared_ptr<svc::CameraSource>& UploadScanViewController::session() {
   if (session_) return session_;
-  session_ = cameraFactory() ? cameraFactory()() : svc::makeConfiguredCamera();
+  session_ = scanCameraFactory() ? scanCameraFactory()() : svc::makeConfiguredCamera();
   if (!session_) return session_;
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   session_->setMetadataTypes({svc::CodeType::Ean13, svc::CodeType::Ean8, svc::CodeType::Code128});

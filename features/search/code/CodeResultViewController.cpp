@@ -2,6 +2,7 @@
 
 #include "app/ScreenRegistry.h"
 #include "app/utils/ImageExtension.h"
+#include "features/search/common/LockAs.h"
 #include "features/search/common/MyAnswerTableViewCell.h"
 #include "features/search/common/SearchLists.h"
 #include "features/search/common/SearchScreens.h"
@@ -15,11 +16,6 @@
 #include "services/state/TqnGlobalData.h"
 
 namespace {
-
-template <class T>
-std::shared_ptr<T> lockAs(const std::weak_ptr<ui::ViewController>& weak) {
-  return std::static_pointer_cast<T>(weak.lock());
-}
 
 const ui::Color kRed = ui::Color::rgb(238 / 255.0, 69 / 255.0, 69 / 255.0);
 

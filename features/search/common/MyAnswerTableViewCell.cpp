@@ -5,6 +5,8 @@
 #include "app/base/BaseViewController.h"
 #include "app/models/ZoneReadingContext.h"
 #include "app/utils/ImageViewExtension.h"
+#include "app/utils/Rgb.h"
+#include "features/search/common/CellLabel.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
 #include "services/request/TqnServerConfig.h"
@@ -12,24 +14,9 @@
 
 namespace {
 
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
-
 constexpr double kCardHeight = MyAnswerTableViewCell::kCellHeight - 5;
 constexpr double kBookTop = 36;
 constexpr double kBookHeight = kCardHeight - kBookTop - 11;
-
-std::shared_ptr<ui::Label> label(double size, const ui::Color& colour) {
-  auto l = std::make_shared<ui::Label>();
-  l->setFont(ui::Font::systemFont(size));
-  l->setTextColor(colour);
-  return l;
-}
-
-std::shared_ptr<ui::Label> tagLabel() {
-  auto l = label(11, rgb(148, 148, 148));
-  l->setTextAlignment(ui::TextAlignment::Center);
-  return l;
-}
 
 // The date part of "2015-03-01 12:00:00".
 std::string dateOf(const std::string& createTime) { return createTime.substr(0, createTime.find(' ')); }

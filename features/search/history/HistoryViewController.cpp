@@ -4,6 +4,7 @@
 
 #include "app/utils/DateExtension.h"
 #include "app/utils/ImageExtension.h"
+#include "features/search/common/LockAs.h"
 #include "features/search/common/SearchLists.h"
 #include "features/search/common/SearchScreens.h"
 #include "features/search/history/AnswerHistoryTableViewCell.h"
@@ -19,11 +20,6 @@ constexpr unsigned kAnswerType = 0;
 constexpr int kSectionLabelTag = 1001;
 const ui::Color kBackground = ui::Color::rgb(247 / 255.0, 247 / 255.0, 247 / 255.0);
 const ui::Color kHairline = ui::Color::rgb(188 / 255.0, 188 / 255.0, 188 / 255.0);
-
-template <class T>
-std::shared_ptr<T> lockAs(const std::weak_ptr<ui::ViewController>& weak) {
-  return std::static_pointer_cast<T>(weak.lock());
-}
 
 }  // namespace
 

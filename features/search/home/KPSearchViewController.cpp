@@ -3,6 +3,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/TqnNotifications.h"
 #include "app/views/RVX_Button.h"
+#include "features/search/common/LockAs.h"
 #include "features/search/common/MyAnswerTableViewCell.h"
 #include "features/search/common/SearchLists.h"
 #include "features/search/common/SearchScreens.h"
@@ -23,12 +24,12 @@
 
 namespace {
 
-const ui::Color kBackground = ui::Color::rgb(247 / 255.0, 247 / 255.0, 247 / 255.0);
+const ui::Color kHomeBackground = ui::Color::rgb(247 / 255.0, 247 / 255.0, 247 / 255.0);
 const ui::Color kNoticeColor = ui::Color::rgb(98 / 255.0, 130 / 255.0, 213 / 255.0);
 const ui::Color kNoticeLink = ui::Color::rgb(1, 244 / 255.0, 67 / 255.0);
 const ui::Color kSectionTitleColor = ui::Color::rgb(148 / 255.0, 148 / 255.0, 148 / 255.0);
 constexpr const char* kSectionHeaderIdentifier = "sectionHeader";
-constexpr int kSectionLabelTag = 1;
+constexpr int kHomeSectionLabelTag = 1;
 
 struct Entry {
   const char* title;
@@ -42,11 +43,6 @@ constexpr Entry kEntries[] = {
     {"系列搜索", "search_series", "3series_search", "SeriesSearchViewController"},
     {"输入条码", "search_input_new", "3scan_input_search", "InputCodeSearchViewController"},
 };
-
-template <class T>
-std::shared_ptr<T> lockAs(const std::weak_ptr<ui::ViewController>& weak) {
-  return std::static_pointer_cast<T>(weak.lock());
-}
 
 }  // namespace
 
@@ -76,7 +72,7 @@ void KPSearchViewController::setupUI() {
   tableView_->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(self));
   tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
   tableView_->setTableFooterView(std::make_shared<ui::View>());
-  tableView_->setBackgroundColor(kBackground);
+  tableView_->setBackgroundColor(kHomeBackground);
   tableView_->setRowHeight(MyAnswerTableViewCell::cellHeight());
   tableView_->setSectionHeaderHeight(kSectionHeaderHeight);
   tableView_->registerHeaderFooterClass<ui::TableViewHeaderFooterView>(kSectionHeaderIdentifier);
@@ -88,7 +84,7 @@ std::shared_ptr<ui::View> KPSearchViewController::createHeaderView() {
   const double screenWidth = ui::Screen::size().width;
   auto header = std::make_shared<ui::View>(
       ui::Rect{0, navigationBarHeight(), view()->bounds().width(), kHeaderHeight});
-  header->setBackgroundColor(kBackground);
+  header->setBackgroundColor(kHomeBackground);
   const double w = header->bounds().width();
 
   auto entries = std::make_shared<ui::View>(ui::Rect{0, 0, w, kEntryHeight});
@@ -223,13 +219,13 @@ std::shared_ptr<ui::View> KPSearchViewController::tableViewViewForHeaderInSectio
   auto header = tableView.dequeueReusableHeaderFooterView(kSectionHeaderIdentifier);
   if (!header) return nullptr;
   const double screenWidth = ui::Screen::size().width;
-  header->contentView()->setBackgroundColor(kBackground);
-  if (!header->contentView()->viewWithTag(kSectionLabelTag)) {
+  header->contentView()->setBackgroundColor(kHomeBackground);
+  if (!header->contentView()->viewWithTag(kHomeSectionLabelTag)) {
     auto bar = std::make_shared<ui::View>(ui::Rect{0, 0, 3, kSectionHeaderHeight});
     bar->setBackgroundColor(ui::Color::rgb(1, 0, 0));
     header->contentView()->addSubview(bar);
     auto label = std::make_shared<ui::Label>(ui::Rect{15, 0, screenWidth - 30, kSectionHeaderHeight});
-    label->setTag(kSectionLabelTag);
+    label->setTag(kHomeSectionLabelTag);
     label->setText(kSectionTitle);
     label->setTextColor(kSectionTitleColor);
     label->setFont(ui::Font::systemFont(14));

@@ -2,6 +2,7 @@
 
 #include "app/TqnNotifications.h"
 #include "app/utils/StringExtension.h"
+#include "features/search/common/LockAs.h"
 #include "features/search/common/MyAnswerTableViewCell.h"
 #include "features/search/common/SearchLists.h"
 #include "features/search/common/SearchScreens.h"
@@ -14,15 +15,6 @@
 #include "services/request/TqnReqManager.h"
 #include "services/request/TqnWaitingDialogTaskListener.h"
 #include "services/state/TqnGlobalData.h"
-
-namespace {
-
-template <class T>
-std::shared_ptr<T> lockAs(const std::weak_ptr<ui::ViewController>& weak) {
-  return std::static_pointer_cast<T>(weak.lock());
-}
-
-}  // namespace
 
 void KeywordSearchViewController::viewDidLoad() {
   AdvertBaseViewController::viewDidLoad();

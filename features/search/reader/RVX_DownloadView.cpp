@@ -12,7 +12,7 @@
 namespace {
 
 const ui::Color kTextColor = ui::Color::hex(0x535353);
-const ui::Color kRed = ui::Color::hex(0xEE4545);
+const ui::Color kDownloadRed = ui::Color::hex(0xEE4545);
 
 std::shared_ptr<ui::Button> sheetButton(const std::string& title, const ui::Color& colour) {
   auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
@@ -59,20 +59,20 @@ RVX_DownloadView::RVX_DownloadView(const ui::Rect& frame) : ui::View(frame) {
   boxView_->addSubview(countLabel_);
 
   progressView_ = std::make_shared<ui::ProgressView>();
-  progressView_->setProgressTintColor(kRed);
+  progressView_->setProgressTintColor(kDownloadRed);
   progressView_->setTrackTintColor(ui::Color::hex(0xE6E6E6));
   progressView_->setClipsToBounds(true);
   boxView_->addSubview(progressView_);
 
   // The actions find the sheet through the button, so they never hold it.
-  button_ = sheetButton(kCancelTitle, kRed);
+  button_ = sheetButton(kCancelTitle, kDownloadRed);
   button_->addTarget(
       [](ui::Control& sender) {
         if (auto sheet = ViewExtension::ancestorOfKind<RVX_DownloadView>(sender)) sheet->btnClick();
       },
       ui::ControlEvent::TouchUpInside);
   boxView_->addSubview(button_);
-  retryButton_ = sheetButton(kRetryTitle, kRed);
+  retryButton_ = sheetButton(kRetryTitle, kDownloadRed);
   retryButton_->addTarget(
       [](ui::Control& sender) {
         if (auto sheet = ViewExtension::ancestorOfKind<RVX_DownloadView>(sender)) sheet->retryBtnClick();
@@ -107,7 +107,7 @@ void RVX_DownloadView::layoutSubviews() {
 void RVX_DownloadView::showButtons(bool withRetry) {
   retryButton_->setHidden(!withRetry);
   // Beside "重试", "取消" steps back in grey.
-  button_->setBackgroundImage(ImageExtension::imageWithColor(withRetry ? ui::Color::gray(0.7) : kRed));
+  button_->setBackgroundImage(ImageExtension::imageWithColor(withRetry ? ui::Color::gray(0.7) : kDownloadRed));
   setNeedsLayout();
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const ui::Color kRed = ui::Color::hex(0xEE4545);
+const ui::Color kPageRed = ui::Color::hex(0xEE4545);
 const ui::Color kBorder = ui::Color::hex(0xCDCDCD);
 const ui::Color kSeparator = ui::Color::hex(0x909090);
 constexpr double kSeparatorInset = 0.15;
@@ -172,7 +172,7 @@ void RVX_PageView::setLastReadIndex(long index) {
 
 void RVX_PageView::showCounter(const ui::IndexPath& indexPath) {
   const std::string number = std::to_string(indexPath.row + 1);
-  ui::AttributedString text(number, {.font = ui::Font::systemFont(kNumberFontSize), .color = kRed});
+  ui::AttributedString text(number, {.font = ui::Font::systemFont(kNumberFontSize), .color = kPageRed});
   text.append(" / " + std::to_string(pagesNumer_));
   pageLabel_->setAttributedText(text);
 }

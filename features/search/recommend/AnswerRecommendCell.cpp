@@ -3,6 +3,7 @@
 #include "app/base/BaseViewController.h"
 #include "app/models/ZoneReadingContext.h"
 #include "app/utils/ImageViewExtension.h"
+#include "features/search/common/CellLabel.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "services/request/TqnServerConfig.h"
@@ -10,21 +11,7 @@
 
 namespace {
 
-const ui::Color kBackground = ui::Color::rgb(247 / 255.0, 247 / 255.0, 247 / 255.0);
-const ui::Color kTagGrey = ui::Color::rgb(148 / 255.0, 148 / 255.0, 148 / 255.0);
-
-std::shared_ptr<ui::Label> label(double size, const ui::Color& colour) {
-  auto l = std::make_shared<ui::Label>();
-  l->setFont(ui::Font::systemFont(size));
-  l->setTextColor(colour);
-  return l;
-}
-
-std::shared_ptr<ui::Label> tagLabel() {
-  auto l = label(11, kTagGrey);
-  l->setTextAlignment(ui::TextAlignment::Center);
-  return l;
-}
+const ui::Color kRecommendBackground = ui::Color::rgb(247 / 255.0, 247 / 255.0, 247 / 255.0);
 
 ui::Size textSize(const ui::Label& l) { return l.text().empty() ? ui::Size{0, 0} : l.sizeThatFits({1e6, 1e6}); }
 
@@ -33,8 +20,8 @@ ui::Size textSize(const ui::Label& l) { return l.text().empty() ? ui::Size{0, 0}
 AnswerRecommendCell::AnswerRecommendCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : BaseTableViewCell(style, std::move(reuseIdentifier)) {
   setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-  setBackgroundColor(kBackground);
-  contentView()->setBackgroundColor(kBackground);
+  setBackgroundColor(kRecommendBackground);
+  contentView()->setBackgroundColor(kRecommendBackground);
   const double screenWidth = ui::Screen::size().width;
   bgView_ = std::make_shared<ui::View>(ui::Rect{0, 0, screenWidth, 130});
   bgView_->setBackgroundColor(ui::Color::white());
@@ -49,7 +36,7 @@ AnswerRecommendCell::AnswerRecommendCell(ui::TableViewCellStyle style, std::stri
   timeLabel_->setTextAlignment(ui::TextAlignment::Right);
   timeLabel_->setFrame({188, 8, screenWidth - 199, 20});
   bookView_ = std::make_shared<ui::View>(ui::Rect{10, 36, screenWidth - 20, 83});
-  bookView_->setBackgroundColor(kBackground);
+  bookView_->setBackgroundColor(kRecommendBackground);
   for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{headImageView_, nicknameLabel_, timeLabel_,
                                                                          bookView_}) {
     bgView_->addSubview(v);

@@ -2,6 +2,7 @@
 
 #include "app/TqnNotifications.h"
 #include "app/models/ZoneReadingContext.h"
+#include "features/search/common/LockAs.h"
 #include "features/search/common/SearchLists.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
@@ -9,15 +10,6 @@
 #include "services/request/TqnWaitingDialogTaskListener.h"
 #include "services/state/TqnGlobalData.h"
 #include "services/storage/TqnDataBase.h"
-
-namespace {
-
-template <class T>
-std::shared_ptr<T> lockAs(const std::weak_ptr<ui::ViewController>& weak) {
-  return std::static_pointer_cast<T>(weak.lock());
-}
-
-}  // namespace
 
 void AnswerRecommendViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();

@@ -4,6 +4,7 @@
 
 #include "app/utils/StringExtension.h"
 #include "app/views/RVX_Button.h"
+#include "features/search/common/LockAs.h"
 #include "features/search/common/MyAnswerTableViewCell.h"
 #include "features/search/common/SearchLists.h"
 #include "features/search/common/SearchScreens.h"
@@ -18,11 +19,6 @@
 #include "services/state/TqnGlobalData.h"
 
 namespace {
-
-template <class T>
-std::shared_ptr<T> lockAs(const std::weak_ptr<ui::ViewController>& weak) {
-  return std::static_pointer_cast<T>(weak.lock());
-}
 
 template <class Item, class List>
 std::shared_ptr<Item> itemAt(const std::shared_ptr<List>& list, std::int64_t index) {

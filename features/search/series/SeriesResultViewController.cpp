@@ -1,20 +1,12 @@
 #include "features/search/series/SeriesResultViewController.h"
 
+#include "features/search/common/LockAs.h"
 #include "features/search/common/SearchLists.h"
 #include "models/book/Books.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "services/request/TqnReqManager.h"
-
-namespace {
-
-template <class T>
-std::shared_ptr<T> lockAs(const std::weak_ptr<ui::ViewController>& weak) {
-  return std::static_pointer_cast<T>(weak.lock());
-}
-
-}  // namespace
 
 void SeriesResultViewController::viewDidLoad() {
   SeriesListViewController::viewDidLoad();

@@ -2,6 +2,7 @@
 
 #include "app/utils/StringExtension.h"
 #include "app/views/PromptView.h"
+#include "features/search/common/LockAs.h"
 #include "features/search/common/SearchLists.h"
 #include "features/search/series/SeriesResultViewController.h"
 #include "platform/ui/NavigationController.h"
@@ -9,15 +10,6 @@
 #include "platform/ui/Screen.h"
 #include "services/request/TqnReqManager.h"
 #include "services/storage/TqnAppData.h"
-
-namespace {
-
-template <class T>
-std::shared_ptr<T> lockAs(const std::weak_ptr<ui::ViewController>& weak) {
-  return std::static_pointer_cast<T>(weak.lock());
-}
-
-}  // namespace
 
 void SeriesSearchViewController::viewDidLoad() {
   SeriesListViewController::viewDidLoad();

@@ -3,13 +3,14 @@
 #include "app/base/BaseViewController.h"
 #include "app/utils/ImageViewExtension.h"
 #include "app/utils/StringExtension.h"
+#include "features/search/common/CellLabel.h"
 #include "platform/ui/Screen.h"
 #include "services/request/TqnServerConfig.h"
 #include "services/state/TqnGlobalData.h"
 
 namespace {
 
-const ui::Color kBackground = ui::Color::rgb(247 / 255.0, 247 / 255.0, 247 / 255.0);
+const ui::Color kSuitBackground = ui::Color::rgb(247 / 255.0, 247 / 255.0, 247 / 255.0);
 const ui::Color kTagRed = ui::Color::rgb(238 / 255.0, 69 / 255.0, 69 / 255.0);
 const ui::Color kTitle = ui::Color::hex(0x333333);
 const ui::Color kCaption = ui::Color::hex(0x999999);
@@ -22,20 +23,13 @@ constexpr double kCoverHeight = 66;
 constexpr double kCoverGap = 8;
 constexpr double kNameFontSize = 14;
 
-std::shared_ptr<ui::Label> label(double size, const ui::Color& colour) {
-  auto l = std::make_shared<ui::Label>();
-  l->setFont(ui::Font::systemFont(size));
-  l->setTextColor(colour);
-  return l;
-}
-
 }  // namespace
 
 SuitBookCell::SuitBookCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : BaseTableViewCell(style, std::move(reuseIdentifier)) {
   setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-  setBackgroundColor(kBackground);
-  contentView()->setBackgroundColor(kBackground);
+  setBackgroundColor(kSuitBackground);
+  contentView()->setBackgroundColor(kSuitBackground);
   card_ = std::make_shared<ui::View>();
   card_->setBackgroundColor(ui::Color::white());
   contentView()->addSubview(card_);

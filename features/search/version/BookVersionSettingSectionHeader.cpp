@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <numbers>
 
+#include "app/utils/Rgb.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
-
-namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
-
-}  // namespace
 
 BookVersionSettingSectionHeader::BookVersionSettingSectionHeader() : BookVersionSettingSectionHeader(headerIndentifier()) {}
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-const ui::Color kBackground = ui::Color::rgb(247 / 255.0, 247 / 255.0, 247 / 255.0);
+const ui::Color kVersionBackground = ui::Color::rgb(247 / 255.0, 247 / 255.0, 247 / 255.0);
 
 std::optional<std::int64_t> idOf(const std::shared_ptr<TqnMatchingVersion>& m) {
   if (!m || !m->hasId()) return std::nullopt;
@@ -26,8 +26,8 @@ std::optional<std::string> idOf(const std::shared_ptr<TqnBookVersion>& m) {
 // ---- BookVersionSettingCollectionViewCell ----
 
 BookVersionSettingCollectionViewCell::BookVersionSettingCollectionViewCell() {
-  setBackgroundColor(kBackground);
-  contentView()->setBackgroundColor(kBackground);
+  setBackgroundColor(kVersionBackground);
+  contentView()->setBackgroundColor(kVersionBackground);
   imageView_ = std::make_shared<ui::ImageView>();
   imageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
   imageView_->setClipsToBounds(true);
@@ -75,8 +75,8 @@ BookVersionSettingTableViewCell::BookVersionSettingTableViewCell(ui::TableViewCe
                                                                  std::string reuseIdentifier)
     : BaseTableViewCell(style, std::move(reuseIdentifier)) {
   setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-  setBackgroundColor(kBackground);
-  contentView()->setBackgroundColor(kBackground);
+  setBackgroundColor(kVersionBackground);
+  contentView()->setBackgroundColor(kVersionBackground);
   auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
   layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
   layout->setItemSize(BookVersionSettingCollectionViewCell::itemSize());
@@ -85,7 +85,7 @@ BookVersionSettingTableViewCell::BookVersionSettingTableViewCell(ui::TableViewCe
   layout->setSectionInset({0, 15, 0, 15});
   // The width of the screen from the start, so the strip can scroll before its first layout.
   collectionView_ = std::make_shared<ui::CollectionView>(ui::Rect{0, 0, ui::Screen::size().width, cellHeight()}, layout);
-  collectionView_->setBackgroundColor(kBackground);
+  collectionView_->setBackgroundColor(kVersionBackground);
   collectionView_->setShowsHorizontalScrollIndicator(false);
   collectionView_->registerClass<BookVersionSettingCollectionViewCell>(
       BookVersionSettingCollectionViewCell::cellIdentifier());

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/models/ZoneReadingContext.h"
+#include "features/search/common/LockAs.h"
 #include "features/search/common/SearchLists.h"
 #include "models/community/UserAccounts.h"
 #include "platform/ui/NavigationController.h"
@@ -13,11 +14,6 @@
 #include "services/storage/TqnAppData.h"
 
 namespace {
-
-template <class T>
-std::shared_ptr<T> lockAs(const std::weak_ptr<ui::ViewController>& weak) {
-  return std::static_pointer_cast<T>(weak.lock());
-}
 
 const ui::Color kListBackground = ui::Color::rgb(247 / 255.0, 247 / 255.0, 247 / 255.0);
 

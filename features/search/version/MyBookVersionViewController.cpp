@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/models/ZoneReadingContext.h"
 #include "app/utils/DrawerExtension.h"
+#include "features/search/common/LockAs.h"
 #include "features/search/version/BookVersionSettingViewController.h"
 #include "features/search/version/MyBookVersionCollectionViewCell.h"
 #include "platform/ui/DrawerController.h"
@@ -12,15 +13,6 @@
 #include "services/request/TqnReqManager.h"
 #include "services/request/TqnWaitingDialogTaskListener.h"
 #include "services/state/TqnGlobalData.h"
-
-namespace {
-
-template <class T>
-std::shared_ptr<T> lockAs(const std::weak_ptr<ui::ViewController>& weak) {
-  return std::static_pointer_cast<T>(weak.lock());
-}
-
-}  // namespace
 
 void MyBookVersionViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();

@@ -4,10 +4,12 @@
 
 #include "app/TqnNotifications.h"
 #include "app/models/ZoneReadingContext.h"
+#include "app/utils/Rgb.h"
 #include "app/views/ProgressHUDExtension.h"
 #include "features/school/SchoolScreens.h"
 #include "features/school/UploadImagesViewController.h"
 #include "features/school/upload/UploadPaperInfoViewController.h"
+#include "features/zone/ShowText.h"
 #include "features/zone/paper/MyPaperTableViewCell.h"
 #include "features/zone/paper/PaperDetailViewController.h"
 #include "platform/ui/NavigationController.h"
@@ -21,13 +23,9 @@
 
 namespace {
 
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
-
 std::shared_ptr<MyPaperListViewController> lockPapers(const std::weak_ptr<ui::Responder>& weak) {
   return std::static_pointer_cast<MyPaperListViewController>(weak.lock());
 }
-
-void showText(const std::string& text) { ProgressHUDExtension::showOnlyText(text); }
 
 std::shared_ptr<ZoneSelfPaperList> papersOf(const AQListModel& list) {
   auto papers = std::make_shared<ZoneSelfPaperList>();

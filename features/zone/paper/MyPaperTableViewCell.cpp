@@ -2,14 +2,13 @@
 
 #include "app/base/BaseViewController.h"
 #include "app/utils/ImageViewExtension.h"
+#include "app/utils/Rgb.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
 #include "services/request/TqnServerConfig.h"
 #include "services/state/TqnGlobalData.h"
 
 namespace {
-
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
 
 std::shared_ptr<ui::Label> grayLabel(const ui::Rect& frame) {
   auto label = std::make_shared<ui::Label>(frame);

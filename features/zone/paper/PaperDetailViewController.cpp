@@ -5,9 +5,11 @@
 #include "app/base/UploadEntry.h"
 #include "app/models/ZoneReadingContext.h"
 #include "app/utils/ImageViewExtension.h"
+#include "app/utils/Rgb.h"
 #include "app/utils/StringExtension.h"
 #include "app/utils/ViewExtension.h"
 #include "app/views/ProgressHUDExtension.h"
+#include "features/zone/ShowText.h"
 #include "features/zone/paper/PaperDetailTableViewCell.h"
 #include "framework/Request/QCommContext.h"
 #include "models/community/AdvertsAndStatistics.h"
@@ -24,15 +26,11 @@
 
 namespace {
 
-ui::Color rgb(int r, int g, int b) { return ui::Color::rgb(r / 255.0, g / 255.0, b / 255.0); }
-
 using Self = PaperDetailViewController;
 
 std::shared_ptr<Self> lockDetail(const std::weak_ptr<ui::Responder>& weak) {
   return std::static_pointer_cast<Self>(weak.lock());
 }
-
-void showText(const std::string& text) { ProgressHUDExtension::showOnlyText(text); }
 
 int flipped(bool present, int value) { return present && value == 0 ? 1 : 0; }
 

@@ -13,7 +13,7 @@
 #include "platform/ui/Keyboard.h"
 #include "tests/app/binary/AppWindowFixture.h"
 
-namespace {
+namespace app_input_test {
 
 using namespace windowtest;
 
@@ -222,4 +222,4 @@ TEST_F(AppInputTest, TheLoginFormStaysAboveTheKeyboard) {
   })) << "the login did not end on the tabs";
 }
 
-}  // namespace
+}  // namespace app_input_test

@@ -18,7 +18,7 @@
 #include "services/storage/TqnAppData.h"
 #include "tests/app/binary/AppWindowFixture.h"
 
-namespace {
+namespace app_screens_walk_test {
 
 using namespace windowtest;
 
@@ -258,4 +258,4 @@ TEST_F(AppScreensWalkTest, ADataFolderThatTakesNoFilesIsNamedInOneLine) {
   EXPECT_NE(line.find((home() / "Documents").string()), std::string::npos) << line;
 }
 
-}  // namespace
+}  // namespace app_screens_walk_test

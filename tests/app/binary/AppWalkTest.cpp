@@ -15,7 +15,7 @@
 
 #include "tests/app/binary/AppWindowFixture.h"
 
-namespace {
+namespace app_walk_test {
 
 using namespace windowtest;
 
@@ -112,4 +112,4 @@ TEST_F(AppWalkTest, AFirstLaunchThroughTheGuideAndTheReaderThenASecondLaunch) {
   save(again, "run-restart");
 }
 
-}  // namespace
+}  // namespace app_walk_test

@@ -11,7 +11,7 @@
 
 #include "tests/app/road/MainRoadFixture.h"
 
-namespace {
+namespace main_road_test {
 
 using namespace roadtest;
 using namespace std::chrono_literals;
@@ -353,4 +353,4 @@ TEST_F(MainRoadTest, FromAFirstLaunchToReadingAnAnswerAndBackAfterARestart) {
   picture("09-signed-out-after-refusal");
 }
 
-}  // namespace
+}  // namespace main_road_test

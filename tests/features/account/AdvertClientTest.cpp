@@ -4,7 +4,7 @@
 
 #include "tests/features/account/AdvertFixture.h"
 
-namespace {
+namespace advert_client_test {
 
 using namespace adverttest;
 using Mode = peer::AdvertServer::Mode;
@@ -178,4 +178,4 @@ TEST_F(AdvertClient, LogBodiesAndOutcomes) {
   settings.set(fnd::Bundle::kShortVersionSetting, version);
 }
 
-}  // namespace
+}  // namespace advert_client_test

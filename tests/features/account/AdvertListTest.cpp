@@ -8,7 +8,7 @@
 #include "features/search/keyword/KeywordSearchViewController.h"
 #include "tests/features/account/AdvertFixture.h"
 
-namespace {
+namespace advert_list_test {
 
 using namespace adverttest;
 
@@ -57,4 +57,4 @@ TEST_F(AdvertList, KeywordSearchShowsAnOwnAdvertRow) {
   EXPECT_TRUE(d_.topController()->isKindOf("KPWebViewController"));
 }
 
-}  // namespace
+}  // namespace advert_list_test

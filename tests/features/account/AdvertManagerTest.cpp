@@ -12,7 +12,7 @@
 #include "features/account/banner/RVX_ImageLoopView.h"
 #include "tests/features/account/AdvertFixture.h"
 
-namespace {
+namespace advert_manager_test {
 
 using namespace adverttest;
 using Mode = peer::AdvertServer::Mode;
@@ -323,4 +323,4 @@ TEST_F(AdvertManagerTest, ImpressionsAndTaps) {
   EXPECT_EQ(networks_->record().count("gdt.clickAd"), 1u);
 }
 
-}  // namespace
+}  // namespace advert_manager_test

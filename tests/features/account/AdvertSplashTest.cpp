@@ -7,7 +7,7 @@
 #include "features/account/advert/AdvertScreenView.h"
 #include "tests/features/account/AdvertFixture.h"
 
-namespace {
+namespace advert_splash_test {
 
 using namespace adverttest;
 using Mode = peer::AdvertServer::Mode;
@@ -129,4 +129,4 @@ TEST_F(AdvertSplash, SurplusSendsThePositionToItsSourceAndOneSplashAtATime) {
   EXPECT_FALSE(manager_->isShowingScreenAdvert()) << "a silent iFlytek splash ends with its time-out";
 }
 
-}  // namespace
+}  // namespace advert_splash_test

@@ -7,7 +7,7 @@
 #include "platform/ui/Application.h"
 #include "tests/features/account/ShareMessageFixture.h"
 
-namespace {
+namespace banner_test {
 
 using namespace accounttest;
 
@@ -245,4 +245,4 @@ TEST_F(BannerPageTest, ATallPictureMovesWithinItsEdgesAShortOneStays) {
   EXPECT_EQ(page->scrollView()->bounds().x(), 0);
 }
 
-}  // namespace
+}  // namespace banner_test

@@ -12,7 +12,7 @@
 #include "services/storage/TqnDataBase.h"
 #include "tests/features/account/AccountFixture.h"
 
-namespace {
+namespace login_test {
 
 using namespace accounttest;
 using ui::testing::byPlaceholder;
@@ -271,4 +271,4 @@ TEST_F(LoginTest, PlatformButtonsFollowTheScreenWidth) {
   }
 }
 
-}  // namespace
+}  // namespace login_test

@@ -7,7 +7,7 @@
 #include "platform/ui/Application.h"
 #include "tests/features/account/ShareMessageFixture.h"
 
-namespace {
+namespace messages_test {
 
 using namespace accounttest;
 using ui::testing::byText;
@@ -286,4 +286,4 @@ TEST(MessageModel, HoldsTheFourBroadcastTextsEachAbsentUntilSet) {
   EXPECT_EQ(model.sound(), "default");
 }
 
-}  // namespace
+}  // namespace messages_test

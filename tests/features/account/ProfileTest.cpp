@@ -11,7 +11,7 @@
 #include "services/storage/TqnAppData.h"
 #include "tests/features/account/AccountFixture.h"
 
-namespace {
+namespace profile_test {
 
 using namespace accounttest;
 using ui::testing::byImage;
@@ -284,4 +284,4 @@ TEST_F(HeadTest, WithoutACameraTheChooserSaysSo) {
   EXPECT_EQ(head->takePhoto()->takePhotoType(), 0u);
 }
 
-}  // namespace
+}  // namespace profile_test

@@ -9,7 +9,7 @@
 #include "services/storage/TqnDataBase.h"
 #include "tests/features/account/AccountFixture.h"
 
-namespace {
+namespace registration_test {
 
 using namespace accounttest;
 using ui::testing::byPlaceholder;
@@ -286,4 +286,4 @@ TEST_F(RegistrationTest, AReplyWithoutTheAreaRecordsShowsNothingAndSignsNobodyIn
   expectUnreadable({{"id", 7100}, {"account", "newpupil"}, {"score", 5}, {"register_time", 1}});
 }
 
-}  // namespace
+}  // namespace registration_test

@@ -9,7 +9,7 @@
 #include "models/community/AreasAndSchools.h"
 #include "tests/features/account/AccountFixture.h"
 
-namespace {
+namespace screenshots_test {
 
 using namespace accounttest;
 using ui::testing::byPlaceholder;
@@ -86,4 +86,4 @@ TEST_F(AccountScreenshots, Screenshots) {
   apptest::saveScreenshot(d_, "account-head");
 }
 
-}  // namespace
+}  // namespace screenshots_test

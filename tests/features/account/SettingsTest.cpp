@@ -6,7 +6,7 @@
 #include "services/request/TqnRequestGate.h"
 #include "tests/features/account/ShareMessageFixture.h"
 
-namespace {
+namespace settings_test {
 
 using namespace accounttest;
 using ui::testing::byText;
@@ -153,4 +153,4 @@ TEST_F(SettingsTest, AboutAndTermsAndBackToTheSideMenu) {
   EXPECT_EQ(drawer_->openSide(), ui::DrawerSide::Left);
 }
 
-}  // namespace
+}  // namespace settings_test

@@ -5,7 +5,7 @@
 #include "models/community/RelaxArticles.h"
 #include "tests/features/account/ShareMessageFixture.h"
 
-namespace {
+namespace share_manager_test {
 
 using namespace accounttest;
 using ui::testing::byText;
@@ -287,4 +287,4 @@ TEST_F(ShareManagerTest, TheShowingOffShareAddsScoreOnlyOnSuccess) {
   EXPECT_EQ(shareLines().size(), 3u);
 }
 
-}  // namespace
+}  // namespace share_manager_test

@@ -4,7 +4,7 @@
 #include "features/account/share/TqnShareAlertView.h"
 #include "tests/features/account/ShareMessageFixture.h"
 
-namespace {
+namespace share_panels_test {
 
 using namespace accounttest;
 using ui::testing::byText;
@@ -99,4 +99,4 @@ TEST_F(SharePanelsTest, TheMarginFollowsTheScreen) {
   }
 }
 
-}  // namespace
+}  // namespace share_panels_test

@@ -6,7 +6,7 @@
 #include "features/account/share/TqnShareAlertView.h"
 #include "tests/features/account/ShareMessageFixture.h"
 
-namespace {
+namespace sharing_screenshots_test {
 
 using namespace accounttest;
 using ui::testing::byText;
@@ -81,4 +81,4 @@ TEST_F(SharingScreenshots, Screenshots) {
   apptest::saveScreenshot(d_, "banner-page");
 }
 
-}  // namespace
+}  // namespace sharing_screenshots_test

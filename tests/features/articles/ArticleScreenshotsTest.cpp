@@ -3,7 +3,7 @@
 #include "features/articles/RelaxDetailViewController.h"
 #include "tests/features/articles/ArticlesFixture.h"
 
-namespace {
+namespace article_screenshots_test {
 
 using articlestest::read;
 using nlohmann::json;
@@ -65,4 +65,4 @@ TEST_F(ArticleScreens, Screenshots) {
   apptest::saveScreenshot(d_, "relax-reply-input");
 }
 
-}  // namespace
+}  // namespace article_screenshots_test

@@ -15,7 +15,7 @@
 #include "tests/features/account/AdvertFixture.h"
 #include "tests/peer/RelaxStandIn.h"
 
-namespace {
+namespace relax_tab_advert_test {
 
 using namespace adverttest;
 
@@ -92,4 +92,4 @@ TEST_F(RelaxTabAdverts, AnArticleShowsTheYoudaoAdvertAsTheNetworkRendersIt) {
   EXPECT_TRUE(requestsOf(101617).empty());
 }
 
-}  // namespace
+}  // namespace relax_tab_advert_test

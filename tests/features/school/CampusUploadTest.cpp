@@ -13,7 +13,7 @@
 #include "tests/features/school/SchoolFixture.h"
 #include "tests/peer/Gate.h"
 
-namespace {
+namespace campus_upload_test {
 
 using namespace schooltest;
 
@@ -269,4 +269,4 @@ TEST_F(CampusUploadTest, AnUnknownPartShowsNoPromptNorExampleAndTheAddButtonOffe
   EXPECT_TRUE(d_.isShown(byText("拍照上传")));
 }
 
-}  // namespace
+}  // namespace campus_upload_test

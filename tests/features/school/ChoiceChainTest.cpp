@@ -4,7 +4,7 @@
 #include "tests/features/school/SchoolFixture.h"
 #include "tests/peer/Gate.h"
 
-namespace {
+namespace choice_chain_test {
 
 using namespace schooltest;
 
@@ -333,4 +333,4 @@ TEST_F(ChoiceChainTest, TheStageStepSetsTheStageAndTitlesTheList) {
   EXPECT_EQ(requestsOf(101568).front().reqJson["args"][0]["type"], 1);
 }
 
-}  // namespace
+}  // namespace choice_chain_test

@@ -5,7 +5,7 @@
 #include "tests/features/school/SchoolFixture.h"
 #include "tests/peer/Gate.h"
 
-namespace {
+namespace photo_detail_test {
 
 using namespace schooltest;
 
@@ -228,4 +228,4 @@ TEST_F(PhotoDetailTest, AReportSendsTheSignedInUserOrZero) {
   EXPECT_EQ(requestsOf(120006).back().reqJson["args"][0], (nlohmann::json{{"id", 5020}, {"user_id", 0}}));
 }
 
-}  // namespace
+}  // namespace photo_detail_test

@@ -5,7 +5,7 @@
 #include "services/storage/TqnAppData.h"
 #include "tests/features/school/SchoolFixture.h"
 
-namespace {
+namespace school_list_test {
 
 using namespace schooltest;
 using ui::testing::byPlaceholder;
@@ -235,4 +235,4 @@ TEST_F(SchoolListTest, UploadModeFillsTheUploadRecordAndReturnsToThePaperForm) {
   EXPECT_TRUE(requestsOf(101331).empty());
 }
 
-}  // namespace
+}  // namespace school_list_test

@@ -7,7 +7,7 @@
 #include "services/storage/TqnAppData.h"
 #include "tests/features/school/SchoolFixture.h"
 
-namespace {
+namespace school_page_test {
 
 using namespace schooltest;
 
@@ -230,4 +230,4 @@ TEST_F(PartListTest, APartWithoutPhotosShowsTheEmptyView) {
   EXPECT_TRUE(list->rightButton()->isHidden());
 }
 
-}  // namespace
+}  // namespace school_page_test

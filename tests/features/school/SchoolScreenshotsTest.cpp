@@ -6,7 +6,7 @@
 #include "platform/foundation/BackgroundQueue.h"
 #include "tests/features/school/SchoolFixture.h"
 
-namespace {
+namespace school_screenshots_test {
 
 using namespace schooltest;
 
@@ -119,4 +119,4 @@ TEST_F(SchoolScreens, Screenshots) {
   apptest::saveScreenshot(d_, "school-campus-upload");
 }
 
-}  // namespace
+}  // namespace school_screenshots_test

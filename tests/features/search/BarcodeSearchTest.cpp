@@ -8,7 +8,7 @@
 #include "tests/features/search/BarcodePicture.h"
 #include "tests/features/search/SearchFixture.h"
 
-namespace {
+namespace barcode_search_test {
 
 using namespace searchtest;
 using ui::testing::byText;
@@ -317,4 +317,4 @@ TEST_F(BarcodeSearchTest, NoAnswerLeadsToTheCoverUpload) {
   EXPECT_EQ(upload->answer()->getBarCode(), "9787333333333");
 }
 
-}  // namespace
+}  // namespace barcode_search_test

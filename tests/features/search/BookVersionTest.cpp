@@ -10,7 +10,7 @@
 #include "services/request/TqnServerConfig.h"
 #include "tests/features/search/SearchFixture.h"
 
-namespace {
+namespace book_version_test {
 
 using namespace searchtest;
 using ui::testing::byText;
@@ -389,4 +389,4 @@ TEST_F(BookVersionTest, Screenshots) {
   apptest::saveScreenshot(d_, "version-settings");
 }
 
-}  // namespace
+}  // namespace book_version_test

@@ -8,7 +8,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "tests/features/search/SearchFixture.h"
 
-namespace {
+namespace keyword_search_test {
 
 using namespace searchtest;
 using ui::testing::byText;
@@ -286,4 +286,4 @@ TEST_F(KeywordSearchTest, CollectNotificationsKeepTheRowsInStep) {
   ASSERT_TRUE(waitFor(110024, 2));
 }
 
-}  // namespace
+}  // namespace keyword_search_test

@@ -6,7 +6,7 @@
 #include "features/search/recommend/AnswerRecommendViewController.h"
 #include "tests/features/search/SearchFixture.h"
 
-namespace {
+namespace recommend_answers_test {
 
 using namespace searchtest;
 using ui::testing::byText;
@@ -227,4 +227,4 @@ TEST_F(RecommendAnswersTest, Screenshot) {
   apptest::saveScreenshot(d_, "recommend-answers");
 }
 
-}  // namespace
+}  // namespace recommend_answers_test

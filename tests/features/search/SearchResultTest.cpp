@@ -4,7 +4,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "tests/features/search/SearchFixture.h"
 
-namespace {
+namespace search_result_test {
 
 using namespace searchtest;
 using ui::testing::byText;
@@ -325,4 +325,4 @@ TEST_F(SearchResultTest, TheGradePanelPairsVolumesWithGradesAndCopesWithNoGrades
   EXPECT_EQ(fresh->filterButton(1)->currentTitle(), "全部年级");
 }
 
-}  // namespace
+}  // namespace search_result_test

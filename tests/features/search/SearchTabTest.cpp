@@ -6,7 +6,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "tests/features/search/SearchFixture.h"
 
-namespace {
+namespace search_tab_test {
 
 using namespace searchtest;
 using ui::testing::byText;
@@ -168,4 +168,4 @@ TEST_F(SearchTabTest, LoginLogoutPullDownAndCollectsAskAgainAndProfileUpdatesDoN
   ASSERT_TRUE(waitFor(110022, 5));
 }
 
-}  // namespace
+}  // namespace search_tab_test

@@ -10,7 +10,7 @@
 #include "services/request/TqnServerConfig.h"
 #include "tests/features/search/SearchFixture.h"
 
-namespace {
+namespace series_search_test {
 
 using namespace searchtest;
 using ui::testing::byText;
@@ -343,4 +343,4 @@ TEST_F(SeriesSearchTest, ResultsScreenshot) {
   apptest::saveScreenshot(d_, "series-results");
 }
 
-}  // namespace
+}  // namespace series_search_test

@@ -9,7 +9,7 @@
 #include "tests/features/zone/ZoneFixture.h"
 #include "tests/peer/Gate.h"
 
-namespace {
+namespace my_answers_test {
 
 using namespace zonetest;
 using ui::testing::byText;
@@ -282,4 +282,4 @@ TEST_F(MyAnswersTest, RowsOpenByTheNetworkAndWhatTheyHold) {
   }
 }
 
-}  // namespace
+}  // namespace my_answers_test

@@ -6,7 +6,7 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/features/zone/PaperFixture.h"
 
-namespace {
+namespace paper_detail_test {
 
 using namespace papertest;
 
@@ -251,4 +251,4 @@ TEST_F(PaperDetailTest, AddingPagesFollowsTheRunningUpload) {
   EXPECT_EQ(top(), detail);
 }
 
-}  // namespace
+}  // namespace paper_detail_test

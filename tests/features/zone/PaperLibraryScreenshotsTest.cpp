@@ -3,7 +3,7 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/features/zone/PaperLibraryFixture.h"
 
-namespace {
+namespace paper_library_screenshots_test {
 
 using namespace zonetest;
 using ui::testing::byText;
@@ -69,4 +69,4 @@ TEST_F(PaperLibraryScreens, Screenshots) {
   apptest::saveScreenshot(d_, "paper-school-badges");
 }
 
-}  // namespace
+}  // namespace paper_library_screenshots_test

@@ -9,7 +9,7 @@
 #include "platform/ui/LayerShadow.h"
 #include "tests/features/zone/PaperLibraryFixture.h"
 
-namespace {
+namespace paper_library_test {
 
 using namespace zonetest;
 using ui::testing::byText;
@@ -435,9 +435,9 @@ TEST_F(PaperHome, SwitchingTheSchoolGoesThroughTheChooser) {
   EXPECT_EQ(navigation()->viewControllers().size(), 3u);
 }
 
-}  // namespace
+}  // namespace paper_library_test
 
-namespace {
+namespace paper_library_test {
 
 // A header whose last holder lets go of it on the header's own queue thread
 // (a blur's task, its screen gone) ends without the queue joining itself.
@@ -464,4 +464,4 @@ TEST(TqnHeaderViewQueue, HeaderLetGoOnItsOwnQueueThreadEndsCleanly) {
   EXPECT_TRUE(watchedQueue.expired());
 }
 
-}  // namespace
+}  // namespace paper_library_test

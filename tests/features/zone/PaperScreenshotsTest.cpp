@@ -4,7 +4,7 @@
 #include "features/zone/paper/PaperDetailTableViewCell.h"
 #include "tests/features/zone/PaperFixture.h"
 
-namespace {
+namespace paper_screenshots_test {
 
 using namespace papertest;
 
@@ -49,4 +49,4 @@ TEST_F(PaperScreens, Screenshots) {
   apptest::saveScreenshot(d_, "paper-detail-settings");
 }
 
-}  // namespace
+}  // namespace paper_screenshots_test

@@ -9,7 +9,7 @@
 #include "tests/features/zone/PaperFixture.h"
 #include "tests/peer/Gate.h"
 
-namespace {
+namespace papers_test {
 
 using namespace papertest;
 
@@ -373,4 +373,4 @@ TEST_F(PapersTest, TheInstructionsShowUntilTheirButtonIsPressed) {
   EXPECT_TRUE(appData_->hasPaperGuide());
 }
 
-}  // namespace
+}  // namespace papers_test

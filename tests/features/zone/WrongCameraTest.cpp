@@ -6,7 +6,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "tests/features/zone/WrongFixture.h"
 
-namespace {
+namespace wrong_camera_test {
 
 using namespace zonetest;
 using ui::testing::byText;
@@ -347,4 +347,4 @@ TEST_F(WrongCropTest, WithoutTheEditorOnTopANewEditorHoldingThePictureIsPushed) 
   EXPECT_FALSE(editor->deletePhotoBtn()->isHidden());
 }
 
-}  // namespace
+}  // namespace wrong_camera_test

@@ -4,7 +4,7 @@
 #include "framework/base/QUtf16.h"
 #include "tests/features/zone/WrongFixture.h"
 
-namespace {
+namespace wrong_editor_test {
 
 using namespace zonetest;
 using ui::testing::byText;
@@ -244,4 +244,4 @@ TEST_F(WrongEditorTest, APictureHandedOverBeforeTheFormShowsOnceItIsBuilt) {
   EXPECT_FALSE(editor->deletePhotoBtn()->isHidden());
 }
 
-}  // namespace
+}  // namespace wrong_editor_test

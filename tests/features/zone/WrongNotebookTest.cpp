@@ -3,7 +3,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "tests/features/zone/WrongFixture.h"
 
-namespace {
+namespace wrong_notebook_test {
 
 using namespace zonetest;
 using ui::testing::byText;
@@ -242,4 +242,4 @@ TEST_F(WrongNotebookTest, TheFilterSendsItsSubjectAndTurnsTheArrow) {
   EXPECT_TRUE(list->pulldownBtn()->imageView()->transform().isIdentity());
 }
 
-}  // namespace
+}  // namespace wrong_notebook_test

@@ -3,7 +3,7 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/features/zone/WrongFixture.h"
 
-namespace {
+namespace wrong_screenshots_test {
 
 using namespace zonetest;
 using ui::testing::byText;
@@ -55,4 +55,4 @@ TEST_F(WrongScreens, Screenshots) {
   apptest::saveScreenshot(d_, "wrong-crop");
 }
 
-}  // namespace
+}  // namespace wrong_screenshots_test

@@ -5,7 +5,7 @@
 #include "features/zone/paper/PaperDetailTableViewCell.h"
 #include "tests/features/zone/ZoneFixture.h"
 
-namespace {
+namespace zone_additions_test {
 
 using namespace zonetest;
 namespace X = ZoneSelfAnswerExtension;
@@ -181,4 +181,4 @@ TEST_F(ZoneAdditionsTest, CellTagsAndTheDownloadMark) {
   EXPECT_DOUBLE_EQ(cell->subjectLabel()->frame().y(), 17);
 }
 
-}  // namespace
+}  // namespace zone_additions_test

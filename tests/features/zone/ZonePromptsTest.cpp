@@ -4,7 +4,7 @@
 #include "models/book/TextbookVersions.h"
 #include "tests/features/zone/ZoneFixture.h"
 
-namespace {
+namespace zone_prompts_test {
 
 using namespace zonetest;
 using ui::testing::byText;
@@ -167,4 +167,4 @@ TEST_F(ZonePromptsTest, ALoginLaterInTheRunDecidesAndALogoutClearsBoth) {
   EXPECT_FALSE(zone->answerUpGradeRecommendList());
 }
 
-}  // namespace
+}  // namespace zone_prompts_test

@@ -5,7 +5,7 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/features/zone/ZoneFixture.h"
 
-namespace {
+namespace zone_screenshots_test {
 
 using namespace zonetest;
 using ui::testing::byText;
@@ -63,4 +63,4 @@ TEST_F(ZoneScreens, Screenshots) {
   apptest::saveScreenshot(d_, "my-answers-editing");
 }
 
-}  // namespace
+}  // namespace zone_screenshots_test

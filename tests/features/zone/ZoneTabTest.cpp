@@ -14,7 +14,7 @@
 #include "tests/features/zone/ZoneFixture.h"
 #include "tests/peer/Gate.h"
 
-namespace {
+namespace zone_tab_test {
 
 using namespace zonetest;
 using ui::testing::byText;
@@ -347,4 +347,4 @@ TEST_F(ZoneTabTest, TheTimerRunsOnlyWhileTheTabIsInView) {
   EXPECT_TRUE(zone->bannerView()->isTimerRunning());
 }
 
-}  // namespace
+}  // namespace zone_tab_test

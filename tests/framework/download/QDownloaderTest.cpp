@@ -17,7 +17,7 @@
 #include "tests/peer/StandInServer.h"
 #include "tests/peer/TempDir.h"
 
-namespace {
+namespace q_downloader_test {
 
 using namespace std::chrono_literals;
 
@@ -509,4 +509,4 @@ TEST(QImageLoaderQueueTest, MadeOnAnotherThreadBeforeAnyQueueExists) {
   fnd::AppFolders::set({}, {});
 }
 
-}  // namespace
+}  // namespace q_downloader_test

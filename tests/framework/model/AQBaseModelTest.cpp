@@ -5,10 +5,9 @@
 #include "framework/model/AQListModel.h"
 #include "framework/model/QJSONDeserializer.h"
 #include "framework/model/QJSONSerializer.h"
+#include "tests/support/Json.h"
 
-namespace {
-
-QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
+namespace aq_base_model_test {
 
 TEST(QFieldGetter, SortsValuesByTheirSort) {
   QFieldGetter g;
@@ -151,4 +150,4 @@ TEST(AQListModel, ConvertAppendsConvertedItems) {
   EXPECT_THROW(source.convert(plain), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace aq_base_model_test

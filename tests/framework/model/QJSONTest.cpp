@@ -12,10 +12,9 @@
 #include "framework/model/AQListModel.h"
 #include "framework/model/QJSONDeserializer.h"
 #include "framework/model/QJSONSerializer.h"
+#include "tests/support/Json.h"
 
-namespace {
-
-QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
+namespace qjson_test {
 
 // The value the reader kept for the single member or element of a text.
 QObjectValue onlyValue(const std::string& text) {
@@ -441,4 +440,4 @@ TEST(QToStringSerializer, PrefixesEveryModelWithItsClassAndMasksSecrets) {
 
 TEST(QJSONSerializeFactory, OneInstance) { EXPECT_EQ(&QJSONSerializeFactory::getInstance(), &json()); }
 
-}  // namespace
+}  // namespace qjson_test

@@ -7,10 +7,9 @@
 #include "framework/Request/QCommUtil.h"
 #include "framework/model/QJSONDeserializer.h"
 #include "tests/peer/TempDir.h"
+#include "tests/support/Json.h"
 
-namespace {
-
-const QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
+namespace envelopes_test {
 
 std::string writeFile(const peer::TempDir& dir, const std::string& name, std::size_t size) {
   const std::string path = (dir.path() / name).string();
@@ -153,4 +152,4 @@ TEST(QRespData, AKeyReachesAFieldOnlyThroughItsKeyMark) {
   EXPECT_EQ(json().serialize(*resp), R"({"code":1,"":5,"\u0001":2,"\u0003":1})");
 }
 
-}  // namespace
+}  // namespace envelopes_test

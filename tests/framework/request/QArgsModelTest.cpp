@@ -7,10 +7,9 @@
 #include "framework/base/QBaseValue.h"
 #include "framework/base/QUtil.h"
 #include "framework/model/QJSONDeserializer.h"
+#include "tests/support/Json.h"
 
-namespace {
-
-const QJSONSerializeFactory& json() { return QJSONSerializeFactory::getInstance(); }
+namespace q_args_model_test {
 
 std::shared_ptr<QArgsModel> read(const std::string& text) { return json().deserializeAs<QArgsModel>(text); }
 
@@ -122,4 +121,4 @@ TEST(QArgsBuilder, AppendsToTheListItWasGiven) {
   EXPECT_EQ(list->getCount(), 3);
 }
 
-}  // namespace
+}  // namespace q_args_model_test

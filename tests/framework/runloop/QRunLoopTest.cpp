@@ -10,12 +10,12 @@
 #include "framework/runloop/QRunLoop.h"
 #include "tests/peer/Gate.h"
 
-namespace {
+namespace q_run_loop_test {
 
 using namespace std::chrono_literals;
 
 // Bounds every wait: only a lost wake-up or a wrong wait comes near it.
-constexpr std::chrono::milliseconds kBound = 2s;
+constexpr std::chrono::milliseconds kLoopBound = 2s;
 
 // What the loop's blocks did, with the virtual time each ran at; tests wait
 // on it (never sleep) until the blocks they expect have run.
@@ -205,7 +205,7 @@ TEST(QRunLoopStopTest, StopWakesAThreadThatIsAlreadyWaiting) {
   loop.start();
   // Due in an hour of real waiting: only the stop's wake-up can end the wait in time.
   loop.addAction(makeRunBlock([] {}), 3'600'000);
-  ASSERT_TRUE(clock->mReadElsewhere.passWithin(kBound));
+  ASSERT_TRUE(clock->mReadElsewhere.passWithin(kLoopBound));
   loop.stop();
   EXPECT_TRUE(loop.waitUntilStopped(2s));
   EXPECT_FALSE(loop.isRun());
@@ -220,7 +220,7 @@ TEST(QRunLoopStopTest, StartAfterStopReturnsWhileTheOldBlockStillRuns) {
     blockRunning.open();
     blockGate.pass();
   }));
-  ASSERT_TRUE(blockRunning.passWithin(kBound));
+  ASSERT_TRUE(blockRunning.passWithin(kLoopBound));
   loop.stop();
 
   Gate restarted;
@@ -228,7 +228,7 @@ TEST(QRunLoopStopTest, StartAfterStopReturnsWhileTheOldBlockStillRuns) {
     loop.start();
     restarted.open();
   });
-  const bool returnedAtOnce = restarted.passWithin(kBound);
+  const bool returnedAtOnce = restarted.passWithin(kLoopBound);
   blockGate.open();  // frees a start that waited for the old thread, so the test ends either way
   starter.join();
   EXPECT_TRUE(returnedAtOnce);
@@ -236,7 +236,7 @@ TEST(QRunLoopStopTest, StartAfterStopReturnsWhileTheOldBlockStillRuns) {
   // The new thread serves new work while the old one finishes.
   Gate ran;
   loop.addAction(makeRunBlock([&] { ran.open(); }));
-  EXPECT_TRUE(ran.passWithin(kBound));
+  EXPECT_TRUE(ran.passWithin(kLoopBound));
 }
 
 TEST(QRunLoopStopTest, ALoopDestroyedFromItsOwnBlockIsLeftSafely) {
@@ -251,9 +251,9 @@ TEST(QRunLoopStopTest, ALoopDestroyedFromItsOwnBlockIsLeftSafely) {
     delete loop;
     deleted.open();
   }));
-  ASSERT_TRUE(deleted.passWithin(kBound));
+  ASSERT_TRUE(deleted.passWithin(kLoopBound));
   // The thread let go of the loop's state only after its block returned.
-  EXPECT_TRUE(gone->passWithin(kBound));
+  EXPECT_TRUE(gone->passWithin(kLoopBound));
 }
 
 TEST(QRunLoopStopTest, StopsStartsAndGoesWhileWorkPoursIn) {
@@ -272,7 +272,7 @@ TEST(QRunLoopStopTest, StopsStartsAndGoesWhileWorkPoursIn) {
   feeder.join();
   Gate last;
   loop.addAction(makeRunBlock([&] { last.open(); }));
-  EXPECT_TRUE(last.passWithin(kBound));
+  EXPECT_TRUE(last.passWithin(kLoopBound));
   // Goes with work queued and threads of earlier starts still about.
   loop.addAction(makeRunBlock([&] { ++ran; }), 50);
 }
@@ -327,4 +327,4 @@ TEST(QRunLoopPoolTest, AnEmptyPoolDropsWork) {
   EXPECT_EQ(runnable.runLoopIndex(), 0u);
 }
 
-}  // namespace
+}  // namespace q_run_loop_test

@@ -10,7 +10,7 @@
 #include "platform/foundation/KeyedArchive.h"
 #include "tests/peer/TempDir.h"
 
-namespace {
+namespace app_folders_test {
 
 mode_t modeOf(const std::filesystem::path& path) {
   struct stat info {};
@@ -63,4 +63,4 @@ TEST(AppFoldersTest, WhatTheApplicationMakesIsItsUsersAloneWhateverTheUmask) {
   EXPECT_FALSE(fnd::makePrivateDirectories(documents / "plain" / "below"));
 }
 
-}  // namespace
+}  // namespace app_folders_test

@@ -12,9 +12,9 @@
 #include "platform/foundation/Log.h"
 #include "tests/peer/TempDir.h"
 
-namespace {
+namespace keychain_test {
 
-mode_t modeOf(const std::filesystem::path& path) {
+mode_t storedModeOf(const std::filesystem::path& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
@@ -72,15 +72,15 @@ TEST_F(FileKeychainTest, FolderAndFileAreForTheUserOnlyWhateverTheUmask) {
   bool saved = keychain.save("app", "app", "password");
   ::umask(previous);
   ASSERT_TRUE(saved);
-  EXPECT_EQ(modeOf(folder_), 0700u);
-  EXPECT_EQ(modeOf(keychain.file()), 0600u);
+  EXPECT_EQ(storedModeOf(folder_), 0700u);
+  EXPECT_EQ(storedModeOf(keychain.file()), 0600u);
 
   // Widened by someone: the next write puts the modes right again.
   std::filesystem::permissions(folder_, std::filesystem::perms::all);
   std::filesystem::permissions(keychain.file(), std::filesystem::perms::all);
   ASSERT_TRUE(keychain.save("app", "app", "changed"));
-  EXPECT_EQ(modeOf(folder_), 0700u);
-  EXPECT_EQ(modeOf(keychain.file()), 0600u);
+  EXPECT_EQ(storedModeOf(folder_), 0700u);
+  EXPECT_EQ(storedModeOf(keychain.file()), 0600u);
 }
 
 TEST_F(FileKeychainTest, ItemsOutliveTheStoreObject) {
@@ -128,4 +128,4 @@ TEST(KeychainSharedTest, InstalledStoreIsTheSharedOne) {
   fnd::Keychain::setShared(nullptr);
 }
 
-}  // namespace
+}  // namespace keychain_test

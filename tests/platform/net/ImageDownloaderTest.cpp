@@ -17,8 +17,9 @@
 #include "tests/peer/TempDir.h"
 #include "tests/peer/TestCertificate.h"
 #include "tests/platform/net/ImageDownloaderTestImages.h"
+#include "tests/platform/net/RefusingPort.h"
 
-namespace {
+namespace image_downloader_test {
 
 using net::ImageCacheType;
 using net::ImageDownloadResult;
@@ -238,30 +239,6 @@ TEST_F(ImageDownloaderTest, OnlyHttpAndHttpsUrlsAreFetched) {
   EXPECT_EQ(server_.requestCount(), 0u);
 }
 
-// Bound but not listening: connecting is refused.
-class RefusingPort {
- public:
-  RefusingPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      throw std::runtime_error("RefusingPort: cannot bind");
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~RefusingPort() { close(fd_); }
-  RefusingPort(const RefusingPort&) = delete;
-  RefusingPort& operator=(const RefusingPort&) = delete;
-  int port() const { return port_; }
-
- private:
-  int fd_;
-  int port_ = 0;
-};
-
 TEST_F(ImageDownloaderTest, AUrlThatFailedIsNotTriedAgainUnlessTheCallerAsks) {
   server_.setReply("/flaky.png", {404, "not yet"});
   EXPECT_EQ(download(url("/flaky.png")).error->kind, ImageErrorKind::HttpStatus);
@@ -380,4 +357,4 @@ TEST_F(ImageDownloaderTest, ProgressClimbsOnTheMainQueueBeforeTheCompletion) {
   EXPECT_EQ(reports.back(), std::make_pair(std::uint64_t{big.size()}, std::uint64_t{big.size()}));
 }
 
-}  // namespace
+}  // namespace image_downloader_test

@@ -15,7 +15,7 @@
 #include "platform/ui/TabBarController.h"
 #include "tests/platform/ui/ControllerFixture.h"
 
-namespace {
+namespace application_test {
 
 using ui::Application;
 using ui::ApplicationState;
@@ -321,4 +321,4 @@ TEST_F(AlertViewTest, TheMessageShortcutShowsOnTheMainQueueLater) {
   EXPECT_EQ(alert->message(), "请在设置中打开相机");
 }
 
-}  // namespace
+}  // namespace application_test

@@ -4,7 +4,7 @@
 #include "platform/ui/TextMeasurer.h"
 #include "tests/platform/ui/TouchFixture.h"
 
-namespace {
+namespace button_test {
 
 using namespace touchtest;
 using ui::Button;
@@ -252,4 +252,4 @@ TEST_F(ButtonTest, OverriddenRectsAndSizeThatFits) {
   EXPECT_EQ(Button().sizeThatFits({}), (Size{0, 0}));
 }
 
-}  // namespace
+}  // namespace button_test

@@ -9,7 +9,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 
-namespace {
+namespace camera_preview_test {
 
 using namespace std::chrono_literals;
 using ui::Color;
@@ -89,4 +89,4 @@ TEST_F(CameraPreviewTest, TheGravityFitsOrFillsThePicture) {
   EXPECT_EQ(at(75, 25), Color::white());
 }
 
-}  // namespace
+}  // namespace camera_preview_test

@@ -5,7 +5,7 @@
 #include "platform/ui/CollectionView.h"
 #include "tests/platform/ui/ScrollFixture.h"
 
-namespace {
+namespace collection_view_test {
 
 using namespace scrolltest;
 using touchtest::Fingers;
@@ -248,4 +248,4 @@ TEST_F(CollectionViewTest, OverriddenPrepareLayoutRunsOnReloadAndOnResize) {
   EXPECT_GE(layout->prepared, 2);
 }
 
-}  // namespace
+}  // namespace collection_view_test

@@ -12,7 +12,7 @@
 #include "platform/ui/Switch.h"
 #include "tests/platform/ui/TouchFixture.h"
 
-namespace {
+namespace control_drawing_test {
 
 using namespace touchtest;
 using ui::Color;
@@ -169,4 +169,4 @@ TEST_F(ControlDrawingTest, PageControlMarksTheCurrentPage) {
   EXPECT_TRUE(near(dot(0), Color::white()));
 }
 
-}  // namespace
+}  // namespace control_drawing_test

@@ -5,7 +5,7 @@
 #include "platform/ui/Control.h"
 #include "tests/platform/ui/TouchFixture.h"
 
-namespace {
+namespace control_test {
 
 using namespace touchtest;
 using ui::ControlEvent;
@@ -138,4 +138,4 @@ TEST_F(ControlTest, StatesCombine) {
   EXPECT_EQ(control_->state(), S::Selected);
 }
 
-}  // namespace
+}  // namespace control_test

@@ -9,7 +9,7 @@
 #include "platform/ui/TabBarController.h"
 #include "tests/platform/ui/ControllerFixture.h"
 
-namespace {
+namespace controller_test {
 
 using uitest::Log;
 using uitest::LoggedController;
@@ -302,4 +302,4 @@ TEST(ViewControllerClassTest, AppSubclassesAreKnownByName) {
   EXPECT_TRUE(made->isExactly("KPFeedBackViewController"));
 }
 
-}  // namespace
+}  // namespace controller_test

@@ -4,7 +4,7 @@
 
 #include "platform/ui/Geometry.h"
 
-namespace {
+namespace geometry_test {
 
 using ui::AffineTransform;
 using ui::Point;
@@ -75,4 +75,4 @@ TEST(GeometryTest, ColorFromHex) {
   EXPECT_TRUE(ui::Color::clear().isClear());
 }
 
-}  // namespace
+}  // namespace geometry_test

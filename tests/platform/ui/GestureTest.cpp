@@ -7,7 +7,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "tests/platform/ui/TouchFixture.h"
 
-namespace {
+namespace gesture_test {
 
 using namespace touchtest;
 using ui::GestureRecognizer;
@@ -428,4 +428,4 @@ TEST_F(GestureTest, DisablingOrRemovingMidGestureCancels) {
   }
 }
 
-}  // namespace
+}  // namespace gesture_test

@@ -5,7 +5,7 @@
 #include "platform/ui/ImageBlur.h"
 #include "platform/ui/Image.h"
 
-namespace {
+namespace image_blur_test {
 
 // Left half black, right half white, opaque.
 ui::ImagePtr halves(int w, int h, double scale = 1) {
@@ -64,4 +64,4 @@ TEST(ImageBlur, TintAndSaturation) {
   EXPECT_FALSE(ui::applyBlur(nullptr, {}));
 }
 
-}  // namespace
+}  // namespace image_blur_test

@@ -6,7 +6,7 @@
 #include "platform/ui/ImageCropView.h"
 #include "tests/platform/ui/TouchFixture.h"
 
-namespace {
+namespace image_crop_view_test {
 
 using touchtest::Fingers;
 using ui::Color;
@@ -180,4 +180,4 @@ TEST_F(ImageCropViewTest, QuarterTurnsKeepTheBoxedPartAndTheRelativeZoom) {
   EXPECT_NEAR(crop_->scrollView()->zoomScale() / crop_->minimumZoomScale(), relative, 1e-9);
 }
 
-}  // namespace
+}  // namespace image_crop_view_test

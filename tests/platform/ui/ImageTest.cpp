@@ -15,7 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 
-namespace {
+namespace image_test {
 
 using namespace std::chrono_literals;
 using ui::Canvas;
@@ -526,4 +526,4 @@ TEST_F(ImageViewTest, FramesCycleOnTheMainQueueClock) {
   EXPECT_EQ(main_->pendingTimerCount(), 0u);
 }
 
-}  // namespace
+}  // namespace image_test

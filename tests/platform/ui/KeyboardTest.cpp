@@ -19,7 +19,7 @@
 #include "tests/platform/ui/KeyboardFixture.h"
 #include "tests/support/Screenshots.h"
 
-namespace {
+namespace keyboard_test {
 
 using namespace std::chrono_literals;
 
@@ -450,4 +450,4 @@ TEST_F(KeyboardTest, ScreenshotShowsTheFieldTextAndTheKeyboard) {
   EXPECT_TRUE(near(after->pixelAt(2, 2 * 567), ui::Color::hex(0xF0F0F0)));
 }
 
-}  // namespace
+}  // namespace keyboard_test

@@ -9,7 +9,7 @@
 #include "platform/ui/TabBarController.h"
 #include "tests/platform/ui/ControllerFixture.h"
 
-namespace {
+namespace navigation_test {
 
 using ui::NavigationController;
 using uitest::Log;
@@ -237,4 +237,4 @@ TEST_F(NavigationTest, TheHookPointsCarryTheApplicationsTransitionGuard) {
   ui::ViewController::setAppearanceHook(previousHook);
 }
 
-}  // namespace
+}  // namespace navigation_test

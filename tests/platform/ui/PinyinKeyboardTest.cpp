@@ -14,7 +14,7 @@
 #include "platform/ui/TextField.h"
 #include "tests/platform/ui/KeyboardFixture.h"
 
-namespace {
+namespace pinyin_keyboard_test {
 
 using namespace std::chrono_literals;
 using ui::Keyboard;
@@ -285,4 +285,4 @@ TEST_F(KeyboardKeysTest, LatinLettersWhereNoPinyinIsWanted) {
   }
 }
 
-}  // namespace
+}  // namespace pinyin_keyboard_test

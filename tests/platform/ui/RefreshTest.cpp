@@ -4,7 +4,7 @@
 #include "platform/ui/TableView.h"
 #include "tests/support/Driver.h"
 
-namespace {
+namespace refresh_test {
 
 using namespace std::chrono_literals;
 using ui::Point;
@@ -195,4 +195,4 @@ TEST_F(RefreshTest, FooterHidesOnAnEmptyListAndTheCountHookCanCountSections) {
   EXPECT_EQ(table_->contentInset().bottom, 0);
 }
 
-}  // namespace
+}  // namespace refresh_test

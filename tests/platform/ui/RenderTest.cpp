@@ -17,7 +17,7 @@
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Window.h"
 
-namespace {
+namespace render_test {
 
 using ui::Color;
 using ui::ImagePtr;
@@ -354,4 +354,4 @@ TEST_F(RenderTest, ViewsDrawTheirOwnContentAndWindowsGetTheirStrips) {
   expectColor(at(back, {50, 50}), kBlue);
 }
 
-}  // namespace
+}  // namespace render_test

@@ -3,7 +3,7 @@
 #include "platform/ui/ScrollView.h"
 #include "tests/platform/ui/ScrollFixture.h"
 
-namespace {
+namespace scroll_view_test {
 
 using namespace scrolltest;
 using touchtest::Fingers;
@@ -216,7 +216,6 @@ TEST(NestedScrollTest, InnerPageScrollsToItsEdgeThenThePagerTurns) {
   EXPECT_EQ(pager->contentOffset(), (Point{320, 0}));
 }
 
-
 // A view that makes its pager and pages in its own constructor, as the
 // reader's page area does: the pager's superview is not yet held by anyone
 // when the pager joins it, and the pager must still take drags.
@@ -243,9 +242,9 @@ TEST(NestedScrollTest, APagerMadeInItsOwnersConstructorTakesDrags) {
   EXPECT_EQ(area->pager->contentOffset(), (Point{320, 0}));
 }
 
-}  // namespace
+}  // namespace scroll_view_test
 
-namespace {
+namespace scroll_view_test {
 
 // Offset observers hear every change at once, in the order added, before the
 // delegate; one removed while the others are told hears nothing more.
@@ -272,4 +271,4 @@ TEST_F(ScrollViewTest, OffsetObserversHearEveryChangeAtOnce) {
   EXPECT_EQ(scroll_->offsetObserverCount(), 0u);
 }
 
-}  // namespace
+}  // namespace scroll_view_test

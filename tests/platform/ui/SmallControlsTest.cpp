@@ -8,7 +8,7 @@
 #include "platform/ui/Switch.h"
 #include "tests/platform/ui/TouchFixture.h"
 
-namespace {
+namespace small_controls_test {
 
 using namespace touchtest;
 using ui::ControlEvent;
@@ -136,4 +136,4 @@ TEST_F(SmallControlsTest, PageControlStepsOnePageTowardsTheTap) {
   EXPECT_EQ(ui::PageControl::sizeForNumberOfPages(3), (ui::Size{39, 37}));
 }
 
-}  // namespace
+}  // namespace small_controls_test

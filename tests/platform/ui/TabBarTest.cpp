@@ -11,7 +11,7 @@
 #include "platform/ui/TabBarController.h"
 #include "tests/platform/ui/ControllerFixture.h"
 
-namespace {
+namespace tab_bar_test {
 
 using ui::NavigationController;
 using ui::TabBar;
@@ -226,4 +226,4 @@ TEST(TabBarRegistryTest, TabsAreMadeByClassName) {
   EXPECT_EQ(ui::ClassRegistry::create<ui::ViewController>("NoSuchScreen"), nullptr);
 }
 
-}  // namespace
+}  // namespace tab_bar_test

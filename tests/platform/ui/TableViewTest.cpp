@@ -11,7 +11,7 @@
 #include "tests/platform/ui/ScrollFixture.h"
 #include "tests/support/Screenshots.h"
 
-namespace {
+namespace table_view_test {
 
 using namespace scrolltest;
 using touchtest::Fingers;
@@ -324,4 +324,4 @@ TEST_F(TableViewTest, GroupedTableWithHeadersDraws) {
   ui::Renderer::renderToPng(*f_.window(), ui::testing::screenshotPath("table-with-headers.png"));
 }
 
-}  // namespace
+}  // namespace table_view_test

@@ -14,7 +14,7 @@
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/TextMeasurerPango.h"
 
-namespace {
+namespace text_shaping_test {
 
 using ui::Font;
 
@@ -255,4 +255,4 @@ TEST(TextShaping, TheMeasurerGivesTheShapedWidthsForEveryFont) {
   }
 }
 
-}  // namespace
+}  // namespace text_shaping_test

@@ -6,7 +6,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "tests/platform/ui/TouchFixture.h"
 
-namespace {
+namespace touch_test {
 
 using namespace touchtest;
 using ui::Point;
@@ -154,4 +154,4 @@ TEST_F(TouchDeliveryTest, LocationsConvertThroughATurnedView) {
   EXPECT_EQ(touch->locationInView(nullptr), (Point{100, 110}));
 }
 
-}  // namespace
+}  // namespace touch_test

@@ -8,7 +8,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Window.h"
 
-namespace {
+namespace view_test {
 
 using ui::Point;
 using ui::Rect;
@@ -265,4 +265,4 @@ TEST_F(ViewHitTestTest, TurnedViewsAreHitWhereTheyAreDrawn) {
   EXPECT_EQ(root_->hitTest({90, 10})->tag(), 1);
 }
 
-}  // namespace
+}  // namespace view_test

@@ -21,7 +21,7 @@
 #include "tests/platform/ui/TouchFixture.h"
 #include "tests/support/Screenshots.h"
 
-namespace {
+namespace web_view_test {
 
 using touchtest::Fingers;
 using ui::WebNavigationType;
@@ -418,4 +418,4 @@ TEST(HtmlDocument, PagesNestedBeyondWhatLayoutBearsShowNothing) {
   fnd::setLogSink(previous);
 }
 
-}  // namespace
+}  // namespace web_view_test
