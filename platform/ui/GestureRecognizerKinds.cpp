@@ -20,8 +20,6 @@ bool movedBeyond(const TouchSet& touches, double limit) {
 
 double inSeconds(fnd::Duration d) { return std::chrono::duration<double>(d).count(); }
 
-using State = GestureRecognizer::State;
-
 }  // namespace
 
 // Tap.
