@@ -99,9 +99,8 @@ bool writeUrl(const std::filesystem::path& file, const std::string& url) {
 
 }  // namespace
 
-// Fontconfig keeps its caches for the life of the process; a sanitizer build
-// would otherwise report them at exit.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// The leak checker's note on fontconfig's caches comes with the text drawing
+// of the platform library (platform/ui/TextMeasurer.cpp).
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
