@@ -169,13 +169,19 @@ void TqnHeaderView::updateInfo(const std::optional<std::string>& logoUrl, const 
 }
 
 void TqnHeaderView::setBlur(ui::ImagePtr image) {
-  auto self = std::static_pointer_cast<TqnHeaderView>(shared_from_this());
+  // The blurring thread holds the header only weakly: were it to let go of
+  // the last reference (the main queue gone before the blur lands), the
+  // header would be destroyed off the main thread, and its queue, whose
+  // thread that is, would be asked to join itself.
+  const std::weak_ptr<ui::View> weak = weak_from_this();
   const std::weak_ptr<fnd::MainQueue> main = fnd::MainQueue::main();
-  queue()->post([self = std::move(self), image = std::move(image), main]() mutable {
+  queue()->post([weak, image = std::move(image), main] {
     auto blurred = ui::applyBlur(image, {kBlurRadius, ui::Color::rgb(0, 0, 0, 0.4), kBlurSaturation});
     const auto queue = main.lock();
     if (!queue) return;
-    queue->post([self = std::move(self), blurred = std::move(blurred)] {
+    queue->post([weak, blurred = std::move(blurred)] {
+      const auto self = std::static_pointer_cast<TqnHeaderView>(weak.lock());
+      if (!self) return;
       self->blurView_->setImage(blurred);
       ui::animate(0.1, [view = self->blurView_] { view->setAlpha(1); });
     });

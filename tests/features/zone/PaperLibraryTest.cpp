@@ -244,20 +244,23 @@ TEST_F(SchoolPaperList, RowsShowThePaperAndOpenItsDetail) {
   EXPECT_EQ(reused->userNameLable()->text(), "");
 }
 
-// The header is detached from the table when the screen goes; a blur still
-// pending keeps the header alive until it lands.
-TEST_F(SchoolPaperList, PendingBlurKeepsTheHeaderUntilItLandsAfterTheScreenGoes) {
+// The header is detached from the table when the screen goes, and goes with
+// it even while a blur is pending: the blurring thread never holds it, and
+// the blur that lands after finds nothing to do.
+TEST_F(SchoolPaperList, TheHeaderGoesWithItsScreenWhileABlurIsPending) {
   std::weak_ptr<TqnHeaderView> header;
   std::weak_ptr<ui::TableView> table;
   std::weak_ptr<ui::ViewController> screen;
+  std::shared_ptr<fnd::BackgroundQueue> blurQueue;
+  auto busy = std::make_shared<peer::Gate>();
   {
     auto list = openSchool(3);
     header = list->headerView();
     table = list->tableView();
     screen = list;
     EXPECT_EQ(list->tableView()->offsetObserverCount(), 1u);
-    auto busy = std::make_shared<peer::Gate>();
-    header.lock()->queue()->post([busy] { busy->passWithin(std::chrono::seconds(10)); });
+    blurQueue = header.lock()->queue();
+    blurQueue->post([busy] { busy->passWithin(std::chrono::seconds(10)); });
     header.lock()->setBlur(ui::Image::named(TqnHeaderView::kPlaceholder));
     auto keep = table.lock();
     navigation()->popViewControllerAnimated(false);
@@ -265,10 +268,11 @@ TEST_F(SchoolPaperList, PendingBlurKeepsTheHeaderUntilItLandsAfterTheScreenGoes)
     d_.runUntilIdle();
     EXPECT_TRUE(screen.expired());
     EXPECT_EQ(keep->offsetObserverCount(), 0u);
-    EXPECT_FALSE(header.expired());
-    busy->open();
   }
-  ASSERT_TRUE(d_.runUntil([&] { return header.expired(); }));
+  EXPECT_TRUE(header.expired());
+  busy->open();
+  blurQueue.reset();  // waits for the blur, which lands on nothing
+  d_.runUntilIdle();
 }
 
 class SchoolBadges : public PaperLibraryFixture {};
