@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "features/articles/rows/RelaxLayout.h"
+#include "app/rows/RelaxLayout.h"
 #include "platform/foundation/MainQueue.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "features/zone/SchoolPaperListViewController.h"
+#include "features/papers/SchoolPaperListViewController.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Canvas.h"

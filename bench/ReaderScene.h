@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "features/search/reader/RVX_ReaderView.h"
+#include "features/reader/RVX_ReaderView.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/base/BaseViewController.h"
-#include "features/articles/ArticleScreens.h"
-#include "features/articles/RelaxDetailViewController.h"
+#include "features/community/ArticleScreens.h"
+#include "features/community/RelaxDetailViewController.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/base/BaseViewController.h"
-#include "features/school/UploadImagesViewController.h"
+#include "features/uploads/UploadImagesViewController.h"
 #include "models/book/ZoneAnswers.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/MainQueue.h"

@@ -12,7 +12,7 @@
 #include "app/views/PromptView.h"
 #include "app/views/TqnAlertView.h"
 #include "app/web/KPWebViewController.h"
-#include "features/account/banner/BannerViewController.h"
+#include "features/zone/BannerViewController.h"
 #include "features/zone/ZoneScreens.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"

@@ -7,7 +7,7 @@
 
 #include "app/advert/AdvertManager.h"
 #include "app/base/HomeViewController.h"
-#include "features/account/banner/RVX_ImageLoopView.h"
+#include "features/zone/RVX_ImageLoopView.h"
 #include "features/search/common/SearchScreens.h"
 #include "framework/Request/QArgsModel.h"
 #include "models/book/ZoneAnswers.h"

@@ -6,7 +6,7 @@
 #include "app/utils/Rgb.h"
 #include "app/views/ProgressHUDExtension.h"
 #include "app/views/ScrollPromptView.h"
-#include "features/school/UploadImagesViewController.h"
+#include "features/uploads/UploadImagesViewController.h"
 #include "features/search/common/MyAnswerTableViewCell.h"
 #include "features/search/common/SearchScreens.h"
 #include "features/zone/ShowText.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/utils/Rgb.h"
-#include "features/school/UploadImagesViewController.h"
+#include "features/uploads/UploadImagesViewController.h"
 #include "models/book/ZoneAnswers.h"
 #include "models/book/ZonePapers.h"
 #include "platform/ui/RefreshControl.h"

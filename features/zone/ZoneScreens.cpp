@@ -1,15 +1,10 @@
 #include "features/zone/ZoneScreens.h"
 
-#include "features/account/banner/BannerViewController.h"
-#include "features/school/UploadImagesViewController.h"
-#include "features/school/upload/UploadScreens.h"
+#include "features/zone/BannerViewController.h"
+#include "features/uploads/UploadImagesViewController.h"
+#include "features/uploads/UploadScreens.h"
 #include "features/zone/KPZoneViewController.h"
 #include "features/zone/MyAnswerListViewController.h"
-#include "features/zone/MyWrongEditViewController.h"
-#include "features/zone/MyWrongListViewController.h"
-#include "features/zone/paper/MyPaperListViewController.h"
-#include "features/zone/paper/PaperDetailViewController.h"
-#include "features/zone/PaperScreens.h"
 
 namespace {
 
@@ -39,20 +34,12 @@ void registerScreens() {
   ScreenRegistry::registerScreen<MyAnswerListViewController>();
   // Adding answers and their page upload.
   UploadScreens::registerScreens();
-  // The wrong-question notebook and its editor (which the crop screen makes by name).
-  ScreenRegistry::registerScreen<MyWrongListViewController>();
-  ScreenRegistry::registerScreen<MyWrongEditViewController>();
   BannerScreens::registerScreen();
-  // My papers and a paper's detail.
-  ScreenRegistry::registerScreen<MyPaperListViewController>();
-  ScreenRegistry::registerScreen<PaperDetailViewController>();
-  // The school paper library: its home and a school's papers.
-  PaperScreens::registerScreens();
   if (!ScreenRegistry::isRegistered(kRelaxDetailScreen)) {
     ScreenRegistry::registerScreen(kRelaxDetailScreen,
                                    [] { return std::make_shared<RelaxDetailPlaceholder>(kRelaxDetailScreen); });
   }
-  for (const char* name : {kMyPapersScreen, kCompositionScreen, kTranslateScreen, kResearchScreen,
+  for (const char* name : {kMyPapersScreen, kMyWrongScreen, kCompositionScreen, kTranslateScreen, kResearchScreen,
                            kBookVersionScreen, kUploadScanScreen, kUploadBookInfoScreen}) {
     if (ScreenRegistry::isRegistered(name)) continue;
     ScreenRegistry::registerScreen(name, [name] { return std::make_shared<PlaceholderViewController>(name); });

@@ -22,8 +22,9 @@ inline constexpr const char* kUploadBookInfoScreen = "UploadBookInfoViewControll
 
 // Puts the zone's screens into the registry (the zone tab over its
 // placeholder, my answers, the page upload's face, the banner page) with
-// placeholders for the screens they open that are not built yet, each unless
-// a screen of that name is registered. Later calls do nothing. Main thread.
+// placeholders for the screens they open that are not registered yet (the
+// notebook and my papers register themselves: WrongbookScreens, PaperScreens).
+// Later calls do nothing. Main thread.
 void registerScreens();
 
 }  // namespace ZoneScreens

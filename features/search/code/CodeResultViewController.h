@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "features/account/advert/AdvertBaseViewController.h"
+#include "features/adverts/AdvertBaseViewController.h"
 #include "models/book/ZoneAnswers.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

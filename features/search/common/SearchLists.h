@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "features/account/advert/AdvertBaseViewController.h"
+#include "features/adverts/AdvertBaseViewController.h"
 #include "framework/Request/QCommContext.h"
 #include "models/book/ZoneAnswers.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "features/account/advert/AdvertBaseViewController.h"
+#include "features/adverts/AdvertBaseViewController.h"
 #include "features/search/keyword/KeywordSuggestions.h"
 #include "features/search/results/SearchConditionView.h"
 #include "features/search/results/SearchGradeView.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "features/account/advert/AdvertBaseViewController.h"
+#include "features/adverts/AdvertBaseViewController.h"
 #include "framework/Request/QCommContext.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"

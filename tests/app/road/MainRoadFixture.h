@@ -28,12 +28,14 @@
 #include "features/search/history/HistoryViewController.h"
 #include "features/search/home/KPSearchViewController.h"
 #include "features/search/keyword/KeywordSearchViewController.h"
-#include "features/search/reader/RVX_HandleRemindView.h"
-#include "features/search/reader/RVX_ImageView.h"
-#include "features/search/reader/ReaderViewController.h"
+#include "features/reader/RVX_HandleRemindView.h"
+#include "features/reader/RVX_ImageView.h"
+#include "features/reader/ReaderViewController.h"
 #include "features/search/results/SearchConditionView.h"
 #include "features/search/results/SearchResultViewController.h"
 #include "features/search/scan/ScanSearchViewController.h"
+#include "features/papers/PaperScreens.h"
+#include "features/wrongbook/WrongbookScreens.h"
 #include "features/zone/ZoneScreens.h"
 #include "models/community/AreasAndSchools.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -115,6 +117,9 @@ class MainRoadFixture : public LaunchFixture {
   MainRoadFixture() : images_(server_.http(), kImageKey) {
     ReaderViewController::registerScreen();
     SearchScreens::registerScreens();
+    WrongbookScreens::registerScreens();
+    PaperScreens::registerMyPapers();
+    PaperScreens::registerScreens();
     ZoneScreens::registerScreens();
     auto& settings = fnd::Settings::shared();
     keep(TqnServerConfig::kImageServerSetting, images_.rootUrl());

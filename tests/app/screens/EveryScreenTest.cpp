@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppScreens.h"
+#include "main/AppScreens.h"
 #include "features/zone/KPZoneViewController.h"
 #include "platform/ui/DrawerController.h"
 #include "platform/ui/Inventory.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/AppRequestFeedback.h"
-#include "features/account/common/AccountScreens.h"
+#include "features/account/AccountScreens.h"
 #include "features/search/common/SearchScreens.h"
 #include "framework/Request/QHttpPostRequester.h"
 #include "platform/foundation/AppFolders.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "app/TqnNotifications.h"
-#include "features/account/login/KPLoginViewController.h"
+#include "features/account/KPLoginViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Screen.h"
 #include "services/storage/TqnAppData.h"

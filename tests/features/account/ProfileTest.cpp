@@ -4,8 +4,8 @@
 
 #include "app/TqnNotifications.h"
 #include "app/utils/ImageViewExtension.h"
-#include "features/account/head/UserHeadViewController.h"
-#include "features/account/profile/UserDetailViewController.h"
+#include "features/account/UserHeadViewController.h"
+#include "features/account/UserDetailViewController.h"
 #include "models/community/AreasAndSchools.h"
 #include "platform/ui/DrawerController.h"
 #include "services/storage/TqnAppData.h"

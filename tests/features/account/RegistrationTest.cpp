@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/TqnNotifications.h"
-#include "features/account/common/AccountText.h"
-#include "features/account/login/KPLoginViewController.h"
-#include "features/account/register/InviteViewController.h"
-#include "features/account/register/RegisterViewController.h"
+#include "features/account/AccountText.h"
+#include "features/account/KPLoginViewController.h"
+#include "features/account/InviteViewController.h"
+#include "features/account/RegisterViewController.h"
 #include "services/storage/TqnAppData.h"
 #include "services/storage/TqnDataBase.h"
 #include "tests/features/account/AccountFixture.h"

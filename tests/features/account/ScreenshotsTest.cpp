@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "features/account/head/UserHeadViewController.h"
-#include "features/account/login/KPLoginViewController.h"
-#include "features/account/profile/UserDetailViewController.h"
-#include "features/account/register/InviteViewController.h"
-#include "features/account/register/RegisterViewController.h"
+#include "features/account/UserHeadViewController.h"
+#include "features/account/KPLoginViewController.h"
+#include "features/account/UserDetailViewController.h"
+#include "features/account/InviteViewController.h"
+#include "features/account/RegisterViewController.h"
 #include "framework/model/QJSONDeserializer.h"
 #include "models/community/AreasAndSchools.h"
 #include "tests/features/account/AccountFixture.h"

@@ -2,7 +2,7 @@
 
 #include "app/TqnNotifications.h"
 #include "app/models/ZoneReadingContext.h"
-#include "features/school/UploadImagesViewController.h"
+#include "features/uploads/UploadImagesViewController.h"
 #include "features/search/common/MyAnswerTableViewCell.h"
 #include "features/zone/MyAnswerListViewController.h"
 #include "platform/ui/RefreshControl.h"

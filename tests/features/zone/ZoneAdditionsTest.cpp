@@ -2,7 +2,7 @@
 
 #include "app/models/ZoneReadingContext.h"
 #include "features/search/common/MyAnswerTableViewCell.h"
-#include "features/zone/paper/PaperDetailTableViewCell.h"
+#include "features/papers/PaperDetailTableViewCell.h"
 #include "tests/features/zone/ZoneFixture.h"
 
 namespace zone_additions_test {

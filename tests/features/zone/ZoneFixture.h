@@ -7,6 +7,8 @@
 
 #include "app/advert/AdvertManager.h"
 #include "features/zone/KPZoneViewController.h"
+#include "features/papers/PaperScreens.h"
+#include "features/wrongbook/WrongbookScreens.h"
 #include "features/zone/ZoneScreens.h"
 #include "framework/Request/QArgsModel.h"
 #include "framework/model/QJSONDeserializer.h"
@@ -60,6 +62,9 @@ struct ZoneImages {
 class ZoneFixture : public ZoneImages, public searchtest::SearchFixture {
  protected:
   ZoneFixture() {
+    WrongbookScreens::registerScreens();
+    PaperScreens::registerMyPapers();
+    PaperScreens::registerScreens();
     ZoneScreens::registerScreens();
     appData_->setHasAnswerGuide(true);
     images.setClock([clock = d_.queue().sharedClock()] { return clock->wallMillis(); });  // the guide over my answers is a test of its own

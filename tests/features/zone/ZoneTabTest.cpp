@@ -6,7 +6,7 @@
 
 #include "app/views/TqnAlertView.h"
 #include "app/web/KPWebViewController.h"
-#include "features/account/banner/BannerViewController.h"
+#include "features/zone/BannerViewController.h"
 #include "features/zone/ZoneScreens.h"
 #include "models/community/RelaxArticles.h"
 #include "platform/net/Reachability.h"

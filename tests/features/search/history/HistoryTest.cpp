@@ -7,8 +7,8 @@
 
 #include "features/search/history/AnswerHistoryTableViewCell.h"
 #include "features/search/history/HistoryViewController.h"
-#include "features/search/reader/ReaderViewController.h"
-#include "tests/features/search/reader/ReaderFixture.h"
+#include "features/reader/ReaderViewController.h"
+#include "tests/features/reader/ReaderFixture.h"
 
 namespace {
 
