@@ -25,7 +25,7 @@ namespace PaperScreens {
 void registerScreens() {
   ScreenRegistry::registerScreen<PaperHomeViewController>();
   ScreenRegistry::registerScreen<SchoolPaperListViewController>();
-  // The school chooser between them (a school screen; registered here too for the zone alone).
+  // The school chooser between them.
   ScreenRegistry::registerScreen<SchoolBadgeViewController>();
   if (!ScreenRegistry::isRegistered(kPaperDetailScreen)) {
     ScreenRegistry::registerScreen(kPaperDetailScreen,
