@@ -2,6 +2,7 @@
 
 #include "app/ScreenRegistry.h"
 #include "features/papers/PaperLibraryScreens.h"
+#include "features/schools/PageListener.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
@@ -68,19 +69,8 @@ void SchoolBadgeViewController::loadMoreData() {
 void SchoolBadgeViewController::requestSchoolList() {
   auto global = globalData();
   if (!global || !global->reqManager()) return;
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  const std::int64_t page = page_;
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      shared_from_this(), [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto schools = result->getModelArg(0, std::make_shared<ZoneRecommendSchoolList>());
-        if (auto self = lockBadges(weak)) self->schoolsArrived(page, schools);
-      });
-  // A failed next page is asked for again on the next pull-up.
-  listener->setFailedCallback(QReqTaskListener::bindToOwner(
-      weak, [page](ui::ViewController& screen, std::int64_t, const auto&, const auto&) {
-        auto& self = static_cast<SchoolBadgeViewController&>(screen);
-        if (page > 0 && self.page_ == page) --self.page_;
-      }));
+  auto listener = SchoolScreens::pageListener<ZoneRecommendSchoolList>(*this, &SchoolBadgeViewController::page_,
+                                                                       &SchoolBadgeViewController::schoolsArrived);
   global->reqManager()->getRecommendAllSchoolWithPage(page_, kPageSize, TqnReqManager::kHttp, listener);
 }
 

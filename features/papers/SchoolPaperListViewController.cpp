@@ -5,6 +5,7 @@
 #include "features/papers/SchoolBadgeViewController.h"
 #include "features/papers/PaperRecommendCell.h"
 #include "features/papers/PaperScreens.h"
+#include "features/schools/PageListener.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
@@ -112,19 +113,8 @@ void SchoolPaperListViewController::loadMoreData() {
 void SchoolPaperListViewController::requestPaperList() {
   auto global = globalData();
   if (!global || !global->reqManager()) return;
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  const std::int64_t page = page_;
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      shared_from_this(), [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto papers = result->getModelArg(0, std::make_shared<ZoneSelfPaperList>());
-        if (auto self = lockSchoolPapers(weak)) self->papersArrived(page, papers);
-      });
-  // A failed next page is asked for again on the next pull-up.
-  listener->setFailedCallback(QReqTaskListener::bindToOwner(
-      weak, [page](ui::ViewController& screen, std::int64_t, const auto&, const auto&) {
-        auto& self = static_cast<SchoolPaperListViewController&>(screen);
-        if (page > 0 && self.page_ == page) --self.page_;
-      }));
+  auto listener = SchoolScreens::pageListener<ZoneSelfPaperList>(*this, &SchoolPaperListViewController::page_,
+                                                                 &SchoolPaperListViewController::papersArrived);
   global->reqManager()->getSchoolPaperList(requestPaper_, page_, kPageSize, TqnReqManager::kSearch, listener);
 }
 

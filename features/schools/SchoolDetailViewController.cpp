@@ -166,20 +166,12 @@ void SchoolDetailViewController::createUi() {
   const double H = ui::Screen::size().height;
   const double px = ui::Screen::pixel();
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  linLabel()->removeFromSuperview();
+  SchoolScreens::useWhiteBackButton(*this);
   auto bar = navImageView();
   bar->setBackgroundColor(ui::Color::clear());
   bar->setImage(barGradient(bar->bounds().height()));
   view()->setBackgroundColor(ui::Color::white());
   titleLabel()->setTextColor(ui::Color::white());
-  if (!leftButton()) initWithLeftButtonWithImage(nullptr, std::nullopt);
-  leftButton()->setImage(ui::Image::named("navigation_back_white"));
-  leftButton()->removeAllTargets();
-  leftButton()->addTarget(
-      [weak](ui::Control&) {
-        if (auto s = lockDetail(weak)) s->leftButtonDidClicked();
-      },
-      ui::ControlEvent::TouchUpInside);
 
   auto scroll = std::make_shared<ui::ScrollView>(ui::Rect{0, 0, W, H - 49});
   view()->addSubview(scroll);

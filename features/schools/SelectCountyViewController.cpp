@@ -9,14 +9,7 @@
 void SelectCountyViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setTitle(mTitle_);
-  const double W = ui::Screen::size().width;
-  const double H = ui::Screen::size().height;
-  const double B = navigationBarHeight();
-  auto table = std::make_shared<ui::TableView>(ui::Rect{0, B, W, H - B});
-  table->setTableFooterView(std::make_shared<ui::View>());
-  auto self = shared_from_this();
-  table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(self));
-  table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(self));
+  auto table = SchoolScreens::makeChoiceTable(*this);
   view()->addSubview(table);
   tableView_ = table;
   table->reloadData();

@@ -1,6 +1,7 @@
 #include "features/schools/SelectSchoolPartViewController.h"
 
 #include "app/utils/ImageViewExtension.h"
+#include "features/schools/PageListener.h"
 #include "features/schools/SchoolScreens.h"
 #include "features/schools/UploadSchoolViewController.h"
 #include "features/schools/SchoolDetailViewController.h"
@@ -99,36 +100,14 @@ void SelectSchoolPartViewController::createUI() {
   const double H = ui::Screen::size().height;
   constexpr double kBar = SelectSchoolYardViewController::kHeaderHeight;
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  linLabel()->removeFromSuperview();
-  if (!leftButton()) initWithLeftButtonWithImage(nullptr, std::nullopt);
-  leftButton()->setImage(ui::Image::named("navigation_back_white"));
-  leftButton()->removeAllTargets();
-  leftButton()->addTarget(
-      [weak](ui::Control&) {
-        if (auto s = lockPart(weak)) s->leftButtonDidClicked();
-      },
-      ui::ControlEvent::TouchUpInside);
-  initWithRightButtonWithImage(nullptr, std::string(kUploadTitle));
-  rightButton()->setTitleColor(ui::Color::white());
+  auto part = SchoolScreens::dressRedBar(*this, kUploadTitle, 15);
   rightButton()->addTarget(
       [weak](ui::Control&) {
         if (auto s = lockPart(weak)) s->uploadAction();
       },
       ui::ControlEvent::TouchUpInside);
-
-  auto bar = navImageView();
-  bar->setBackgroundColor(rgb(238, 69, 69));
-  bar->setFrame({0, 0, W, kBar});
-  titleLabel()->setTextColor(ui::Color::white());
-  titleLabel()->setFont(ui::Font::boldSystemFont(22));
-  titleLabel()->setFrame({0, 75, W, 25});
   setTitle(school_ && school_->hasSchoolName() ? school_->getSchoolName() : "");
-  auto part = std::make_shared<ui::Label>(ui::Rect{0, titleLabel()->frame().maxY() + 10, W, 20});
-  part->setTextColor(ui::Color::white());
-  part->setFont(ui::Font::systemFont(15));
-  part->setTextAlignment(ui::TextAlignment::Center);
   part->setText(schoolCampus_ && schoolCampus_->hasCampus() ? schoolCampus_->getCampus() : "");
-  bar->addSubview(part);
 
   auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
   layout->setSectionInset({15, 15, 15, 15});
@@ -180,19 +159,8 @@ void SelectSchoolPartViewController::requsetSchoolCampusPhotoList() {
   auto query = std::make_shared<TqnSchoolInfo>();
   if (schoolCampus_ && schoolCampus_->hasId()) query->setCampusId(schoolCampus_->getId());
   if (school_ && school_->hasId()) query->setSchoolId(school_->getId());
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  const std::int64_t page = page_;
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      shared_from_this(), [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto list = result->getModelArg(0, std::make_shared<TqnSchoolInfoList>());
-        if (auto self = lockPart(weak)) self->photosArrived(page, list);
-      });
-  // A failed next page is asked for again on the next pull-up.
-  listener->setFailedCallback(QReqTaskListener::bindToOwner(
-      weak, [page](ui::ViewController& screen, std::int64_t, const auto&, const auto&) {
-        auto& self = static_cast<SelectSchoolPartViewController&>(screen);
-        if (page > 0 && self.page_ == page) --self.page_;
-      }));
+  auto listener = SchoolScreens::pageListener<TqnSchoolInfoList>(*this, &SelectSchoolPartViewController::page_,
+                                                                 &SelectSchoolPartViewController::photosArrived);
   global->reqManager()->getSchoolCampusPhotoList(query, page_, kPageSize, lastRequestId_, TqnReqManager::kHttp,
                                                  listener);
 }

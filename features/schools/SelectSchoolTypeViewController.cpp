@@ -11,14 +11,7 @@ void SelectSchoolTypeViewController::viewDidLoad() {
   setTitle(mCityName_);
   titleDataSource_ = {"小学", "初中", "高中"};
   typeDataSource_ = {0, 1, 2};
-  const double W = ui::Screen::size().width;
-  const double H = ui::Screen::size().height;
-  const double B = navigationBarHeight();
-  auto table = std::make_shared<ui::TableView>(ui::Rect{0, B, W, H - B});
-  table->setTableFooterView(std::make_shared<ui::View>());
-  auto self = shared_from_this();
-  table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(self));
-  table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(self));
+  auto table = SchoolScreens::makeChoiceTable(*this);
   view()->addSubview(table);
   tableView_ = table;
 }

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/TqnNotifications.h"
 #include "app/views/ProgressHUDExtension.h"
+#include "features/schools/PageListener.h"
 #include "features/schools/SchoolScreens.h"
 #include "features/schools/SelectItemCell.h"
 #include "features/schools/SelectSchoolYardViewController.h"
@@ -128,14 +129,7 @@ const std::shared_ptr<ui::ImageView>& SelectSchoolViewController::noResultView()
 
 const std::shared_ptr<ui::TableView>& SelectSchoolViewController::tableView() {
   if (!tableView_) {
-    const double W = ui::Screen::size().width;
-    const double H = ui::Screen::size().height;
-    const double B = navigationBarHeight();
-    tableView_ = std::make_shared<ui::TableView>(ui::Rect{0, B, W, H - B - bottomHeight()});
-    tableView_->setTableFooterView(std::make_shared<ui::View>());
-    auto self = shared_from_this();
-    tableView_->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(self));
-    tableView_->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(self));
+    tableView_ = SchoolScreens::makeChoiceTable(*this, bottomHeight());
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     tableView_->setRefreshHeader(ui::RefreshHeader::make([weak] {
       if (auto s = lockList(weak)) s->loadNewData();
@@ -228,19 +222,8 @@ void SelectSchoolViewController::schoolListRequest() {
   auto query = school();
   auto global = globalData();
   if (!global || !global->reqManager()) return;
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  const std::int64_t page = page_;
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      shared_from_this(), [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto list = result->getModelArg(0, std::make_shared<TqnNewSchoolList>());
-        if (auto self = lockList(weak)) self->schoolsArrived(page, list);
-      });
-  // A failed next page is asked for again on the next pull-up.
-  listener->setFailedCallback(QReqTaskListener::bindToOwner(
-      std::weak_ptr<ui::ViewController>(weak), [page](ui::ViewController& screen, std::int64_t, const auto&, const auto&) {
-        auto& self = static_cast<SelectSchoolViewController&>(screen);
-        if (page > 0 && self.page_ == page) --self.page_;
-      }));
+  auto listener = SchoolScreens::pageListener<TqnNewSchoolList>(*this, &SelectSchoolViewController::page_,
+                                                                &SelectSchoolViewController::schoolsArrived);
   global->reqManager()->getSchoolListWithName(TqnReqManager::kSearch, query, page_, kPageSize, listener);
 }
 

@@ -56,36 +56,13 @@ void SelectSchoolYardViewController::createUI() {
   const double W = ui::Screen::size().width;
   const double H = ui::Screen::size().height;
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  linLabel()->removeFromSuperview();
-  if (!leftButton()) initWithLeftButtonWithImage(nullptr, std::nullopt);
-  leftButton()->setImage(ui::Image::named("navigation_back_white"));
-  leftButton()->removeAllTargets();
-  leftButton()->addTarget(
-      [weak](ui::Control&) {
-        if (auto s = lockYard(weak)) s->leftButtonDidClicked();
-      },
-      ui::ControlEvent::TouchUpInside);
-  initWithRightButtonWithImage(nullptr, std::string(kSwitchTitle));
-  rightButton()->setTitleColor(ui::Color::white());
+  stuNumLable_ = SchoolScreens::dressRedBar(*this, kSwitchTitle, 14);
   rightButton()->addTarget(
       [weak](ui::Control&) {
         if (auto s = lockYard(weak)) s->changeSchoolAction();
       },
       ui::ControlEvent::TouchUpInside);
-
   auto bar = navImageView();
-  bar->setBackgroundColor(rgb(238, 69, 69));
-  bar->setFrame({0, 0, W, kHeaderHeight});
-  titleLabel()->setTextColor(ui::Color::white());
-  titleLabel()->setFont(ui::Font::boldSystemFont(22));
-  titleLabel()->setFrame({0, 75, W, 25});
-
-  auto count = std::make_shared<ui::Label>(ui::Rect{0, titleLabel()->frame().maxY() + 10, W, 20});
-  count->setTextColor(ui::Color::white());
-  count->setFont(ui::Font::systemFont(14));
-  count->setTextAlignment(ui::TextAlignment::Center);
-  bar->addSubview(count);
-  stuNumLable_ = count;
 
   auto line = std::make_shared<ui::View>();
   line->setBackgroundColor(ui::Color::white());

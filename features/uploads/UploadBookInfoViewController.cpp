@@ -9,6 +9,7 @@
 #include "app/views/ProgressHUDExtension.h"
 #include "features/uploads/SelectInfoListViewController.h"
 #include "features/uploads/UploadCoverViewController.h"
+#include "features/uploads/UploadForm.h"
 #include "framework/base/QUtf16.h"
 #include "models/book/ZoneAnswers.h"
 #include "platform/ui/Image.h"
@@ -42,31 +43,11 @@ void UploadBookInfoViewController::setupDataSource() {
 }
 
 void UploadBookInfoViewController::setupUI() {
-  const ui::Size screen = ui::Screen::size();
-  const double bar = navigationBarHeight();
-  tableView_ = std::make_shared<ui::TableView>(ui::Rect{0, bar, screen.width, view()->bounds().height() - bar},
-                                               ui::TableViewStyle::Grouped);
-  tableView_->setBackgroundColor(rgb(247, 247, 247));
-  tableView_->setRowHeight(50);
-  auto self = std::dynamic_pointer_cast<UploadBookInfoViewController>(shared_from_this());
-  tableView_->setDelegate(self);
-  tableView_->setDataSource(self);
-
-  auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 100});
-  auto next = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{14, 60, footer->bounds().width() - 28, 40});
-  next->setTitle(std::string(kNextTitle));
-  next->titleLabel()->setFont(ui::Font::systemFont(15));
-  next->setBackgroundImage(ImageExtension::imageWithColor(rgb(238, 69, 69)));
-  next->setCornerRadius(5);
-  next->setClipsToBounds(true);
+  tableView_ = UploadForm::makeTable(*this);
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  next->addTarget(
-      [weak](ui::Control&) {
-        if (auto me = std::static_pointer_cast<UploadBookInfoViewController>(weak.lock())) me->nextBtnClick();
-      },
-      ui::ControlEvent::TouchUpInside);
-  footer->addSubview(next);
-  tableView_->setTableFooterView(footer);
+  UploadForm::addNextFooter(*tableView_, kNextTitle, [weak] {
+    if (auto me = std::static_pointer_cast<UploadBookInfoViewController>(weak.lock())) me->nextBtnClick();
+  });
   view()->addSubview(tableView_);
 }
 
@@ -111,14 +92,7 @@ int UploadBookInfoViewController::tableViewNumberOfRowsInSection(ui::TableView&,
 
 std::shared_ptr<ui::TableViewCell> UploadBookInfoViewController::tableViewCellForRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath) {
-  auto cell = table.dequeueReusableCell(kCellIdentifier);
-  if (!cell) {
-    cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, kCellIdentifier);
-    cell->textLabel()->setFont(ui::Font::systemFont(15));
-    cell->textLabel()->setTextColor(rgb(38, 38, 38));
-    cell->detailTextLabel()->setFont(ui::Font::systemFont(14));
-    cell->detailTextLabel()->setTextColor(rgb(83, 83, 83));
-  }
+  auto cell = UploadForm::dequeueRow(table, kCellIdentifier);
   const auto& title =
       titleGroupDataSource_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
   cell->textLabel()->setText(title);
@@ -141,13 +115,7 @@ void UploadBookInfoViewController::tableViewDidSelectRowAtIndexPath(ui::TableVie
   const auto& title =
       titleGroupDataSource_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)];
   if (title == kNameRow) return;
-  auto list = ScreenRegistry::create<SelectInfoListViewController>(SelectInfoListViewController::kClassName);
-  auto navigation = navigationController();
-  if (!list || !navigation) return;
-  list->setTitle(title);
-  list->setInfoModel(infoModel_);
-  list->setType(getSelectInfoTypeWithTitle(title));
-  navigation->pushViewController(list, true);
+  UploadForm::openOptions(*this, title, infoModel_, getSelectInfoTypeWithTitle(title));
 }
 
 std::string UploadBookInfoViewController::cutName(const std::string& text, std::size_t limit) {

@@ -10,6 +10,7 @@
 #include "app/utils/StringExtension.h"
 #include "app/views/PhotoBrowser.h"
 #include "app/views/ProgressHUDExtension.h"
+#include "features/uploads/UploadForm.h"
 #include "features/uploads/UploadImagesViewController.h"
 #include "framework/Request/QCommContext.h"
 #include "framework/base/QUtil.h"
@@ -53,12 +54,7 @@ void UploadPhotoStepViewController::setupUI() {
   const double a = w - 50;
   const double p = std::floor(w / 320 * 38);
   const Texts t = texts();
-  auto label = std::make_shared<ui::Label>(ui::Rect{25, bar + w / 320 * 40, a, 40});
-  label->setText(t.prompt);
-  label->setFont(ui::Font::systemFont(16));
-  label->setTextColor(ui::Color::gray(0.5));
-  label->setTextAlignment(ui::TextAlignment::Center);
-  label->setNumberOfLines(0);
+  auto label = UploadForm::makePrompt({25, bar + w / 320 * 40, a, 40}, t.prompt);
   view()->addSubview(label);
 
   auto frame = std::make_shared<ui::ImageView>(ui::Image::named("upload_cip_bg"));
@@ -89,17 +85,9 @@ void UploadPhotoStepViewController::setupUI() {
   }));
   frame->addSubview(exampleView_);
 
-  auto next = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{10, screen.height - 2 * p, w - 20, p});
-  next->setTitle(std::string(kNextTitle));
-  next->setBackgroundImage(ImageExtension::imageWithColor(ui::Color::rgb(238 / 255.0, 69 / 255.0, 69 / 255.0)));
-  next->setCornerRadius(w / 320 * 4);
-  next->setClipsToBounds(true);
-  next->addTarget(
-      [me](ui::Control&) {
-        if (auto self = me()) self->nextBtnDidClicked();
-      },
-      ui::ControlEvent::TouchUpInside);
-  view()->addSubview(next);
+  UploadForm::addBottomNextButton(*view(), kNextTitle, p, [me] {
+    if (auto self = me()) self->nextBtnDidClicked();
+  });
 }
 
 const std::shared_ptr<TakePhotoWidget>& UploadPhotoStepViewController::takePhotoWidget() {

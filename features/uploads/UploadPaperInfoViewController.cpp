@@ -10,6 +10,7 @@
 #include "app/utils/StringExtension.h"
 #include "app/views/ProgressHUDExtension.h"
 #include "features/schools/SchoolScreens.h"
+#include "features/uploads/UploadForm.h"
 #include "features/uploads/UploadImagesViewController.h"
 #include "features/schools/SelectGradeViewController.h"
 #include "features/uploads/SelectInfoListViewController.h"
@@ -99,14 +100,7 @@ void UploadPaperInfoViewController::setupDataSource() {
 
 void UploadPaperInfoViewController::setupUI() {
   const double W = ui::Screen::size().width;
-  const double bar = navigationBarHeight();
-  tableView_ = std::make_shared<ui::TableView>(ui::Rect{0, bar, W, view()->bounds().height() - bar},
-                                               ui::TableViewStyle::Grouped);
-  tableView_->setBackgroundColor(rgb(247, 247, 247));
-  tableView_->setRowHeight(50);
-  auto self = std::dynamic_pointer_cast<UploadPaperInfoViewController>(shared_from_this());
-  tableView_->setDelegate(self);
-  tableView_->setDataSource(self);
+  tableView_ = UploadForm::makeTable(*this);
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
 
   auto header = std::make_shared<ui::View>(ui::Rect{0, 0, W, kHeaderHeight});
@@ -132,20 +126,9 @@ void UploadPaperInfoViewController::setupUI() {
   schoolLabel_ = label;
   schoolBtn_ = change;
 
-  auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, W, 100});
-  auto next = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{14, 60, W - 28, 40});
-  next->setTitle(std::string(kNextTitle));
-  next->titleLabel()->setFont(ui::Font::systemFont(15));
-  next->setBackgroundImage(ImageExtension::imageWithColor(rgb(238, 69, 69)));
-  next->setCornerRadius(5);
-  next->setClipsToBounds(true);
-  next->addTarget(
-      [weak](ui::Control&) {
-        if (auto me = lockForm(weak)) me->nextBtnClick();
-      },
-      ui::ControlEvent::TouchUpInside);
-  footer->addSubview(next);
-  tableView_->setTableFooterView(footer);
+  UploadForm::addNextFooter(*tableView_, kNextTitle, [weak] {
+    if (auto me = lockForm(weak)) me->nextBtnClick();
+  });
   view()->addSubview(tableView_);
 }
 
@@ -183,13 +166,9 @@ std::uint64_t UploadPaperInfoViewController::getSelectInfoTypeWithTitle(const st
 
 std::shared_ptr<ui::TableViewCell> UploadPaperInfoViewController::tableViewCellForRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath) {
-  auto cell = table.dequeueReusableCell(kCellIdentifier);
-  if (!cell) {
-    cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, kCellIdentifier);
-    cell->textLabel()->setFont(ui::Font::systemFont(15));
-    cell->textLabel()->setTextColor(rgb(38, 38, 38));
-    cell->detailTextLabel()->setFont(ui::Font::systemFont(14));
-    cell->detailTextLabel()->setTextColor(rgb(83, 83, 83));
+  bool made = false;
+  auto cell = UploadForm::dequeueRow(table, kCellIdentifier, &made);
+  if (made) {
     cell->setAccessoryView(std::make_shared<ui::ImageView>(ui::Image::named("common_next_black")));
   }
   const std::size_t row = static_cast<std::size_t>(indexPath.row);
@@ -206,13 +185,7 @@ void UploadPaperInfoViewController::tableViewDidSelectRowAtIndexPath(ui::TableVi
   const std::size_t row = static_cast<std::size_t>(indexPath.row);
   if (row >= titleGroupDataSource_.size()) return;
   const std::string& title = titleGroupDataSource_[row];
-  auto list = ScreenRegistry::create<SelectInfoListViewController>(SelectInfoListViewController::kClassName);
-  auto navigation = navigationController();
-  if (!list || !navigation) return;
-  list->setTitle(title);
-  list->setInfoModel(infoModel_);
-  list->setType(getSelectInfoTypeWithTitle(title));
-  navigation->pushViewController(list, true);
+  UploadForm::openOptions(*this, title, infoModel_, getSelectInfoTypeWithTitle(title));
 }
 
 void UploadPaperInfoViewController::schoolBtnClick() {

@@ -8,6 +8,7 @@
 #include "app/views/ProgressHUDExtension.h"
 #include "features/uploads/UploadBookInfoViewController.h"
 #include "features/uploads/UploadCoverViewController.h"
+#include "features/uploads/UploadForm.h"
 #include "framework/Request/QCommContext.h"
 #include "models/book/ZoneAnswers.h"
 #include "platform/foundation/MainQueue.h"
@@ -50,12 +51,7 @@ void UploadScanViewController::setupUI() {
   const double w = screen.width;
   const double bar = navigationBarHeight();
   const double e = std::floor(w / 320 * 38);
-  auto label = std::make_shared<ui::Label>(ui::Rect{50, bar + w / 320 * 40, w - 100, 40});
-  label->setText(kPrompt);
-  label->setFont(ui::Font::systemFont(16));
-  label->setTextColor(ui::Color::gray(0.5));
-  label->setTextAlignment(ui::TextAlignment::Center);
-  label->setNumberOfLines(0);
+  auto label = UploadForm::makePrompt({50, bar + w / 320 * 40, w - 100, 40}, kPrompt);
   view()->addSubview(label);
 
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
@@ -79,17 +75,9 @@ void UploadScanViewController::setupUI() {
   codeField_->setBackground(ui::Image::named("upload_input"));
   view()->addSubview(codeField_);
 
-  auto next = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{10, screen.height - 2 * e, w - 20, e});
-  next->setTitle(std::string(kNextTitle));
-  next->setBackgroundImage(ImageExtension::imageWithColor(ui::Color::rgb(238 / 255.0, 69 / 255.0, 69 / 255.0)));
-  next->setCornerRadius(w / 320 * 4);
-  next->setClipsToBounds(true);
-  next->addTarget(
-      [me](ui::Control&) {
-        if (auto self = me()) self->nextBtnDidClicked();
-      },
-      ui::ControlEvent::TouchUpInside);
-  view()->addSubview(next);
+  UploadForm::addBottomNextButton(*view(), kNextTitle, e, [me] {
+    if (auto self = me()) self->nextBtnDidClicked();
+  });
 }
 
 const std::shared_ptr<svc::CameraSource>& UploadScanViewController::session() {

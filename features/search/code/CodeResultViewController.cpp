@@ -154,10 +154,8 @@ void CodeResultViewController::noResultSubmitBtnClick() {
 
 const std::shared_ptr<ui::ImageView>& CodeResultViewController::noResultView() {
   if (noResultView_) return noResultView_;
-  noResultView_ = std::make_shared<ui::ImageView>(ui::Image::named("search_noresult_code"));
-  noResultView_->setContentMode(ui::ContentMode::Center);
+  noResultView_ = SearchLists::addNoResultView(*this, "search_noresult_code");
   noResultView_->setUserInteractionEnabled(true);
-  noResultView_->setFrame(view()->bounds());
   const double w = noResultView_->bounds().width();
   const double h = noResultView_->bounds().height();
   auto submit = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{15, h - 85, w - 30, 40});
@@ -179,31 +177,9 @@ const std::shared_ptr<ui::ImageView>& CodeResultViewController::noResultView() {
   hint->setFont(ui::Font::systemFont(13));
   hint->setTextAlignment(ui::TextAlignment::Center);
   noResultView_->addSubview(hint);
-  view()->insertSubviewAbove(noResultView_, tableView());
   return noResultView_;
-}
-
-int CodeResultViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-  return static_cast<int>(dataSource().size());
-}
-
-std::shared_ptr<ui::TableViewCell> CodeResultViewController::tableViewCellForRowAtIndexPath(
-    ui::TableView& tableView, const ui::IndexPath& indexPath) {
-  if (isAdvert(indexPath)) return createRelaxBaseCell(indexPath);
-  auto cell = BaseTableViewCell::dequeueReusableCellWithTableView<MyAnswerTableViewCell>(tableView);
-  cell->setModel(std::dynamic_pointer_cast<ZoneSelfAnswer>(rowAt(indexPath)));
-  return cell;
 }
 
 std::shared_ptr<ui::View> CodeResultViewController::tableViewViewForHeaderInSection(ui::TableView&, int) {
   return countHeader_;
-}
-
-void CodeResultViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
-                                                                const ui::IndexPath& indexPath) {
-  tableView.deselectRow(indexPath, true);
-  if (isAdvertClicked(indexPath)) return;
-  auto answer = std::dynamic_pointer_cast<ZoneSelfAnswer>(rowAt(indexPath));
-  auto navigation = navigationController();
-  if (answer && navigation) SearchScreens::pushReader(*navigation, answer);
 }

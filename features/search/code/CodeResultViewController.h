@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "features/adverts/AdvertBaseViewController.h"
+#include "features/search/common/AnswerListViewController.h"
 #include "models/book/ZoneAnswers.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -14,8 +14,8 @@
 // tab; typed mode (after the code input) has a field with the code to
 // search another one in place. Without answers a picture invites the user
 // to submit the book, which opens the cover upload. Main thread only.
-class CodeResultViewController : public AdvertBaseViewController, public ui::TextFieldDelegate {
-  UI_CLASS(CodeResultViewController, AdvertBaseViewController)
+class CodeResultViewController : public AnswerListViewController, public ui::TextFieldDelegate {
+  UI_CLASS(CodeResultViewController, AnswerListViewController)
 
  public:
   static constexpr std::uint64_t kScanPosition = 6;
@@ -54,11 +54,7 @@ class CodeResultViewController : public AdvertBaseViewController, public ui::Tex
   const std::shared_ptr<ui::ImageView>& existingNoResultView() const { return noResultView_; }
   const std::shared_ptr<ui::Label>& countLabel() const { return countLabel_; }
 
-  int tableViewNumberOfRowsInSection(ui::TableView& tableView, int section) override;
-  std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
-                                                                    const ui::IndexPath& indexPath) override;
   std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView& tableView, int section) override;
-  void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
  private:
   void setupUI();

@@ -5,6 +5,7 @@
 #include "app/views/ProgressHUDExtension.h"
 #include "app/models/ZoneReadingContext.h"
 #include "platform/services/Analytics.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 
 namespace SearchLists {
@@ -41,6 +42,14 @@ bool applyCollectStatus(const fnd::Notification& notification, const AdvertBaseV
     break;
   }
   return true;
+}
+
+std::shared_ptr<ui::ImageView> addNoResultView(AdvertBaseViewController& list, const std::string& image) {
+  auto picture = std::make_shared<ui::ImageView>(ui::Image::named(image));
+  picture->setContentMode(ui::ContentMode::Center);
+  picture->setFrame(list.view()->bounds());
+  list.view()->insertSubviewAbove(picture, list.tableView());
+  return picture;
 }
 
 void showText(const std::string& text) { ProgressHUDExtension::showOnlyText(text); }

@@ -8,6 +8,7 @@
 #include "framework/Request/QCommContext.h"
 #include "models/book/ZoneAnswers.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
 
 // What the search lists share.
@@ -24,6 +25,10 @@ AdvertBaseViewController::Rows rowsOf(const std::vector<std::shared_ptr<ZoneSelf
 // Returns false when the notification carries no answer (the list reloads).
 bool applyCollectStatus(const fnd::Notification& notification, const AdvertBaseViewController::Rows& rows,
                         unsigned ownFromType);
+
+// The picture an empty list shows: the named image centred over the whole
+// view, just above the list.
+std::shared_ptr<ui::ImageView> addNoResultView(AdvertBaseViewController& list, const std::string& image);
 
 // A transient text over the key window.
 void showText(const std::string& text);

@@ -167,31 +167,12 @@ void KeywordSearchViewController::myAnswerCollectStatusChangedNotification(const
   }
 }
 
-int KeywordSearchViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-  return static_cast<int>(dataSource().size());
-}
-
-std::shared_ptr<ui::TableViewCell> KeywordSearchViewController::tableViewCellForRowAtIndexPath(
-    ui::TableView& tableView, const ui::IndexPath& indexPath) {
-  if (isAdvert(indexPath)) return createRelaxBaseCell(indexPath);
-  auto cell = BaseTableViewCell::dequeueReusableCellWithTableView<MyAnswerTableViewCell>(tableView);
-  cell->setModel(std::dynamic_pointer_cast<ZoneSelfAnswer>(rowAt(indexPath)));
-  return cell;
-}
-
 std::shared_ptr<ui::View> KeywordSearchViewController::tableViewViewForHeaderInSection(ui::TableView&, int) {
   return sectionHeader_;
 }
 
-void KeywordSearchViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
-                                                                   const ui::IndexPath& indexPath) {
-  tableView.deselectRow(indexPath, true);
-  if (isAdvertClicked(indexPath)) return;
-  auto answer = std::dynamic_pointer_cast<ZoneSelfAnswer>(rowAt(indexPath));
-  auto navigation = navigationController();
-  if (!answer || !navigation) return;
-  ZoneSelfAnswerExtension::setFromType(*answer, ZoneSelfAnswerExtension::kFromHotAnswers);
-  SearchScreens::pushReader(*navigation, answer);
+void KeywordSearchViewController::answerWillOpen(ZoneSelfAnswer& answer) {
+  ZoneSelfAnswerExtension::setFromType(answer, ZoneSelfAnswerExtension::kFromHotAnswers);
 }
 
 bool KeywordSearchViewController::textFieldShouldReturn(ui::TextField& textField) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "features/adverts/AdvertBaseViewController.h"
+#include "features/search/common/AnswerListViewController.h"
 #include "features/search/keyword/KeywordSuggestions.h"
 #include "models/book/ZoneAnswers.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -14,8 +14,8 @@
 // answers ("热门书籍") 20 a page below, and live suggestions over the list
 // while the user types. A suggestion or "搜索" opens the results for the
 // text; a row opens the reader. Main thread only.
-class KeywordSearchViewController : public AdvertBaseViewController, public ui::TextFieldDelegate {
-  UI_CLASS(KeywordSearchViewController, AdvertBaseViewController)
+class KeywordSearchViewController : public AnswerListViewController, public ui::TextFieldDelegate {
+  UI_CLASS(KeywordSearchViewController, AnswerListViewController)
 
  public:
   static constexpr std::uint64_t kAdvertPosition = 4;
@@ -41,13 +41,13 @@ class KeywordSearchViewController : public AdvertBaseViewController, public ui::
   const std::shared_ptr<ui::TextField>& searchTextField() const { return searchTextField_; }
   const std::shared_ptr<KeywordSuggestions>& suggestions() const { return suggestions_; }
 
-  int tableViewNumberOfRowsInSection(ui::TableView& tableView, int section) override;
-  std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
-                                                                    const ui::IndexPath& indexPath) override;
   std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView& tableView, int section) override;
-  void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
   // The Done key only gives up the keyboard.
   bool textFieldShouldReturn(ui::TextField& textField) override;
+
+ protected:
+  // The reader counts the answers opened from here as hot answers.
+  void answerWillOpen(ZoneSelfAnswer& answer) override;
 
  private:
   std::shared_ptr<ui::TextField> searchTextField_;

@@ -342,32 +342,7 @@ const std::shared_ptr<SearchGradeView>& SearchResultViewController::searchGradeV
 }
 
 const std::shared_ptr<ui::ImageView>& SearchResultViewController::noResultView() {
-  if (!noResultView_) {
-    noResultView_ = std::make_shared<ui::ImageView>(ui::Image::named("search_noresult"));
-    noResultView_->setContentMode(ui::ContentMode::Center);
-    noResultView_->setFrame(view()->bounds());
-    view()->insertSubviewAbove(noResultView_, tableView());
-  }
+  if (!noResultView_) noResultView_ = SearchLists::addNoResultView(*this, "search_noresult");
   return noResultView_;
 }
 
-int SearchResultViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-  return static_cast<int>(dataSource().size());
-}
-
-std::shared_ptr<ui::TableViewCell> SearchResultViewController::tableViewCellForRowAtIndexPath(
-    ui::TableView& tableView, const ui::IndexPath& indexPath) {
-  if (isAdvert(indexPath)) return createRelaxBaseCell(indexPath);
-  auto cell = BaseTableViewCell::dequeueReusableCellWithTableView<MyAnswerTableViewCell>(tableView);
-  cell->setModel(std::dynamic_pointer_cast<ZoneSelfAnswer>(rowAt(indexPath)));
-  return cell;
-}
-
-void SearchResultViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tableView,
-                                                                  const ui::IndexPath& indexPath) {
-  tableView.deselectRow(indexPath, true);
-  if (isAdvertClicked(indexPath)) return;
-  auto answer = std::dynamic_pointer_cast<ZoneSelfAnswer>(rowAt(indexPath));
-  auto navigation = navigationController();
-  if (answer && navigation) SearchScreens::pushReader(*navigation, answer);
-}

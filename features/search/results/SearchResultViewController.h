@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "features/adverts/AdvertBaseViewController.h"
+#include "features/search/common/AnswerListViewController.h"
 #include "features/search/keyword/KeywordSuggestions.h"
 #include "features/search/results/SearchConditionView.h"
 #include "features/search/results/SearchGradeView.h"
@@ -26,8 +26,8 @@ class RVX_Button;
 // query is dropped, so a filter change or a pull-down during a request never
 // shows the earlier query's rows under the new titles. A pull-up while a
 // query runs asks for nothing. Main thread only.
-class SearchResultViewController : public AdvertBaseViewController, public SearchGradeViewDelegate {
-  UI_CLASS(SearchResultViewController, AdvertBaseViewController)
+class SearchResultViewController : public AnswerListViewController, public SearchGradeViewDelegate {
+  UI_CLASS(SearchResultViewController, AnswerListViewController)
 
  public:
   static constexpr std::uint64_t kKeywordPosition = 5;
@@ -90,10 +90,6 @@ class SearchResultViewController : public AdvertBaseViewController, public Searc
   std::int64_t selectVolumes() const { return selectVolumes_; }
   std::int64_t selectVolumesID() const { return selectVolumesID_; }
 
-  int tableViewNumberOfRowsInSection(ui::TableView& tableView, int section) override;
-  std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& tableView,
-                                                                    const ui::IndexPath& indexPath) override;
-  void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
  private:
   void setupUI();

@@ -67,12 +67,7 @@ void SeriesResultViewController::searchPressBtn() {
 }
 
 const std::shared_ptr<ui::ImageView>& SeriesResultViewController::noResultView() {
-  if (!noResultView_) {
-    noResultView_ = std::make_shared<ui::ImageView>(ui::Image::named("search_noresult"));
-    noResultView_->setContentMode(ui::ContentMode::Center);
-    noResultView_->setFrame(view()->bounds());
-    view()->insertSubviewAbove(noResultView_, tableView());
-  }
+  if (!noResultView_) noResultView_ = SearchLists::addNoResultView(*this, "search_noresult");
   return noResultView_;
 }
 
