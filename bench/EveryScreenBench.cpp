@@ -541,35 +541,16 @@ class Walk : public apptest::LaunchFixture {
     settings.set(name, value);
   }
 
-  std::shared_ptr<ui::NavigationController> firstTab() const {
-    auto tabs = delegate_->tabBarController();
-    if (!tabs || tabs->viewControllers().empty()) return nullptr;
-    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().front());
-  }
-
   // Every request answered and every picture in, and what they posted run.
   void awaitReplies() {
     d_.runUntil([&] { return tracker_.idle() && downloader_->activeCount() == 0; });
     d_.runUntilIdle();
   }
 
-  // Back to the first tab's root with nothing over it.
+  // Back to the first tab's root with nothing over it, and what the screens
+  // there asked for answered.
   void backToTheTabs() {
-    for (auto presented = d_.presentedController(); presented; presented = d_.presentedController()) {
-      auto from = presented->presentingViewController();
-      if (!from) break;
-      from->dismissViewControllerAnimated(false);
-      settle();
-    }
-    if (auto drawer = delegate_->drawerController()) drawer->closeDrawerAnimated(false, {});
-    if (auto tab = firstTab()) tab->popToRootViewControllerAnimated(false);
-    settle();
-    const auto root = d_.application().rootViewController(*d_.window());
-    for (const auto& view : std::vector(d_.window()->subviews())) {
-      if (!root || view != root->view()) view->removeFromSuperview();
-    }
-    d_.advance(1s);
-    settle();
+    LaunchFixture::backToTheTabs();
     awaitReplies();
   }
 

@@ -43,6 +43,41 @@ std::optional<std::string> headUrl(bool has, const std::string& portrait) {
   return (global ? global->serverConfig().urlUserHead() : std::string()) + portrait;
 }
 
+// Adds the round head picture and the grey one-line nickname of a comment or reply.
+void addAuthorViews(ui::View& content, std::weak_ptr<ui::ImageView>& head, std::weak_ptr<ui::Label>& nickname) {
+  auto image = headImageView();
+  content.addSubview(image);
+  head = image;
+  auto name = label(11, kGrey, 1);
+  content.addSubview(name);
+  nickname = name;
+}
+
+// The head picture and the nickname of a comment or reply, where its layout puts them.
+template <class Record>
+void showAuthor(ui::ImageView* head, ui::Label* nickname, const Record& record, const RelaxCommentFrameModel& frame) {
+  if (head) {
+    ImageViewExtension::tqn_setImageWithUrl(
+        *head, headUrl(record.hasHeadPortrait(), record.hasHeadPortrait() ? record.getHeadPortrait() : ""),
+        kHeadPlaceholder);
+    head->setFrame(frame.headerF());
+  }
+  if (nickname) {
+    nickname->setText(RelaxArticleFields::nickname(record));
+    nickname->setFrame(frame.nicknameF());
+  }
+}
+
+// Runs `action` on the view behind `weak` for each tap of `control`, while the view lives.
+template <class View>
+void onTouchUp(ui::Control& control, const std::weak_ptr<ui::View>& weak, void (View::*action)()) {
+  control.addTarget(
+      [weak, action](ui::Control&) {
+        if (auto self = std::static_pointer_cast<View>(weak.lock())) (self.get()->*action)();
+      },
+      ui::ControlEvent::TouchUpInside);
+}
+
 }  // namespace
 
 // The header.
@@ -64,12 +99,7 @@ RelaxCommentSectionHeader::RelaxCommentSectionHeader(std::string reuseIdentifier
 void RelaxCommentSectionHeader::build() {
   const auto& content = contentView();
   content->setBackgroundColor(ui::Color::white());
-  auto head = headImageView();
-  content->addSubview(head);
-  headerImageView_ = head;
-  auto nickname = label(11, kGrey, 1);
-  content->addSubview(nickname);
-  nicknameLabel_ = nickname;
+  addAuthorViews(*content, headerImageView_, nicknameLabel_);
 
   // A plain button: the count sits right of the icon, both kept apart by their insets.
   auto zan = std::make_shared<ui::Button>();
@@ -82,11 +112,7 @@ void RelaxCommentSectionHeader::build() {
   zan->setTitleEdgeInsets({0, 0, 0, 10});
   zan->setImageEdgeInsets({0, 0, 0, 15});
   const std::weak_ptr<ui::View> weak = weak_from_this();
-  zan->addTarget(
-      [weak](ui::Control&) {
-        if (auto self = std::static_pointer_cast<RelaxCommentSectionHeader>(weak.lock())) self->zanBtnClick();
-      },
-      ui::ControlEvent::TouchUpInside);
+  onTouchUp(*zan, weak, &RelaxCommentSectionHeader::zanBtnClick);
   content->addSubview(zan);
   zanBtn_ = zan;
 
@@ -107,17 +133,8 @@ void RelaxCommentSectionHeader::setModel(std::shared_ptr<RelaxComment> model) {
   model_ = std::move(model);
   if (!model_) return;
   const auto frame = RelaxCommentExtension::frameModel(*model_);
-  if (auto head = headerImageView()) {
-    ImageViewExtension::tqn_setImageWithUrl(
-        *head, headUrl(model_->hasHeadPortrait(), model_->hasHeadPortrait() ? model_->getHeadPortrait() : ""),
-        kHeadPlaceholder);
-    head->setFrame(frame->headerF());
-  }
+  showAuthor(headerImageView().get(), nicknameLabel().get(), *model_, *frame);
   setZanBtnData();
-  if (auto nickname = nicknameLabel()) {
-    nickname->setText(RelaxArticleFields::nickname(*model_));
-    nickname->setFrame(frame->nicknameF());
-  }
   if (auto zan = zanBtn()) zan->setFrame(frame->zanF());
   if (auto comment = commentLabel()) {
     comment->setText(RelaxArticleFields::content(*model_));
@@ -162,12 +179,7 @@ RelaxCommentCell::RelaxCommentCell(ui::TableViewCellStyle style, std::string reu
 
 void RelaxCommentCell::build() {
   const auto& content = contentView();
-  auto head = headImageView();
-  content->addSubview(head);
-  headerImageView_ = head;
-  auto nickname = label(11, kGrey, 1);
-  content->addSubview(nickname);
-  nicknameLabel_ = nickname;
+  addAuthorViews(*content, headerImageView_, nicknameLabel_);
   auto text = label(12, kDark, 0);
   content->addSubview(text);
   commentLabel_ = text;
@@ -178,16 +190,7 @@ void RelaxCommentCell::setModel(std::shared_ptr<RelaxCommentReply> model) {
   model_ = std::move(model);
   if (!model_) return;
   const auto frame = RelaxCommentReplyExtension::frameModel(*model_);
-  if (auto head = headerImageView()) {
-    ImageViewExtension::tqn_setImageWithUrl(
-        *head, headUrl(model_->hasHeadPortrait(), model_->hasHeadPortrait() ? model_->getHeadPortrait() : ""),
-        kHeadPlaceholder);
-    head->setFrame(frame->headerF());
-  }
-  if (auto nickname = nicknameLabel()) {
-    nickname->setText(RelaxArticleFields::nickname(*model_));
-    nickname->setFrame(frame->nicknameF());
-  }
+  showAuthor(headerImageView().get(), nicknameLabel().get(), *model_, *frame);
   if (auto text = commentLabel()) {
     ui::AttributedString shown(RelaxCommentReplyExtension::showContent(*model_),
                                {ui::Font::systemFont(12), kDark});
@@ -231,12 +234,7 @@ void RelaxCommentSectionFooter::build() {
   button->setImage(ui::Image::named("comp_arrow_n"));
   button->setImageEdgeInsets({0, 142, 0, 0});
   button->setTitleEdgeInsets({0, 0, 0, 13});
-  const std::weak_ptr<ui::View> weak = weak_from_this();
-  button->addTarget(
-      [weak](ui::Control&) {
-        if (auto self = std::static_pointer_cast<RelaxCommentSectionFooter>(weak.lock())) self->footerBtnClick();
-      },
-      ui::ControlEvent::TouchUpInside);
+  onTouchUp(*button, weak_from_this(), &RelaxCommentSectionFooter::footerBtnClick);
   content->addSubview(button);
   footerBtn_ = button;
   auto separator = std::make_shared<ui::View>();

@@ -1,7 +1,5 @@
 #include "features/community/RelaxCommentFrameModel.h"
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "app/utils/StringExtension.h"
@@ -42,62 +40,35 @@ double RelaxCommentFrameModel::textHeight(const std::string& text, double width)
   return StringMeasure::autoLine(text, ui::Font::systemFont(12), {width, std::numeric_limits<double>::max()}).height;
 }
 
-double RelaxCommentFrameModel::nicknameHeight() { return ui::Font::systemFont(11).lineHeight(); }
-
 void RelaxCommentFrameModel::setCommentModel(RelaxComment* comment) {
   commentModel_ = comment;
   replyModel_ = nullptr;
   if (!comment) return;
   const double width = screenWidth();
   const std::int64_t total = RelaxCommentExtension::replyTotal(*comment);
-  sectionType_ = total >= 3 ? kFolded : total >= 1 ? kAllShown : kNoReplies;
-  headerF_ = {10, 10, 31, 31};
-  nicknameF_ = {headerF_.maxX() + 10, 12, 160, nicknameHeight()};
-  zanF_ = {width - 80, 0, 80, 36};
+  setSectionType(total >= 3 ? kFolded : total >= 1 ? kAllShown : kNoReplies);
   const std::string content = comment->hasContent() ? comment->getContent() : std::string();
-  commentF_ = {51, nicknameF_.maxY() + 10, width - 61, textHeight(content, width - 61)};
-  headerHeight_ = std::max(headerF_.maxY(), commentF_.maxY()) + 10;
-  const double pixel = ui::Screen::pixel();
-  lineF_ = {45, std::floor(headerHeight_ - pixel), width - 63, pixel};
+  layoutComment(width, content, &textHeight, {width - 80, 0, 80, 36});
 }
 
 void RelaxCommentFrameModel::setReplyModel(RelaxCommentReply* reply) {
   replyModel_ = reply;
   commentModel_ = nullptr;
   if (!reply) return;
-  const double width = screenWidth();
-  headerF_ = {45, 17, 31, 31};
-  nicknameF_ = {86, 19, 160, nicknameHeight()};
-  commentF_ = {86, nicknameF_.maxY() + 10, width - 104,
-               textHeight(RelaxCommentReplyExtension::showContent(*reply), width - 104)};
-  cellHeight_ = std::max(headerF_.maxY(), commentF_.maxY()) + 10;
-}
-
-double RelaxCommentFrameModel::footerHeight() const {
-  switch (sectionType_) {
-    case kAllShown: return 1.0;
-    case kFolded:
-    case kUnfolded: return 30.0;
-    default: return std::numeric_limits<double>::min();
-  }
+  layoutReply(screenWidth(), RelaxCommentReplyExtension::showContent(*reply), &textHeight);
 }
 
 std::int64_t RelaxCommentFrameModel::rowNumber() const {
   if (!commentModel_) return 0;
   const std::int64_t held = RelaxCommentExtension::repliesHeld(*commentModel_);
   const std::int64_t total = RelaxCommentExtension::replyTotal(*commentModel_);
-  return sectionType_ == kFolded && held == total ? kFoldedRows : held;
+  return sectionType() == kFolded && held == total ? kFoldedRows : held;
 }
 
 void RelaxCommentFrameModel::resetSectionType() {
-  if (!commentModel_ || sectionType_ == kUnfolded) return;
-  const std::int64_t held = RelaxCommentExtension::repliesHeld(*commentModel_);
-  const std::int64_t total = RelaxCommentExtension::replyTotal(*commentModel_);
-  if (held >= 3) {
-    sectionType_ = held == total ? kUnfolded : kFolded;
-  } else {
-    sectionType_ = held == 0 ? kNoReplies : kAllShown;
-  }
+  if (!commentModel_) return;
+  CommentFrameModel::resetSectionType(RelaxCommentExtension::repliesHeld(*commentModel_),
+                                      RelaxCommentExtension::replyTotal(*commentModel_));
 }
 
 namespace RelaxCommentExtension {

@@ -4,22 +4,17 @@
 #include <memory>
 #include <string>
 
+#include "app/rows/CommentFrameModel.h"
 #include "models/community/RelaxComments.h"
-#include "platform/ui/Geometry.h"
 
 // The layout of one comment (a section of the comments table) or one reply
 // (a row): the frames of its views, the heights the table asks for and, for
 // a comment, the fold state of its replies. Computed once per model object
 // and kept with it; the layout refers back to its model without owning it.
-class RelaxCommentFrameModel {
+class RelaxCommentFrameModel : public CommentFrameModel {
  public:
-  // Fold states.
-  static constexpr unsigned kNoReplies = 0;
+  // Fold states: besides none, folded and unfolded, one or two replies all shown.
   static constexpr unsigned kAllShown = 1;
-  static constexpr unsigned kFolded = 2;
-  static constexpr unsigned kUnfolded = 3;
-  // Rows of a folded comment whose replies are all loaded.
-  static constexpr std::int64_t kFoldedRows = 2;
 
   static std::shared_ptr<RelaxCommentFrameModel> frameModelWithModel(const QModelPtr& model);
 
@@ -30,38 +25,17 @@ class RelaxCommentFrameModel {
   RelaxComment* commentModel() const { return commentModel_; }
   RelaxCommentReply* replyModel() const { return replyModel_; }
 
-  const ui::Rect& headerF() const { return headerF_; }
-  const ui::Rect& zanF() const { return zanF_; }
-  const ui::Rect& nicknameF() const { return nicknameF_; }
-  const ui::Rect& commentF() const { return commentF_; }
-  const ui::Rect& lineF() const { return lineF_; }
-  double cellHeight() const { return cellHeight_; }
-  double headerHeight() const { return headerHeight_; }
-  // By the fold state; the smallest positive height when nothing shows.
-  double footerHeight() const;
-
-  unsigned sectionType() const { return sectionType_; }
-  void setSectionType(unsigned type) { sectionType_ = type; }
   // Reply rows shown: 2 while folded with every reply loaded, else the replies held.
   std::int64_t rowNumber() const;
   // After a reply was added here (already inserted and counted).
   void resetSectionType();
 
-  // Text and nickname measures of the layout.
+  // The measure of a comment's or reply's text.
   static double textHeight(const std::string& text, double width);
-  static double nicknameHeight();
 
  private:
   RelaxComment* commentModel_ = nullptr;
   RelaxCommentReply* replyModel_ = nullptr;
-  ui::Rect headerF_;
-  ui::Rect zanF_;
-  ui::Rect nicknameF_;
-  ui::Rect commentF_;
-  ui::Rect lineF_;
-  double cellHeight_ = 0;
-  double headerHeight_ = 0;
-  unsigned sectionType_ = kNoReplies;
 };
 
 // What the comments table keeps with a comment: its layout and whether it is

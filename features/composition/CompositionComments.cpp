@@ -15,14 +15,10 @@ using CompositionStyle::rgb;
 
 namespace {
 
-constexpr double kFooterHeight = 30;
-
 double textHeight(const std::string& text, double width) {
   constexpr double kUnbounded = static_cast<double>(std::numeric_limits<float>::max());
   return StringMeasure::autoLine(text, ui::Font::systemFont(12), {width, kUnbounded}).height;
 }
-
-double nicknameLineHeight() { return ui::Font::systemFont(11).lineHeight(); }
 
 std::shared_ptr<ui::ImageView> makeHead() {
   auto head = std::make_shared<ui::ImageView>();
@@ -69,49 +65,22 @@ void CompositionCommentFrameModel::setCommentModel(const std::shared_ptr<TqnArti
   comment_ = comment;
   const double s = ui::Screen::size().width;
   const std::int64_t total = TqnArticleSkillCommentExtension::replyTotal(*comment);
-  sectionType_ = total >= 3 ? kFolded : (total != 0 ? kFew : kNoReplies);
-  headerF_ = {10, 10, 31, 31};
-  nicknameF_ = {headerF_.maxX() + 10, 12, 160, nicknameLineHeight()};
-  zanF_ = {s - 80, 12, 80, 12};
+  setSectionType(total >= 3 ? kFolded : (total != 0 ? kFew : kNoReplies));
   const std::string content = comment->hasContent() ? comment->getContent() : std::string();
-  commentF_ = {51, nicknameF_.maxY() + 10, s - 61, textHeight(content, s - 61)};
-  headerHeight_ = std::max(headerF_.maxY(), commentF_.maxY()) + 10;
-  const double pixel = ui::Screen::pixel();
-  lineF_ = {45, std::floor(headerHeight_ - pixel), s - 63, pixel};
+  layoutComment(s, content, &textHeight, {s - 80, 12, 80, 12});
 }
 
 void CompositionCommentFrameModel::setReplyModel(const std::shared_ptr<TqnArticleSkillCommentReply>& reply) {
   reply_ = reply;
-  const double s = ui::Screen::size().width;
-  headerF_ = {45, 17, 31, 31};
-  nicknameF_ = {86, 19, 160, nicknameLineHeight()};
-  commentF_ = {86, nicknameF_.maxY() + 10, s - 104,
-               textHeight(TqnArticleSkillCommentExtension::showContent(*reply), s - 104)};
-  cellHeight_ = std::max(headerF_.maxY(), commentF_.maxY()) + 10;
+  layoutReply(ui::Screen::size().width, TqnArticleSkillCommentExtension::showContent(*reply), &textHeight);
 }
 
 void CompositionCommentFrameModel::resetSectionType() {
-  if (sectionType_ == kUnfolded) return;
+  if (sectionType() == kUnfolded) return;
   auto comment = comment_.lock();
   if (!comment) return;
-  const std::int64_t c = TqnArticleSkillCommentExtension::loadedReplies(*comment);
-  const std::int64_t t = TqnArticleSkillCommentExtension::replyTotal(*comment);
-  if (c >= 3) {
-    sectionType_ = c == t ? kUnfolded : kFolded;
-  } else {
-    sectionType_ = c >= 1 ? kFew : kNoReplies;
-  }
-}
-
-double CompositionCommentFrameModel::footerHeight() const {
-  switch (sectionType_) {
-    case kNoReplies:
-      return std::numeric_limits<double>::min();
-    case kFew:
-      return 1;
-    default:
-      return kFooterHeight;
-  }
+  CommentFrameModel::resetSectionType(TqnArticleSkillCommentExtension::loadedReplies(*comment),
+                                      TqnArticleSkillCommentExtension::replyTotal(*comment));
 }
 
 int CompositionCommentFrameModel::rowNumber() const {
@@ -119,7 +88,7 @@ int CompositionCommentFrameModel::rowNumber() const {
   if (!comment) return 0;
   const std::int64_t c = TqnArticleSkillCommentExtension::loadedReplies(*comment);
   const std::int64_t t = TqnArticleSkillCommentExtension::replyTotal(*comment);
-  if (sectionType_ == kFolded && c == t) return static_cast<int>(std::min<std::int64_t>(2, c));
+  if (sectionType() == kFolded && c == t) return static_cast<int>(std::min(kFoldedRows, c));
   return static_cast<int>(c);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/base/BaseTableViewCell.h"
+#include "app/rows/CommentFrameModel.h"
 #include "app/views/RVX_Button.h"
 #include "models/community/WritingArticles.h"
 #include "platform/ui/ImageView.h"
@@ -18,13 +19,10 @@ class CommentBarrageAttributeModel;
 // Every frame and height of one comment (a section header) or one reply (a
 // row), computed once for the screen width of that moment, and the fold
 // state of a comment's section.
-class CompositionCommentFrameModel {
+class CompositionCommentFrameModel : public CommentFrameModel {
  public:
   // Section states: no replies, one or two shown, folded, unfolded.
-  static constexpr unsigned kNoReplies = 0;
   static constexpr unsigned kFew = 1;
-  static constexpr unsigned kFolded = 2;
-  static constexpr unsigned kUnfolded = 3;
 
   static std::shared_ptr<CompositionCommentFrameModel> frameModelWithModel(const QModelPtr& model);
   // A comment or a reply; anything else is ignored.
@@ -36,17 +34,6 @@ class CompositionCommentFrameModel {
 
   std::shared_ptr<TqnArticleSkillComment> commentModel() const { return comment_.lock(); }
   std::shared_ptr<TqnArticleSkillCommentReply> replyModel() const { return reply_.lock(); }
-  const ui::Rect& headerF() const { return headerF_; }
-  const ui::Rect& nicknameF() const { return nicknameF_; }
-  const ui::Rect& zanF() const { return zanF_; }
-  const ui::Rect& commentF() const { return commentF_; }
-  const ui::Rect& lineF() const { return lineF_; }
-  double cellHeight() const { return cellHeight_; }
-  double headerHeight() const { return headerHeight_; }
-  // Never 0 (a zero footer takes the table's default): the smallest normal double.
-  double footerHeight() const;
-  unsigned sectionType() const { return sectionType_; }
-  void setSectionType(unsigned type) { sectionType_ = type; }
   // The rows shown: the loaded replies, or the first two of a folded section
   // whose replies are all loaded.
   int rowNumber() const;
@@ -55,10 +42,6 @@ class CompositionCommentFrameModel {
  private:
   std::weak_ptr<TqnArticleSkillComment> comment_;
   std::weak_ptr<TqnArticleSkillCommentReply> reply_;
-  ui::Rect headerF_, nicknameF_, zanF_, commentF_, lineF_;
-  double cellHeight_ = 0;
-  double headerHeight_ = 0;
-  unsigned sectionType_ = 0;
 };
 
 // What the composition screens keep on a comment or reply beside its fields

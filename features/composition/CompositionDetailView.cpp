@@ -31,6 +31,16 @@ void applyAction(std::int64_t& praise, std::int64_t& tread, std::int64_t& own, i
   own = tag;
 }
 
+// An article's or a skill's action record after the tap `tag` went through.
+template <class Action>
+void countAction(Action& m, int tag) {
+  std::int64_t praise = TQN_NUMBER(m, PraiseCount), tread = TQN_NUMBER(m, TrampleCount), own = TQN_NUMBER(m, Type);
+  applyAction(praise, tread, own, tag);
+  m.setPraiseCount(praise);
+  m.setTrampleCount(tread);
+  m.setType(own);
+}
+
 }  // namespace
 
 CompositionDetailView::CompositionDetailView(
@@ -254,13 +264,7 @@ void CompositionDetailView::articleZanOrCaiRequestWithSender(int tag) {
       [weak, tag] {
         auto self = std::static_pointer_cast<CompositionDetailView>(weak.lock());
         if (!self || !self->articleZanModel_) return;
-        auto& m = *self->articleZanModel_;
-        std::int64_t praise = TQN_NUMBER(m, PraiseCount), tread = TQN_NUMBER(m, TrampleCount),
-                     own = TQN_NUMBER(m, Type);
-        applyAction(praise, tread, own, tag);
-        m.setPraiseCount(praise);
-        m.setTrampleCount(tread);
-        m.setType(own);
+        countAction(*self->articleZanModel_, tag);
         self->setArticleZanModel(self->articleZanModel_);
       });
 }
@@ -281,13 +285,7 @@ void CompositionDetailView::skillZanOrCaiRequestWithSender(int tag) {
       [weak, tag] {
         auto self = std::static_pointer_cast<CompositionDetailView>(weak.lock());
         if (!self || !self->skillZanModel_) return;
-        auto& m = *self->skillZanModel_;
-        std::int64_t praise = TQN_NUMBER(m, PraiseCount), tread = TQN_NUMBER(m, TrampleCount),
-                     own = TQN_NUMBER(m, Type);
-        applyAction(praise, tread, own, tag);
-        m.setPraiseCount(praise);
-        m.setTrampleCount(tread);
-        m.setType(own);
+        countAction(*self->skillZanModel_, tag);
         self->setSkillZanModel(self->skillZanModel_);
       });
 }

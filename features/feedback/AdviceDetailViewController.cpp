@@ -87,10 +87,6 @@ void AdviceDetailViewController::loadMoreData() {
   requestReplyInfos();
 }
 
-void AdviceDetailViewController::takePageBack(std::int64_t page) {
-  if (page > 0 && pageNum_ == page) pageNum_ = page - 1;
-}
-
 std::size_t AdviceDetailViewController::appendReplies(const std::shared_ptr<QReqResultContext>& result) {
   auto list = result->hasArg(0) ? result->getModelArg(0, std::make_shared<TqnAdviceList>()) : nullptr;
   const std::size_t count = list ? list->size() : 0;
@@ -109,26 +105,19 @@ std::size_t AdviceDetailViewController::appendReplies(const std::shared_ptr<QReq
 void AdviceDetailViewController::requestAdviceInfos() {
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
   const std::int64_t page = pageNum_;
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto self = lockAdviceDetail(weak);
-        if (!self) return;
-        if (page == 0) self->replyArray_.clear();
-        self->appendReplies(result);
-        if (result->hasArg(1)) self->praiseOKNumber_ = result->getLongArg(1);
-        if (result->hasArg(2)) self->praiseNONumber_ = result->getLongArg(2);
-        if (result->hasArg(3)) self->praiseType_ = result->getIntArg(3);
-        if (result->hasArg(4)) self->isCollection_ = result->getBooleanArg(4);
-        self->zanCaiBtnShouldChang();
-        self->collectionBtnShouldChang();
+  auto listener = FeedbackScreens::listenerOf<AdviceDetailViewController>(
+      *this, [page](AdviceDetailViewController& self, const std::shared_ptr<QReqResultContext>& result) {
+        if (page == 0) self.replyArray_.clear();
+        self.appendReplies(result);
+        if (result->hasArg(1)) self.praiseOKNumber_ = result->getLongArg(1);
+        if (result->hasArg(2)) self.praiseNONumber_ = result->getLongArg(2);
+        if (result->hasArg(3)) self.praiseType_ = result->getIntArg(3);
+        if (result->hasArg(4)) self.isCollection_ = result->getBooleanArg(4);
+        self.zanCaiBtnShouldChang();
+        self.collectionBtnShouldChang();
       });
-  listener->setFailedCallback(
-      [weak, page](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
-        if (auto self = lockAdviceDetail(weak)) self->takePageBack(page);
-      });
+  FeedbackScreens::takePageBackOnFailure(*listener, *this, &AdviceDetailViewController::pageNum_, page);
   global->reqManager()->getAdviceInfo(threadId(), TqnReqManager::kHttp, TqnStoredUser::userId(),
                                       FeedbackScreens::kPageSize, page, listener);
 }
@@ -136,20 +125,13 @@ void AdviceDetailViewController::requestAdviceInfos() {
 void AdviceDetailViewController::requestReplyInfos() {
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
   const std::int64_t page = pageNum_;
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto self = lockAdviceDetail(weak);
-        if (!self) return;
+  auto listener = FeedbackScreens::listenerOf<AdviceDetailViewController>(
+      *this, [page](AdviceDetailViewController& self, const std::shared_ptr<QReqResultContext>& result) {
         // An empty page is asked again next time.
-        if (self->appendReplies(result) == 0) self->takePageBack(page);
+        if (self.appendReplies(result) == 0) FeedbackScreens::takePageBack(self.pageNum_, page);
       });
-  listener->setFailedCallback(
-      [weak, page](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
-        if (auto self = lockAdviceDetail(weak)) self->takePageBack(page);
-      });
+  FeedbackScreens::takePageBackOnFailure(*listener, *this, &AdviceDetailViewController::pageNum_, page);
   global->reqManager()->getAdviceReply(threadId(), TqnReqManager::kHttp, FeedbackScreens::kPageSize, page,
                                        listener);
 }
@@ -198,22 +180,18 @@ void AdviceDetailViewController::advicePraiseWithType(std::int64_t type) {
   praise->setType(type);
   praise->setUserId(TqnStoredUser::userId());
   praise->setAdviceId(threadId());
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak, type](const std::shared_ptr<QReqResultContext>&) {
-        auto self = lockAdviceDetail(weak);
-        if (!self) return;
+  auto listener = FeedbackScreens::listenerOf<AdviceDetailViewController>(
+      *this, [type](AdviceDetailViewController& self, const std::shared_ptr<QReqResultContext>&) {
         // The other count goes down only when the earlier vote was of the other kind.
         if (type == 1) {
-          ++self->praiseOKNumber_;
-          if (self->praiseType_ == 2) --self->praiseNONumber_;
+          ++self.praiseOKNumber_;
+          if (self.praiseType_ == 2) --self.praiseNONumber_;
         } else {
-          ++self->praiseNONumber_;
-          if (self->praiseType_ == 1) --self->praiseOKNumber_;
+          ++self.praiseNONumber_;
+          if (self.praiseType_ == 1) --self.praiseOKNumber_;
         }
-        self->praiseType_ = type;
-        self->zanCaiBtnShouldChang();
+        self.praiseType_ = type;
+        self.zanCaiBtnShouldChang();
       });
   global->reqManager()->advicePraise(praise, TqnReqManager::kHttp, listener);
 }
@@ -225,14 +203,10 @@ void AdviceDetailViewController::collectBtnDidClicked() {
   auto record = std::make_shared<TqnAdviceCollection>();
   record->setAdviceId(threadId());
   record->setUserId(TqnStoredUser::userId());
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak](const std::shared_ptr<QReqResultContext>&) {
-        auto self = lockAdviceDetail(weak);
-        if (!self) return;
-        self->isCollection_ = !self->isCollection_;
-        self->collectionBtnShouldChang();
+  auto listener = FeedbackScreens::listenerOf<AdviceDetailViewController>(
+      *this, [](AdviceDetailViewController& self, const std::shared_ptr<QReqResultContext>&) {
+        self.isCollection_ = !self.isCollection_;
+        self.collectionBtnShouldChang();
       });
   global->reqManager()->adviceCollection(record, isCollection_, TqnReqManager::kHttp, listener);
 }
@@ -247,16 +221,13 @@ void AdviceDetailViewController::commentWidgetCommentWithText(const std::string&
   reply->setId(threadId());
   reply->setUid(FeedbackScreens::senderId());
   const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak](const std::shared_ptr<QReqResultContext>&) {
-        auto self = lockAdviceDetail(weak);
-        if (!self) return;
-        FeedbackScreens::restAfterSending(*self->commentWidget(), self->enableSend_, [weak] {
+  auto listener = FeedbackScreens::listenerOf<AdviceDetailViewController>(
+      *this, [weak](AdviceDetailViewController& self, const std::shared_ptr<QReqResultContext>&) {
+        FeedbackScreens::restAfterSending(*self.commentWidget(), self.enableSend_, [weak] {
           if (auto alive = lockAdviceDetail(weak)) alive->onEnableSend();
         });
-        self->setIsCanSend(false);
-        self->loadNewData();
+        self.setIsCanSend(false);
+        self.loadNewData();
       });
   global->reqManager()->addAdviceReply(reply, TqnReqManager::kHttp, listener);
 }

@@ -63,7 +63,6 @@ class AdviceDetailViewController : public EditViewController,
   std::int64_t threadId() const { return advice_ && advice_->hasId() ? advice_->getId() : 0; }
   // The page's replies appended; their number.
   std::size_t appendReplies(const std::shared_ptr<QReqResultContext>& result);
-  void takePageBack(std::int64_t page);
 
   std::shared_ptr<TqnAdvice> advice_;
   std::shared_ptr<AdviceDetailHeaderView> adviceView_;

@@ -1,7 +1,6 @@
 #include "features/feedback/AdviceDetailViews.h"
 
 #include "app/utils/StringExtension.h"
-#include "features/feedback/FeedbackCell.h"
 #include "features/feedback/FeedbackScreens.h"
 #include "platform/ui/Screen.h"
 
@@ -56,21 +55,12 @@ void AdviceFrameModel::setModel(std::shared_ptr<TqnAdvice> model) {
 
 AdviceDetailHeaderView::AdviceDetailHeaderView() {
   setBackgroundColor(ui::Color::white());
-  auto icon = std::make_shared<ui::ImageView>(ui::Rect{15, 15, 35, 35});
-  icon->setClipsToBounds(true);
-  icon->setCornerRadius(17.5);
-  auto name = label(15, rgb(51, 51, 51));
-  auto time = label(12, rgb(153, 153, 153));
   auto desc = label(15, rgb(51, 51, 51));
   desc->setNumberOfLines(0);
   auto reply = label(14, rgb(238, 69, 69));
   reply->setNumberOfLines(0);
-  auto nums = std::make_shared<ui::Button>();
-  nums->setImage(ui::Image::named("feedback_comment_count"));
-  nums->setTitleColor(rgb(153, 153, 153));
-  nums->titleLabel()->setFont(ui::Font::systemFont(12));
-  nums->setTitleEdgeInsets({0, 6, 0, 0});
-  nums->setUserInteractionEnabled(false);
+  auto nums = makeCountButton();
+  addEntryViews(*this, desc, reply, nums);
   auto zan = voteButton("feedback_zan_n", "feedback_zan_s");
   zan->setTitle(std::string(kPraisePrompt));
   auto cai = voteButton("feedback_cai_n", "feedback_cai_s");
@@ -78,14 +68,9 @@ AdviceDetailHeaderView::AdviceDetailHeaderView() {
   auto collect = voteButton("feedback_collect_n", "feedback_collect_s");
   collect->setTitle(std::string(kCollectTitle));
   collect->setTitle(std::string(kCollectedTitle), ui::ControlState::Selected);
-  for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{icon, name, time, desc, reply, nums, zan, cai, collect}) {
+  for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{zan, cai, collect}) {
     addSubview(view);
   }
-  iconView_ = icon;
-  nameLabel_ = name;
-  timeLabel_ = time;
-  descLabel_ = desc;
-  redescLabel_ = reply;
   numsBtn_ = nums;
   zanBtn_ = zan;
   caiBtn_ = cai;
@@ -95,18 +80,14 @@ AdviceDetailHeaderView::AdviceDetailHeaderView() {
 void AdviceDetailHeaderView::setModel(std::shared_ptr<TqnAdvice> model) {
   model_ = std::move(model);
   const double w = ui::Screen::bounds().width();
-  std::string advice, reply;
   if (model_) {
-    const TqnAdvice& a = *model_;
-    FeedbackScreens::showHead(*iconView(), a);
-    nameLabel()->setText(FeedbackScreens::userNameOf(a));
-    timeLabel()->setText(FeedbackScreens::textOf(&TqnAdvice::getTime, &TqnAdvice::hasTime, a));
-    advice = FeedbackScreens::textOf(&TqnAdvice::getAdvice, &TqnAdvice::hasAdvice, a);
-    reply = std::string(FeedbackCell::kReplyFormat) + FeedbackScreens::textOf(&TqnAdvice::getReply, &TqnAdvice::hasReply, a);
-    numsBtn()->setTitle(std::to_string(a.hasCountNumber() ? a.getCountNumber() : 0));
+    showEntry(*model_, *numsBtn());
+  } else {
+    descLabel()->setText(std::string());
+    redescLabel()->setText(std::string());
   }
-  descLabel()->setText(advice);
-  redescLabel()->setText(reply);
+  const std::string& advice = descLabel()->text();
+  const std::string& reply = redescLabel()->text();
   const double h = textHeight(advice, descLabel()->font()) + 144 + textHeight(reply, redescLabel()->font()) +
                    (w / 3 - 64) * static_cast<double>(0.27906978f);
   setFrame({0, 0, w, h});

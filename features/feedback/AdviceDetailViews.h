@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "features/feedback/AdviceEntryViews.h"
 #include "models/community/AdviceMessagesSharing.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -31,7 +32,7 @@ class AdviceFrameModel {
 
 // The entry at the top of a thread: the sender, the feedback, the service's
 // answer, the reply count and the praise, trample and collect buttons.
-class AdviceDetailHeaderView : public ui::View {
+class AdviceDetailHeaderView : public ui::View, public AdviceEntryViews {
   UI_CLASS(AdviceDetailHeaderView, View)
 
  public:
@@ -46,11 +47,6 @@ class AdviceDetailHeaderView : public ui::View {
   const std::shared_ptr<TqnAdvice>& model() const { return model_; }
   void layoutSubviews() override;
 
-  std::shared_ptr<ui::ImageView> iconView() const { return iconView_.lock(); }
-  std::shared_ptr<ui::Label> nameLabel() const { return nameLabel_.lock(); }
-  std::shared_ptr<ui::Label> timeLabel() const { return timeLabel_.lock(); }
-  std::shared_ptr<ui::Label> descLabel() const { return descLabel_.lock(); }
-  std::shared_ptr<ui::Label> redescLabel() const { return redescLabel_.lock(); }
   std::shared_ptr<ui::Button> numsBtn() const { return numsBtn_.lock(); }
   std::shared_ptr<ui::Button> zanBtn() const { return zanBtn_.lock(); }
   std::shared_ptr<ui::Button> caiBtn() const { return caiBtn_.lock(); }
@@ -58,11 +54,6 @@ class AdviceDetailHeaderView : public ui::View {
 
  private:
   std::shared_ptr<TqnAdvice> model_;
-  std::weak_ptr<ui::ImageView> iconView_;
-  std::weak_ptr<ui::Label> nameLabel_;
-  std::weak_ptr<ui::Label> timeLabel_;
-  std::weak_ptr<ui::Label> descLabel_;
-  std::weak_ptr<ui::Label> redescLabel_;
   std::weak_ptr<ui::Button> numsBtn_;
   std::weak_ptr<ui::Button> zanBtn_;
   std::weak_ptr<ui::Button> caiBtn_;

@@ -4,12 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "app/utils/Rgb.h"
-#include "platform/ui/Geometry.h"
-
 #include <functional>
+#include <memory>
 
+#include "app/utils/Rgb.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/ViewController.h"
+#include "services/request/TqnWaitingDialogTaskListener.h"
 
 class BaseViewController;
 class RVX_CommentWidget;
@@ -62,6 +64,36 @@ void showHead(ui::ImageView& view, const TqnAdvice& advice);
 std::string userNameOf(const TqnAdvice& advice);
 std::string textOf(const std::string& (TqnAdvice::*getter)() const, bool (TqnAdvice::*has)() const,
                    const TqnAdvice& advice);
+
+// A listener that shows the waiting dialog over `screen` and hands each
+// answer to `arrived` while the screen lives.
+template <class Screen>
+std::shared_ptr<TqnWaitingDialogTaskListener> listenerOf(
+    Screen& screen, std::function<void(Screen&, const std::shared_ptr<QReqResultContext>&)> arrived) {
+  const std::weak_ptr<ui::Responder> weak = screen.weak_from_this();
+  return TqnWaitingDialogTaskListener::listenerWithController(
+      std::static_pointer_cast<ui::ViewController>(screen.shared_from_this()),
+      [weak, arrived = std::move(arrived)](const std::shared_ptr<QReqResultContext>& result) {
+        if (auto self = std::static_pointer_cast<Screen>(weak.lock())) arrived(*self, result);
+      });
+}
+
+// A later page that failed or came back empty is asked again by the next
+// pull: the page counter goes back by one, unless a newer pull moved it on.
+inline void takePageBack(std::int64_t& pageNum, std::int64_t page) {
+  if (page > 0 && pageNum == page) pageNum = page - 1;
+}
+
+// When the request of `page` fails, the screen's counter `pageNum` goes back (takePageBack).
+template <class Screen>
+void takePageBackOnFailure(TqnWaitingDialogTaskListener& listener, Screen& screen, std::int64_t Screen::*pageNum,
+                           std::int64_t page) {
+  const std::weak_ptr<ui::Responder> weak = screen.weak_from_this();
+  listener.setFailedCallback(
+      [weak, pageNum, page](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
+        if (auto self = std::static_pointer_cast<Screen>(weak.lock())) takePageBack((*self).*pageNum, page);
+      });
+}
 
 using ::rgb;
 

@@ -112,31 +112,23 @@ void KPFeedBackViewController::setupUI() {
 void KPFeedBackViewController::loadAdviceList() {
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
   const std::int64_t page = pageNum_;
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto self = lockScreen(weak);
-        if (!self) return;
-        if (page == 0) self->adviceList_ = std::make_shared<TqnAdviceList>();
+  auto listener = FeedbackScreens::listenerOf<KPFeedBackViewController>(
+      *this, [page](KPFeedBackViewController& self, const std::shared_ptr<QReqResultContext>& result) {
+        if (page == 0) self.adviceList_ = std::make_shared<TqnAdviceList>();
         auto list = result->hasArg(0) ? result->getModelArg(0, std::make_shared<TqnAdviceList>()) : nullptr;
         if (result->hasArg(2) && page == 0) {
           if (auto text = result->getStringArg(2)) {
-            if (auto label = self->topLabel()) label->setText(*text);
-            if (auto banner = self->topImageView()) banner->setUserInteractionEnabled(true);
+            if (auto label = self.topLabel()) label->setText(*text);
+            if (auto banner = self.topImageView()) banner->setUserInteractionEnabled(true);
           }
         }
         // An empty later page is asked again next time, so new entries still come.
-        if ((!list || list->size() == 0) && page > 0 && self->pageNum_ == page) self->pageNum_ = page - 1;
-        if (list) self->adviceList_->addAll(*list);
-        if (auto table = self->tableView()) table->reloadData();
+        if (!list || list->size() == 0) FeedbackScreens::takePageBack(self.pageNum_, page);
+        if (list) self.adviceList_->addAll(*list);
+        if (auto table = self.tableView()) table->reloadData();
       });
-  listener->setFailedCallback(
-      [weak, page](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
-        auto self = lockScreen(weak);
-        if (self && page > 0 && self->pageNum_ == page) self->pageNum_ = page - 1;
-      });
+  FeedbackScreens::takePageBackOnFailure(*listener, *this, &KPFeedBackViewController::pageNum_, page);
   global->reqManager()->getAdviceListByScrollWithName(TqnReqManager::kHttp, FeedbackScreens::kPageSize, page,
                                                       listener);
 }

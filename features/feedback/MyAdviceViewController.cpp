@@ -189,29 +189,21 @@ void MyAdviceViewController::reload(int tag) {
 void MyAdviceViewController::getAdviceUser() {
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
   const std::int64_t page = pageNum1_;
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto self = lockMyAdvice(weak);
-        if (!self) return;
+  auto listener = FeedbackScreens::listenerOf<MyAdviceViewController>(
+      *this, [page](MyAdviceViewController& self, const std::shared_ptr<QReqResultContext>& result) {
         auto list = result->hasArg(0) ? result->getModelArg(0, std::make_shared<TqnMyAdviceList>()) : nullptr;
         const bool empty = !list || list->size() == 0;
-        if (empty && self->myAdviceList_->size() > 0) {
+        if (empty && self.myAdviceList_->size() > 0) {
           ProgressHUDExtension::showOnlyText(FeedbackScreens::kNoMoreText);
-          if (page > 0 && self->pageNum1_ == page) self->pageNum1_ = page - 1;
+          FeedbackScreens::takePageBack(self.pageNum1_, page);
           return;
         }
-        if (page == 0) self->myAdviceList_ = std::make_shared<TqnMyAdviceList>();
-        if (list) self->myAdviceList_->addAll(*list);
-        self->reload(kOwnTable);
+        if (page == 0) self.myAdviceList_ = std::make_shared<TqnMyAdviceList>();
+        if (list) self.myAdviceList_->addAll(*list);
+        self.reload(kOwnTable);
       });
-  listener->setFailedCallback(
-      [weak, page](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
-        auto self = lockMyAdvice(weak);
-        if (self && page > 0 && self->pageNum1_ == page) self->pageNum1_ = page - 1;
-      });
+  FeedbackScreens::takePageBackOnFailure(*listener, *this, &MyAdviceViewController::pageNum1_, page);
   global->reqManager()->getAdviceUserWithID(TqnStoredUser::userId(), TqnReqManager::kHttp,
                                             FeedbackScreens::kPageSize, page, listener);
 }
@@ -219,29 +211,21 @@ void MyAdviceViewController::getAdviceUser() {
 void MyAdviceViewController::getAdviceCollection() {
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
   const std::int64_t page = pageNum2_;
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto self = lockMyAdvice(weak);
-        if (!self) return;
+  auto listener = FeedbackScreens::listenerOf<MyAdviceViewController>(
+      *this, [page](MyAdviceViewController& self, const std::shared_ptr<QReqResultContext>& result) {
         auto list = result->hasArg(0) ? result->getModelArg(0, std::make_shared<TqnAdviceList>()) : nullptr;
-        if (page == 0) self->collectionList_ = std::make_shared<TqnAdviceList>();
+        if (page == 0) self.collectionList_ = std::make_shared<TqnAdviceList>();
         const bool empty = !list || list->size() == 0;
-        if (self->collectionList_->size() == 0 || !empty) {
-          if (list) self->collectionList_->addAll(*list);
-          self->reload(kCollectedTable);
+        if (self.collectionList_->size() == 0 || !empty) {
+          if (list) self.collectionList_->addAll(*list);
+          self.reload(kCollectedTable);
         } else {
           ProgressHUDExtension::showOnlyText(FeedbackScreens::kNoMoreText);
-          if (page > 0 && self->pageNum2_ == page) self->pageNum2_ = page - 1;
+          FeedbackScreens::takePageBack(self.pageNum2_, page);
         }
       });
-  listener->setFailedCallback(
-      [weak, page](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
-        auto self = lockMyAdvice(weak);
-        if (self && page > 0 && self->pageNum2_ == page) self->pageNum2_ = page - 1;
-      });
+  FeedbackScreens::takePageBackOnFailure(*listener, *this, &MyAdviceViewController::pageNum2_, page);
   global->reqManager()->getAdviceCollectionWithID(TqnStoredUser::userId(), FeedbackScreens::kPageSize, page,
                                                   TqnReqManager::kHttp, listener);
 }
@@ -249,15 +233,11 @@ void MyAdviceViewController::getAdviceCollection() {
 void MyAdviceViewController::getAdviceTop() {
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak](const std::shared_ptr<QReqResultContext>& result) {
-        auto self = lockMyAdvice(weak);
-        if (!self) return;
+  auto listener = FeedbackScreens::listenerOf<MyAdviceViewController>(
+      *this, [](MyAdviceViewController& self, const std::shared_ptr<QReqResultContext>& result) {
         auto list = result->hasArg(0) ? result->getModelArg(0, std::make_shared<TqnAdviceList>()) : nullptr;
-        self->topList_ = list ? list : std::make_shared<TqnAdviceList>();
-        self->reload(kTopTable);
+        self.topList_ = list ? list : std::make_shared<TqnAdviceList>();
+        self.reload(kTopTable);
       });
   global->reqManager()->getAdviceTopWithID(TqnStoredUser::userId(), TqnReqManager::kHttp, listener);
 }

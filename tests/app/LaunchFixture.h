@@ -38,7 +38,10 @@
 #include "platform/services/MapClient.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/SocialClient.h"
+#include "platform/ui/DrawerController.h"
 #include "platform/ui/KeyboardManager.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TextMeasurer.h"
 #include "services/TqnServices.h"
 #include "services/request/TqnNetTime.h"
@@ -217,6 +220,33 @@ class LaunchFixture : private ProcessTimeZone, public ::testing::Test {
   void settle() {
     EXPECT_TRUE(d_.runUntil([&] { return tracker_.idle(); }));
     d_.runUntilIdle();
+  }
+
+  // The navigation of the first tab, once the tabs are up.
+  std::shared_ptr<ui::NavigationController> firstTab() const {
+    auto tabs = delegate_->tabBarController();
+    if (!tabs || tabs->viewControllers().empty()) return nullptr;
+    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().front());
+  }
+
+  // Back to the first tab's root with nothing over it: presented screens
+  // dismissed, the drawer closed, overlays left on the window taken away.
+  void backToTheTabs() {
+    for (auto presented = d_.presentedController(); presented; presented = d_.presentedController()) {
+      auto from = presented->presentingViewController();
+      if (!from) break;
+      from->dismissViewControllerAnimated(false);
+      settle();
+    }
+    if (auto drawer = delegate_->drawerController()) drawer->closeDrawerAnimated(false, {});
+    if (auto tab = firstTab()) tab->popToRootViewControllerAnimated(false);
+    settle();
+    const auto root = d_.application().rootViewController(*d_.window());
+    for (const auto& view : std::vector(d_.window()->subviews())) {
+      if (!root || view != root->view()) view->removeFromSuperview();
+    }
+    d_.advance(std::chrono::seconds(1));
+    settle();
   }
 
   // Signed in as `id` on the device, as a run before this one left it.

@@ -38,32 +38,6 @@ class EveryScreenTest : public apptest::LaunchFixture {
     settle();
   }
 
-  std::shared_ptr<ui::NavigationController> firstTab() const {
-    auto tabs = delegate_->tabBarController();
-    if (!tabs || tabs->viewControllers().empty()) return nullptr;
-    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().front());
-  }
-
-  // Back to the first tab's root with nothing over it: presented screens
-  // dismissed, overlays left on the window taken away.
-  void backToTheTabs() {
-    for (auto presented = d_.presentedController(); presented; presented = d_.presentedController()) {
-      auto from = presented->presentingViewController();
-      if (!from) break;
-      from->dismissViewControllerAnimated(false);
-      settle();
-    }
-    if (auto drawer = delegate_->drawerController()) drawer->closeDrawerAnimated(false, {});
-    if (auto tab = firstTab()) tab->popToRootViewControllerAnimated(false);
-    settle();
-    const auto root = d_.application().rootViewController(*d_.window());
-    for (const auto& view : std::vector(d_.window()->subviews())) {
-      if (!root || view != root->view()) view->removeFromSuperview();
-    }
-    d_.advance(1s);
-    settle();
-  }
-
   // What `open` made the application ask for and not find, by name.
   std::vector<std::string> missesOf(const std::function<void()>& open) {
     (void)ui::takeMissingAssetNames();
