@@ -35,15 +35,31 @@ constexpr int kNoAdvert = 5004;
 
 std::string title(const AdvertDataPtr& advert) { return advert ? advert->property("title") : ""; }
 
+// The first `count` adverts of an answer, each made by `make` from its properties.
+template <class Advert, class Make>
+std::vector<Advert> firstAdverts(LocalAdvertNetworks::Answer& answer, int count, Make make) {
+  std::vector<Advert> adverts;
+  for (auto& properties : answer.adverts) {
+    if (static_cast<int>(adverts.size()) == count) break;
+    adverts.push_back(make(std::move(properties)));
+  }
+  return adverts;
+}
+
+// A native advert object of the GDT or the iFlytek kind: `Loaded` is the
+// delegate's call for adverts delivered.
+//
 // The objects hold the networks weakly and take their answer at once; the
 // task on the network's thread keeps the object itself alive until it has
 // answered, since callers may drop it right after asking (as the real
 // networks allow).
-class LocalGdtNativeAd final : public GdtNativeAd, public std::enable_shared_from_this<LocalGdtNativeAd> {
+template <class Interface, class Delegate, void (Delegate::*Loaded)(const std::vector<AdvertDataPtr>&)>
+class LocalNativeAd : public Interface, public std::enable_shared_from_this<LocalNativeAd<Interface, Delegate, Loaded>> {
  public:
-  LocalGdtNativeAd(std::weak_ptr<LocalAdvertNetworks> networks) : networks_(std::move(networks)) {}
+  LocalNativeAd(std::weak_ptr<LocalAdvertNetworks> networks, std::string network)
+      : networks_(std::move(networks)), network_(std::move(network)) {}
 
-  void setDelegate(std::weak_ptr<GdtNativeAdDelegate> delegate) override {
+  void setDelegate(std::weak_ptr<Delegate> delegate) override {
     std::lock_guard lock(mutex_);
     delegate_ = std::move(delegate);
   }
@@ -51,29 +67,45 @@ class LocalGdtNativeAd final : public GdtNativeAd, public std::enable_shared_fro
   void loadAd(int count) override {
     auto networks = networks_.lock();
     if (!networks) return;
-    networks->mutableRecord().add("gdt.loadAd", {std::to_string(count)});
-    auto answer = networks->nextAnswer("gdt");
+    networks->mutableRecord().add(network_ + ".loadAd", {std::to_string(count)});
+    auto answer = networks->nextAnswer(network_);
     if (answer.silent) return;
-    std::vector<AdvertDataPtr> adverts;
-    for (auto& properties : answer.adverts) {
-      if (static_cast<int>(adverts.size()) == count) break;
-      adverts.push_back(networks->makeData("gdt", std::move(properties)));
-    }
-    std::weak_ptr<GdtNativeAdDelegate> delegate;
+    auto adverts = firstAdverts<AdvertDataPtr>(answer, count, [&](auto properties) {
+      return networks->makeData(network_, std::move(properties));
+    });
+    std::weak_ptr<Delegate> delegate;
     {
       std::lock_guard lock(mutex_);
       delegate = delegate_;
     }
-    networks->networkThread().post([self = shared_from_this(), delegate, adverts, error = answer.error] {
+    networks->networkThread().post([self = this->shared_from_this(), delegate, adverts, error = answer.error] {
       auto target = delegate.lock();
       if (!target) return;
       if (error) {
         target->nativeAdFailed(*error);
       } else {
-        target->nativeAdLoaded(adverts);
+        ((*target).*Loaded)(adverts);
       }
     });
   }
+
+  void clickAd(const AdvertDataPtr& advert) override {
+    if (auto networks = networks_.lock()) networks->mutableRecord().add(network_ + ".clickAd", {title(advert)});
+  }
+
+ protected:
+  const std::weak_ptr<LocalAdvertNetworks> networks_;
+  const std::string network_;
+
+ private:
+  std::mutex mutex_;
+  std::weak_ptr<Delegate> delegate_;
+};
+
+class LocalGdtNativeAd final
+    : public LocalNativeAd<GdtNativeAd, GdtNativeAdDelegate, &GdtNativeAdDelegate::nativeAdLoaded> {
+ public:
+  explicit LocalGdtNativeAd(std::weak_ptr<LocalAdvertNetworks> networks) : LocalNativeAd(std::move(networks), "gdt") {}
 
   void attachAd(const AdvertDataPtr& advert, const std::shared_ptr<ui::View>& view) override {
     if (auto networks = networks_.lock()) {
@@ -81,15 +113,6 @@ class LocalGdtNativeAd final : public GdtNativeAd, public std::enable_shared_fro
       networks->noteAttachment(advert, view);
     }
   }
-
-  void clickAd(const AdvertDataPtr& advert) override {
-    if (auto networks = networks_.lock()) networks->mutableRecord().add("gdt.clickAd", {title(advert)});
-  }
-
- private:
-  std::weak_ptr<LocalAdvertNetworks> networks_;
-  std::mutex mutex_;
-  std::weak_ptr<GdtNativeAdDelegate> delegate_;
 };
 
 class LocalGdtSplashAd final : public GdtSplashAd {
@@ -127,41 +150,11 @@ class LocalGdtSplashAd final : public GdtSplashAd {
   std::weak_ptr<GdtSplashAdDelegate> delegate_;
 };
 
-class LocalIflyNativeAd final : public IflyNativeAd, public std::enable_shared_from_this<LocalIflyNativeAd> {
+class LocalIflyNativeAd final
+    : public LocalNativeAd<IflyNativeAd, IflyNativeAdDelegate, &IflyNativeAdDelegate::nativeAdReceived> {
  public:
-  LocalIflyNativeAd(std::weak_ptr<LocalAdvertNetworks> networks) : networks_(std::move(networks)) {}
-
-  void setDelegate(std::weak_ptr<IflyNativeAdDelegate> delegate) override {
-    std::lock_guard lock(mutex_);
-    delegate_ = std::move(delegate);
-  }
-
-  void loadAd(int count) override {
-    auto networks = networks_.lock();
-    if (!networks) return;
-    networks->mutableRecord().add("iflytek.loadAd", {std::to_string(count)});
-    auto answer = networks->nextAnswer("iflytek");
-    if (answer.silent) return;
-    std::vector<AdvertDataPtr> adverts;
-    for (auto& properties : answer.adverts) {
-      if (static_cast<int>(adverts.size()) == count) break;
-      adverts.push_back(networks->makeData("iflytek", std::move(properties)));
-    }
-    std::weak_ptr<IflyNativeAdDelegate> delegate;
-    {
-      std::lock_guard lock(mutex_);
-      delegate = delegate_;
-    }
-    networks->networkThread().post([self = shared_from_this(), delegate, adverts, error = answer.error] {
-      auto target = delegate.lock();
-      if (!target) return;
-      if (error) {
-        target->nativeAdFailed(*error);
-      } else {
-        target->nativeAdReceived(adverts);
-      }
-    });
-  }
+  explicit LocalIflyNativeAd(std::weak_ptr<LocalAdvertNetworks> networks)
+      : LocalNativeAd(std::move(networks), "iflytek") {}
 
   bool attachAd(const AdvertDataPtr& advert, const std::shared_ptr<ui::View>& view) override {
     auto networks = networks_.lock();
@@ -170,15 +163,6 @@ class LocalIflyNativeAd final : public IflyNativeAd, public std::enable_shared_f
     networks->noteAttachment(advert, view);
     return true;
   }
-
-  void clickAd(const AdvertDataPtr& advert) override {
-    if (auto networks = networks_.lock()) networks->mutableRecord().add("iflytek.clickAd", {title(advert)});
-  }
-
- private:
-  std::weak_ptr<LocalAdvertNetworks> networks_;
-  std::mutex mutex_;
-  std::weak_ptr<IflyNativeAdDelegate> delegate_;
 };
 
 class LocalYoudaoNativeAd final : public YoudaoNativeAd, public std::enable_shared_from_this<LocalYoudaoNativeAd> {
@@ -238,12 +222,10 @@ class LocalYoudaoAdLoader final : public YoudaoAdLoader,
     networks->mutableRecord().add("youdao.loadAds", std::move(arguments));
     auto answer = networks->nextAnswer("youdao");
     if (answer.silent) return;
-    std::vector<YoudaoNativeAdPtr> adverts;
-    for (auto& properties : answer.adverts) {
-      if (static_cast<int>(adverts.size()) == count) break;
-      adverts.push_back(std::make_shared<LocalYoudaoNativeAd>(
-          networks_, networks->makeData("youdao", std::move(properties)), configuration_));
-    }
+    auto adverts = firstAdverts<YoudaoNativeAdPtr>(answer, count, [&](auto properties) {
+      return std::make_shared<LocalYoudaoNativeAd>(networks_, networks->makeData("youdao", std::move(properties)),
+                                                   configuration_);
+    });
     networks->networkThread().post(
         [self = shared_from_this(), completion = std::move(completion), adverts, error = answer.error] {
           if (completion) completion(adverts, error);

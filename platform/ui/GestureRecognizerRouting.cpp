@@ -26,17 +26,19 @@ double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
 
+void TouchRouter::startAfresh(GestureRecognizer& recognizer) {
+  recognizer.state_ = State::Possible;
+  recognizer.pending_.reset();
+  recognizer.touches_.clear();
+  recognizer.seen_.clear();
+  recognizer.ignored_.clear();
+  recognizer.router_.reset();
+  recognizer.reset();
+}
+
 TouchRouter::~TouchRouter() {
   // The window is going: recognisers it was feeding start afresh.
-  for (auto& r : arena_) {
-    r->state_ = State::Possible;
-    r->pending_.reset();
-    r->touches_.clear();
-    r->seen_.clear();
-    r->ignored_.clear();
-    r->router_.reset();
-    r->reset();
-  }
+  for (auto& r : arena_) startAfresh(*r);
 }
 
 TouchRouter::RecordPtr TouchRouter::find(int id) const {
@@ -417,15 +419,7 @@ void TouchRouter::settle() {
     finished.push_back(r);
     return true;
   });
-  for (auto& r : finished) {
-    r->state_ = State::Possible;
-    r->pending_.reset();
-    r->touches_.clear();
-    r->seen_.clear();
-    r->ignored_.clear();
-    r->router_.reset();
-    r->reset();
-  }
+  for (auto& r : finished) startAfresh(*r);
   settling_ = false;
 }
 

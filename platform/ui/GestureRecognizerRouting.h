@@ -53,6 +53,8 @@ class TouchRouter : public std::enable_shared_from_this<TouchRouter> {
   void claim(GestureRecognizer& recognizer);
   static bool sharesTouch(const GestureRecognizer& a, const GestureRecognizer& b);
   static bool simultaneous(GestureRecognizer& a, GestureRecognizer& b);
+  // Back to possible, with no touches and no router, as a new recogniser.
+  static void startAfresh(GestureRecognizer& recognizer);
   bool holdsEnd(const Record& record) const;
 
   void deliverToViews(TouchPhase phase, const std::vector<RecordPtr>& records, const Event& event);

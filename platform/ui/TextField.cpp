@@ -5,7 +5,6 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/TextFieldEditing.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 
@@ -63,10 +62,7 @@ std::shared_ptr<TextField> TextField::self() {
 }
 
 void TextField::setText(const std::string& text) {
-  setNeedsDisplay();
-  text_ = text;
-  marked_.reset();
-  selection_ = {utf16Length(text_), 0};
+  resetText(text);
   updateAccessories();
 }
 
@@ -184,13 +180,6 @@ Font TextField::displayFont() const {
   return font;
 }
 
-std::string TextField::textInputModePrimaryLanguage() const { return Keyboard::shared().primaryLanguage(); }
-
-void TextField::setSelectedRange(TextRange range) {
-  selection_ = detail::clampRange(text_, range);
-  setNeedsDisplay();
-}
-
 bool TextField::becomeFirstResponder() {
   if (isFirstResponder()) return true;
   if (!isEnabled()) return false;
@@ -201,8 +190,7 @@ bool TextField::becomeFirstResponder() {
     if (!Control::becomeFirstResponder()) return false;
     editing_ = true;
     if (clearsOnBeginEditing_) text_.clear();
-    marked_.reset();
-    selection_ = {utf16Length(text_), 0};
+    placeCursorAtEnd();
     updateAccessories();
     Keyboard::shared().show(keep, window(), keyboardType_, returnKeyType_, secure_);
   }
@@ -230,25 +218,12 @@ bool TextField::resignFirstResponder() {
   return true;
 }
 
-bool TextField::replace(TextRange range, const std::string& text, bool marked, int markedCursor) {
-  range = detail::clampRange(text_, range);
-  if (auto d = delegate(); d && !d->textFieldShouldChangeCharacters(*this, range, text)) return false;
-  text_ = detail::replacedText(text_, range, text);
-  std::size_t length = utf16Length(text);
-  if (marked && length > 0) {
-    marked_ = TextRange{range.location, length};
-    std::size_t cursor =
-        std::clamp<std::size_t>(markedCursor < 0 ? 0 : static_cast<std::size_t>(markedCursor), 0, length);
-    selection_ = {range.location + cursor, 0};
-  } else {
-    marked_.reset();
-    selection_ = {range.location + length, 0};
-  }
-  textDidChange();
-  return true;
+bool TextField::allowsTextChange(TextRange range, const std::string& replacement) {
+  auto d = delegate();
+  return !d || d->textFieldShouldChangeCharacters(*this, range, replacement);
 }
 
-void TextField::textDidChange() {
+void TextField::userChangedText() {
   setNeedsDisplay();
   auto keep = self();
   updateAccessories();
@@ -262,28 +237,7 @@ void TextField::insertText(const std::string& text) {
     if (!d || d->textFieldShouldReturn(*this)) sendActions(ControlEvent::EditingDidEndOnExit);
     return;
   }
-  replace(marked_.value_or(selection_), text, false, 0);
-}
-
-void TextField::deleteBackward() {
-  TextRange range = marked_.value_or(selection_);
-  if (range.length == 0) range = detail::characterBefore(text_, range.location);
-  if (range.length == 0) return;
-  replace(range, "", false, 0);
-}
-
-void TextField::setMarkedText(const std::string& text, int selectedLocation) {
-  setNeedsDisplay();
-  replace(marked_.value_or(selection_), text, true, selectedLocation);
-}
-
-void TextField::unmarkText() {
-  setNeedsDisplay();
-  if (!marked_) return;
-  selection_ = {marked_->end(), 0};
-  marked_.reset();
-  // The committed text is news to whoever limits the length while composing.
-  textDidChange();
+  TextEditor::insertText(text);
 }
 
 void TextField::clear() {
@@ -292,7 +246,7 @@ void TextField::clear() {
   text_.clear();
   marked_.reset();
   selection_ = {};
-  textDidChange();
+  userChangedText();
 }
 
 void TextField::endTracking(const Touch& touch, const Event& event) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/ui/AttributedString.h"
@@ -9,7 +8,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/TextInput.h"
+#include "platform/ui/TextEditor.h"
 #include "platform/ui/TextMeasurer.h"
 
 namespace ui {
@@ -53,8 +52,7 @@ class TextFieldDelegate {
 // delegate's shouldChangeCharacters, then made, then announced by the
 // editing-changed control event and the text-did-change notification.
 // setText changes the text without asking or announcing, as on the platform.
-// Cursor, selection and marked text are counted in UTF-16 units.
-class TextField : public Control, public TextInput {
+class TextField : public Control, public TextEditor {
   UI_CLASS(TextField, Control)
 
  public:
@@ -62,7 +60,6 @@ class TextField : public Control, public TextInput {
   explicit TextField(const Rect& frame);
   ~TextField() override;
 
-  const std::string& text() const { return text_; }
   // Ends any composition; the cursor goes to the end.
   void setText(const std::string& text);
   const std::string& placeholder() const { return placeholder_; }
@@ -148,26 +145,14 @@ class TextField : public Control, public TextInput {
   void setDelegate(const std::shared_ptr<TextFieldDelegate>& delegate) { delegate_ = delegate; }
 
   bool isEditing() const { return editing_; }
-  // In UTF-16 units; clamped to the text.
-  TextRange selectedRange() const { return selection_; }
-  void setSelectedRange(TextRange range);
-  // The composition in progress, if any.
-  std::optional<TextRange> markedTextRange() const { return marked_; }
-  // The language of the keyboard typing into this field ("zh-Hans", ...).
-  std::string textInputModePrimaryLanguage() const;
 
   // Editing starts only when enabled and the delegate agrees.
   bool canBecomeFirstResponder() const override { return isEnabled(); }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
 
-  // TextInput.
+  // The return key asks the delegate's shouldReturn instead of typing.
   void insertText(const std::string& text) override;
-  void deleteBackward() override;
-  bool hasText() const override { return !text_.empty(); }
-  void setMarkedText(const std::string& text, int selectedLocation) override;
-  void unmarkText() override;
-  bool hasMarkedText() const override { return marked_.has_value(); }
 
   // Layout of the parts, in the field's bounds.
   Rect borderRect() const { return bounds(); }
@@ -187,14 +172,13 @@ class TextField : public Control, public TextInput {
   void endTracking(const Touch& touch, const Event& event) override;
 
  private:
+  bool allowsTextChange(TextRange range, const std::string& replacement) override;
+  void userChangedText() override;
+  void editedTextNeedsDisplay() override { setNeedsDisplay(); }
   bool showsFor(TextFieldViewMode mode) const;
   void updateAccessories();
-  // Asks the delegate, then replaces `range` by `text`; the cursor follows the new text.
-  bool replace(TextRange range, const std::string& text, bool marked, int markedCursor);
-  void textDidChange();
   std::shared_ptr<TextField> self();
 
-  std::string text_;
   std::string placeholder_;
   Color placeholderColor_ = Color::gray(0.7);
   Font font_;
@@ -216,8 +200,6 @@ class TextField : public Control, public TextInput {
   double minimumFontSize_ = 0;
   std::weak_ptr<TextFieldDelegate> delegate_;
   bool editing_ = false;
-  TextRange selection_;
-  std::optional<TextRange> marked_;
 };
 
 }  // namespace ui

@@ -4,7 +4,6 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/TextFieldEditing.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -22,10 +21,7 @@ std::shared_ptr<TextView> TextView::self() {
 }
 
 void TextView::setText(const std::string& text) {
-  setNeedsDisplay();
-  text_ = text;
-  marked_.reset();
-  selection_ = {utf16Length(text_), 0};
+  resetText(text);
   auto observers = observers_;
   for (const auto& [id, observer] : observers) observer(text_);
 }
@@ -46,13 +42,6 @@ void TextView::setEditable(bool editable) {
   if (!editable && isFirstResponder()) resignFirstResponder();
 }
 
-void TextView::setSelectedRange(TextRange range) {
-  selection_ = detail::clampRange(text_, range);
-  setNeedsDisplay();
-}
-
-std::string TextView::textInputModePrimaryLanguage() const { return Keyboard::shared().primaryLanguage(); }
-
 bool TextView::becomeFirstResponder() {
   if (isFirstResponder()) return true;
   if (!editable_) return false;
@@ -62,8 +51,7 @@ bool TextView::becomeFirstResponder() {
     Keyboard::Handoff handoff;
     if (!View::becomeFirstResponder()) return false;
     editing_ = true;
-    marked_.reset();
-    selection_ = {utf16Length(text_), 0};
+    placeCursorAtEnd();
     Keyboard::shared().show(keep, window(), keyboardType_, returnKeyType_);
   }
   if (auto d = delegate()) d->textViewDidBeginEditing(*this);
@@ -86,52 +74,17 @@ bool TextView::resignFirstResponder() {
   return true;
 }
 
-bool TextView::replace(TextRange range, const std::string& text, bool marked, int markedCursor) {
+bool TextView::allowsTextChange(TextRange range, const std::string& replacement) {
   if (!editable_) return false;
-  range = detail::clampRange(text_, range);
-  if (auto d = delegate(); d && !d->textViewShouldChangeText(*this, range, text)) return false;
-  text_ = detail::replacedText(text_, range, text);
-  std::size_t length = utf16Length(text);
-  if (marked && length > 0) {
-    marked_ = TextRange{range.location, length};
-    std::size_t cursor =
-        markedCursor < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(markedCursor), length);
-    selection_ = {range.location + cursor, 0};
-  } else {
-    marked_.reset();
-    selection_ = {range.location + length, 0};
-  }
-  textDidChange();
-  return true;
+  auto d = delegate();
+  return !d || d->textViewShouldChangeText(*this, range, replacement);
 }
 
-void TextView::textDidChange() {
+void TextView::userChangedText() {
   setNeedsDisplay();
   auto keep = self();
   if (auto d = delegate()) d->textViewDidChange(*this);
   fnd::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, keep);
-}
-
-void TextView::insertText(const std::string& text) { replace(marked_.value_or(selection_), text, false, 0); }
-
-void TextView::deleteBackward() {
-  TextRange range = marked_.value_or(selection_);
-  if (range.length == 0) range = detail::characterBefore(text_, range.location);
-  if (range.length == 0) return;
-  replace(range, "", false, 0);
-}
-
-void TextView::setMarkedText(const std::string& text, int selectedLocation) {
-  setNeedsDisplay();
-  replace(marked_.value_or(selection_), text, true, selectedLocation);
-}
-
-void TextView::unmarkText() {
-  setNeedsDisplay();
-  if (!marked_) return;
-  selection_ = {marked_->end(), 0};
-  marked_.reset();
-  textDidChange();
 }
 
 Point TextView::textOrigin() const { return {inset_.left + kLineFragmentPadding, inset_.top}; }

@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/TextInput.h"
+#include "platform/ui/TextEditor.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/View.h"
 
@@ -47,7 +46,7 @@ class TextViewDelegate {
 // the delegate (textViewDidChange) and the text-did-change notification;
 // setText tells neither, but the text observers (the platform's key-value
 // observation of "text") hear of it.
-class TextView : public View, public TextInput {
+class TextView : public View, public TextEditor {
   UI_CLASS(TextView, View)
 
  public:
@@ -59,7 +58,6 @@ class TextView : public View, public TextInput {
   explicit TextView(const Rect& frame);
   ~TextView() override;
 
-  const std::string& text() const { return text_; }
   void setText(const std::string& text);
   using TextObserver = std::function<void(const std::string& text)>;
   using ObserverId = std::uint64_t;
@@ -104,22 +102,10 @@ class TextView : public View, public TextInput {
   void setDelegate(const std::shared_ptr<TextViewDelegate>& delegate) { delegate_ = delegate; }
 
   bool isEditing() const { return editing_; }
-  TextRange selectedRange() const { return selection_; }
-  void setSelectedRange(TextRange range);
-  std::optional<TextRange> markedTextRange() const { return marked_; }
-  std::string textInputModePrimaryLanguage() const;
 
   bool canBecomeFirstResponder() const override { return editable_; }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
-
-  // TextInput.
-  void insertText(const std::string& text) override;
-  void deleteBackward() override;
-  bool hasText() const override { return !text_.empty(); }
-  void setMarkedText(const std::string& text, int selectedLocation) override;
-  void unmarkText() override;
-  bool hasMarkedText() const override { return marked_.has_value(); }
 
   // The text as laid out inside the inset and padding.
   TextLayout textLayout() const;
@@ -132,11 +118,12 @@ class TextView : public View, public TextInput {
   void drawContent(Canvas& canvas) const override;
 
  private:
-  bool replace(TextRange range, const std::string& text, bool marked, int markedCursor);
-  void textDidChange();
+  // Nothing changes while the view is not editable.
+  bool allowsTextChange(TextRange range, const std::string& replacement) override;
+  void userChangedText() override;
+  void editedTextNeedsDisplay() override { setNeedsDisplay(); }
   std::shared_ptr<TextView> self();
 
-  std::string text_;
   Font font_ = Font::systemFont(12);
   Color textColor_ = Color::black();
   Color tintColor_ = Color::hex(0x007AFF);
@@ -147,8 +134,6 @@ class TextView : public View, public TextInput {
   ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
   std::weak_ptr<TextViewDelegate> delegate_;
   bool editing_ = false;
-  TextRange selection_;
-  std::optional<TextRange> marked_;
   std::vector<std::pair<ObserverId, TextObserver>> observers_;
   ObserverId nextObserver_ = 1;
 };

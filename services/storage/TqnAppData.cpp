@@ -259,32 +259,28 @@ bool TqnAppData::setAccount(std::optional<std::string> value) {
   return saveToFile();
 }
 
-std::optional<std::string> TqnAppData::password() const {
+std::optional<std::string> TqnAppData::secret(const char* account) const {
   if (!mKeychain) return std::nullopt;
-  return mKeychain->load(kKeychainService, kKeychainAccount);
+  return mKeychain->load(kKeychainService, account);
 }
 
-bool TqnAppData::setPassword(const std::optional<std::string>& value) {
+bool TqnAppData::setSecret(const char* account, const std::optional<std::string>& value) {
   if (!mKeychain) return false;
   if (!value) {
-    mKeychain->remove(kKeychainService, kKeychainAccount);
+    mKeychain->remove(kKeychainService, account);
     return true;
   }
-  return mKeychain->save(kKeychainService, kKeychainAccount, *value);
+  return mKeychain->save(kKeychainService, account, *value);
 }
 
-std::optional<std::string> TqnAppData::imageSigningKey() const {
-  if (!mKeychain) return std::nullopt;
-  return mKeychain->load(kKeychainService, kKeychainImageKeyAccount);
-}
+std::optional<std::string> TqnAppData::password() const { return secret(kKeychainAccount); }
+
+bool TqnAppData::setPassword(const std::optional<std::string>& value) { return setSecret(kKeychainAccount, value); }
+
+std::optional<std::string> TqnAppData::imageSigningKey() const { return secret(kKeychainImageKeyAccount); }
 
 bool TqnAppData::setImageSigningKey(const std::optional<std::string>& value) {
-  if (!mKeychain) return false;
-  if (!value) {
-    mKeychain->remove(kKeychainService, kKeychainImageKeyAccount);
-    return true;
-  }
-  return mKeychain->save(kKeychainService, kKeychainImageKeyAccount, *value);
+  return setSecret(kKeychainImageKeyAccount, value);
 }
 
 bool TqnAppData::setUserId(std::optional<std::string> value) {

@@ -171,6 +171,9 @@ class TqnAppData {
   // Reads the archive's fields; keys it lacks read as NO, 0 or absent.
   void readFields(const std::map<std::string, fnd::ArchiveValue>& fields);
   std::shared_ptr<TqnPushAliasDelegate> pushDelegate() const { return mPushDelegate.lock(); }
+  // An entry of the secure store under kKeychainService; nullopt removes it.
+  std::optional<std::string> secret(const char* account) const;
+  bool setSecret(const char* account, const std::optional<std::string>& value);
 
   std::filesystem::path mFile;
   std::shared_ptr<fnd::Keychain> mKeychain;

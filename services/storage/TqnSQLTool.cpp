@@ -92,16 +92,20 @@ int TqnSQLTool::dealWithColumnValues(const TqnColumnValues& columnValues, TqnSQL
   return 1;
 }
 
-std::optional<std::string> TqnSQLTool::whereSQLWithColumnValues(const TqnColumnValues& conditions,
-                                                                TqnSQLArguments* arguments) {
-  if (conditions.empty()) return std::string();
-  int sqlType = dealWithColumnValues(conditions, arguments);
-  std::string out = "where ";
+namespace {
+
+// `keyword`, then "name = value " for each column, `separator` between them;
+// nothing for no columns.
+std::optional<std::string> assignmentsSQL(const TqnColumnValues& columnValues, TqnSQLArguments* arguments,
+                                          std::string_view keyword, std::string_view separator) {
+  if (columnValues.empty()) return std::string();
+  int sqlType = TqnSQLTool::dealWithColumnValues(columnValues, arguments);
+  std::string out(keyword);
   bool first = true;
-  for (const auto& entry : conditions) {
-    auto fragment = getSQLValueString(entry.value, sqlType);
+  for (const auto& entry : columnValues) {
+    auto fragment = TqnSQLTool::getSQLValueString(entry.value, sqlType);
     if (!fragment) return std::nullopt;
-    if (!first) out += "and ";
+    if (!first) out += separator;
     first = false;
     out += entry.name.view();
     out += " = ";
@@ -111,23 +115,16 @@ std::optional<std::string> TqnSQLTool::whereSQLWithColumnValues(const TqnColumnV
   return out;
 }
 
+}  // namespace
+
+std::optional<std::string> TqnSQLTool::whereSQLWithColumnValues(const TqnColumnValues& conditions,
+                                                                TqnSQLArguments* arguments) {
+  return assignmentsSQL(conditions, arguments, "where ", "and ");
+}
+
 std::optional<std::string> TqnSQLTool::setSQLWithColumnValues(const TqnColumnValues& columnValues,
                                                               TqnSQLArguments* arguments) {
-  if (columnValues.empty()) return std::string();
-  int sqlType = dealWithColumnValues(columnValues, arguments);
-  std::string out = "set ";
-  bool first = true;
-  for (const auto& entry : columnValues) {
-    auto fragment = getSQLValueString(entry.value, sqlType);
-    if (!fragment) return std::nullopt;
-    if (!first) out += ", ";
-    first = false;
-    out += entry.name.view();
-    out += " = ";
-    out += *fragment;
-    out += ' ';
-  }
-  return out;
+  return assignmentsSQL(columnValues, arguments, "set ", ", ");
 }
 
 std::optional<std::string> TqnSQLTool::columnValueSQLWithColumnValues(const TqnColumnValues& columnValues,
