@@ -7,7 +7,6 @@
 #include "app/utils/ImageViewExtension.h"
 #include "app/utils/Rgb.h"
 #include "features/search/common/CellLabel.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
 #include "services/request/TqnServerConfig.h"
 #include "services/state/TqnGlobalData.h"
@@ -27,7 +26,7 @@ double padded(double fitted, double padding) { return fitted > 0 ? std::ceil(fit
 }  // namespace
 
 MyAnswerTableViewCell::MyAnswerTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : BaseTableViewCell(style, std::move(reuseIdentifier)) {
+    : SlideEditTableViewCell(style, std::move(reuseIdentifier)) {
   const double s = ui::Screen::size().width;
   setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   setBackgroundColor(rgb(247, 247, 247));
@@ -71,13 +70,7 @@ MyAnswerTableViewCell::MyAnswerTableViewCell(ui::TableViewCellStyle style, std::
     bookView_->addSubview(v);
   }
 
-  selectBtn_ = std::make_shared<ui::Button>();
-  const auto normal = ui::Image::named(kSelectImage);
-  selectBtn_->setImage(normal);
-  selectBtn_->setImage(ui::Image::named(kSelectedImage), ui::ControlState::Selected);
-  selectBtn_->setUserInteractionEnabled(false);
-  selectBtn_->setFrame({s - 10, 0, (normal ? normal->size().width : 22) + 20, kCardHeight});
-  bgView_->addSubview(selectBtn_);
+  bgView_->addSubview(makeSelectBtn(s - 10, 0, 20, kCardHeight));
 }
 
 void MyAnswerTableViewCell::setModel(std::shared_ptr<ZoneSelfAnswer> model) {
@@ -119,7 +112,7 @@ void MyAnswerTableViewCell::setModel(std::shared_ptr<ZoneSelfAnswer> model) {
 }
 
 void MyAnswerTableViewCell::layoutSubviews() {
-  BaseTableViewCell::layoutSubviews();
+  SlideEditTableViewCell::layoutSubviews();
   contentView()->setFrame(contentFrame());
   bgView_->setFrame({0, 0, bounds().width(), kCardHeight});
 
@@ -146,35 +139,3 @@ void MyAnswerTableViewCell::layoutSubviews() {
         {bookView_->frame().width() - w - 9, y + (subjectLabel_->frame().height() - h) / 2, w, h});
   }
 }
-
-// The content, not the cell, slides: the table sets its cells' frames
-// whenever it lays them out, which would undo a moved cell.
-ui::Rect MyAnswerTableViewCell::contentFrame() const {
-  ui::Rect f = bounds();
-  f.origin.x = editing_ ? ui::Screen::size().width - f.width() : 0;
-  return f;
-}
-
-void MyAnswerTableViewCell::setEditing(bool editing, bool animated) {
-  if (!animated) {
-    setEditing(editing);
-    return;
-  }
-  ui::animate(0.3, [this, editing] { setEditing(editing); });
-}
-
-void MyAnswerTableViewCell::setEditing(bool editing) {
-  editing_ = editing;
-  // The mark shows the row's state as edit mode begins, also in a reused cell.
-  if (editing) selectBtn_->setSelected(selected_);
-  contentView()->setFrame(contentFrame());
-}
-
-void MyAnswerTableViewCell::setSelected(bool selected, bool) { setSelected(selected); }
-
-void MyAnswerTableViewCell::setSelected(bool selected) {
-  selected_ = selected;
-  if (editing_) selectBtn_->setSelected(selected);
-}
-
-void MyAnswerTableViewCell::setHighlighted(bool highlighted, bool) { setHighlighted(highlighted); }

@@ -4,9 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/base/BaseTableViewCell.h"
+#include "app/base/SlideEditTableViewCell.h"
 #include "models/book/ZoneAnswers.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -18,14 +17,12 @@
 // user's list the row is as wide as its table, wider than the screen: in edit
 // mode it slides left and brings its selection mark into view. Rows show no
 // highlight when touched. Main thread only.
-class MyAnswerTableViewCell : public BaseTableViewCell {
-  UI_CLASS(MyAnswerTableViewCell, BaseTableViewCell)
+class MyAnswerTableViewCell : public SlideEditTableViewCell {
+  UI_CLASS(MyAnswerTableViewCell, SlideEditTableViewCell)
 
  public:
   static constexpr double kCellHeight = 135;
   static constexpr const char* kDownloadText = "已下载";
-  static constexpr const char* kSelectImage = "zone_editing_normal";
-  static constexpr const char* kSelectedImage = "zone_editing_selected";
 
   MyAnswerTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
 
@@ -35,17 +32,6 @@ class MyAnswerTableViewCell : public BaseTableViewCell {
   const std::shared_ptr<ZoneSelfAnswer>& model() const { return model_; }
   // An answer fills the row; null clears it (placeholders, empty texts, no tags).
   void setModel(std::shared_ptr<ZoneSelfAnswer> model);
-
-  // The table's edit decoration is not used: the content slides instead.
-  void setEditing(bool editing, bool animated) override;
-  void setEditing(bool editing);
-  void setSelected(bool selected, bool animated) override;
-  void setSelected(bool selected);
-  // Rows show no highlight.
-  void setHighlighted(bool highlighted, bool animated) override;
-  void setHighlighted(bool) {}
-  bool isEditing() const { return editing_; }
-  bool isSelected() const { return selected_; }
 
   const std::shared_ptr<ui::View>& bgView() const { return bgView_; }
   const std::shared_ptr<ui::ImageView>& headImageView() const { return headImageView_; }
@@ -58,13 +44,10 @@ class MyAnswerTableViewCell : public BaseTableViewCell {
   const std::shared_ptr<ui::Label>& gradeLabel() const { return gradeLabel_; }
   const std::shared_ptr<ui::Label>& volumesLabel() const { return volumesLabel_; }
   const std::shared_ptr<ui::Label>& downloadLabel() const { return downloadLabel_; }
-  const std::shared_ptr<ui::Button>& selectBtn() const { return selectBtn_; }
 
   void layoutSubviews() override;
 
  private:
-  ui::Rect contentFrame() const;
-
   std::shared_ptr<ZoneSelfAnswer> model_;
   std::shared_ptr<ui::View> bgView_;
   std::shared_ptr<ui::ImageView> headImageView_;
@@ -77,7 +60,4 @@ class MyAnswerTableViewCell : public BaseTableViewCell {
   std::shared_ptr<ui::Label> gradeLabel_;
   std::shared_ptr<ui::Label> volumesLabel_;
   std::shared_ptr<ui::Label> downloadLabel_;
-  std::shared_ptr<ui::Button> selectBtn_;
-  bool editing_ = false;
-  bool selected_ = false;
 };
