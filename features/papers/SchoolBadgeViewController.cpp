@@ -1,12 +1,12 @@
 #include "features/papers/SchoolBadgeViewController.h"
 
 #include "app/ScreenRegistry.h"
+#include "features/papers/PageRequestListener.h"
 #include "features/papers/PaperLibraryScreens.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "services/request/TqnReqManager.h"
-#include "services/request/TqnWaitingDialogTaskListener.h"
 #include "services/state/TqnGlobalData.h"
 
 namespace {
@@ -68,19 +68,11 @@ void SchoolBadgeViewController::loadMoreData() {
 void SchoolBadgeViewController::requestSchoolList() {
   auto global = globalData();
   if (!global || !global->reqManager()) return;
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  const std::int64_t page = page_;
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      shared_from_this(), [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto schools = result->getModelArg(0, std::make_shared<ZoneRecommendSchoolList>());
-        if (auto self = lockBadges(weak)) self->schoolsArrived(page, schools);
+  auto listener = pageRequestListener<SchoolBadgeViewController>(
+      std::static_pointer_cast<SchoolBadgeViewController>(shared_from_this()), &SchoolBadgeViewController::page_,
+      page_, [](SchoolBadgeViewController& self, std::int64_t page, const std::shared_ptr<QReqResultContext>& result) {
+        self.schoolsArrived(page, result->getModelArg(0, std::make_shared<ZoneRecommendSchoolList>()));
       });
-  // A failed next page is asked for again on the next pull-up.
-  listener->setFailedCallback(QReqTaskListener::bindToOwner(
-      weak, [page](ui::ViewController& screen, std::int64_t, const auto&, const auto&) {
-        auto& self = static_cast<SchoolBadgeViewController&>(screen);
-        if (page > 0 && self.page_ == page) --self.page_;
-      }));
   global->reqManager()->getRecommendAllSchoolWithPage(page_, kPageSize, TqnReqManager::kHttp, listener);
 }
 

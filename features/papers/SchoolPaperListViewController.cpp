@@ -2,6 +2,7 @@
 
 #include "app/ScreenRegistry.h"
 #include "app/utils/Rgb.h"
+#include "features/papers/PageRequestListener.h"
 #include "features/papers/SchoolBadgeViewController.h"
 #include "features/papers/PaperRecommendCell.h"
 #include "features/papers/PaperScreens.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "services/request/TqnReqManager.h"
-#include "services/request/TqnWaitingDialogTaskListener.h"
 #include "services/state/TqnGlobalData.h"
 
 namespace {
@@ -112,19 +112,12 @@ void SchoolPaperListViewController::loadMoreData() {
 void SchoolPaperListViewController::requestPaperList() {
   auto global = globalData();
   if (!global || !global->reqManager()) return;
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  const std::int64_t page = page_;
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      shared_from_this(), [weak, page](const std::shared_ptr<QReqResultContext>& result) {
-        auto papers = result->getModelArg(0, std::make_shared<ZoneSelfPaperList>());
-        if (auto self = lockSchoolPapers(weak)) self->papersArrived(page, papers);
+  auto listener = pageRequestListener<SchoolPaperListViewController>(
+      std::static_pointer_cast<SchoolPaperListViewController>(shared_from_this()),
+      &SchoolPaperListViewController::page_, page_,
+      [](SchoolPaperListViewController& self, std::int64_t page, const std::shared_ptr<QReqResultContext>& result) {
+        self.papersArrived(page, result->getModelArg(0, std::make_shared<ZoneSelfPaperList>()));
       });
-  // A failed next page is asked for again on the next pull-up.
-  listener->setFailedCallback(QReqTaskListener::bindToOwner(
-      weak, [page](ui::ViewController& screen, std::int64_t, const auto&, const auto&) {
-        auto& self = static_cast<SchoolPaperListViewController&>(screen);
-        if (page > 0 && self.page_ == page) --self.page_;
-      }));
   global->reqManager()->getSchoolPaperList(requestPaper_, page_, kPageSize, TqnReqManager::kSearch, listener);
 }
 
