@@ -293,11 +293,13 @@ void MyListBaseViewController::observeAddedAndUploaded() {
   auto& center = fnd::NotificationCenter::defaultCenter();
   observers_.emplace_back(center, center.addObserver(tqnnote::kAddMyAnswerOrPaperSuccessed,
                                                      [weak](const fnd::Notification& note) {
-                                                       if (auto self = lockList(weak)) self->addSuccessNotification(note);
+                                                       if (auto self = lockList(weak))
+                                                         self->addSuccessNotification(note);
                                                      }));
   observers_.emplace_back(center, center.addObserver(tqnnote::kUploadMyAnswerOrPaperSuccessed,
                                                      [weak](const fnd::Notification& note) {
-                                                       if (auto self = lockList(weak)) self->uploadFinishNotification(note);
+                                                       if (auto self = lockList(weak))
+                                                         self->uploadFinishNotification(note);
                                                      }));
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/base/SlideEditTableViewCell.h"
+#include "features/search/common/AnswerCardViews.h"
 #include "models/book/ZoneAnswers.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 // The row of every list of answer sets (the user's answers and the search
@@ -33,31 +33,22 @@ class MyAnswerTableViewCell : public SlideEditTableViewCell {
   // An answer fills the row; null clears it (placeholders, empty texts, no tags).
   void setModel(std::shared_ptr<ZoneSelfAnswer> model);
 
-  const std::shared_ptr<ui::View>& bgView() const { return bgView_; }
-  const std::shared_ptr<ui::ImageView>& headImageView() const { return headImageView_; }
-  const std::shared_ptr<ui::Label>& nicknameLabel() const { return nicknameLabel_; }
-  const std::shared_ptr<ui::Label>& timeLabel() const { return timeLabel_; }
-  const std::shared_ptr<ui::View>& bookView() const { return bookView_; }
-  const std::shared_ptr<ui::ImageView>& coverImageView() const { return coverImageView_; }
-  const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
-  const std::shared_ptr<ui::Label>& subjectLabel() const { return subjectLabel_; }
-  const std::shared_ptr<ui::Label>& gradeLabel() const { return gradeLabel_; }
-  const std::shared_ptr<ui::Label>& volumesLabel() const { return volumesLabel_; }
+  const std::shared_ptr<ui::View>& bgView() const { return card_.bgView; }
+  const std::shared_ptr<ui::ImageView>& headImageView() const { return card_.headImageView; }
+  const std::shared_ptr<ui::Label>& nicknameLabel() const { return card_.nicknameLabel; }
+  const std::shared_ptr<ui::Label>& timeLabel() const { return card_.timeLabel; }
+  const std::shared_ptr<ui::View>& bookView() const { return card_.bookView; }
+  const std::shared_ptr<ui::ImageView>& coverImageView() const { return card_.coverImageView; }
+  const std::shared_ptr<ui::Label>& titleLabel() const { return card_.titleLabel; }
+  const std::shared_ptr<ui::Label>& subjectLabel() const { return card_.subjectLabel; }
+  const std::shared_ptr<ui::Label>& gradeLabel() const { return card_.gradeLabel; }
+  const std::shared_ptr<ui::Label>& volumesLabel() const { return card_.volumesLabel; }
   const std::shared_ptr<ui::Label>& downloadLabel() const { return downloadLabel_; }
 
   void layoutSubviews() override;
 
  private:
   std::shared_ptr<ZoneSelfAnswer> model_;
-  std::shared_ptr<ui::View> bgView_;
-  std::shared_ptr<ui::ImageView> headImageView_;
-  std::shared_ptr<ui::Label> nicknameLabel_;
-  std::shared_ptr<ui::Label> timeLabel_;
-  std::shared_ptr<ui::View> bookView_;
-  std::shared_ptr<ui::ImageView> coverImageView_;
-  std::shared_ptr<ui::Label> titleLabel_;
-  std::shared_ptr<ui::Label> subjectLabel_;
-  std::shared_ptr<ui::Label> gradeLabel_;
-  std::shared_ptr<ui::Label> volumesLabel_;
+  AnswerCardViews card_;
   std::shared_ptr<ui::Label> downloadLabel_;
 };
