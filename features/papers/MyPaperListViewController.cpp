@@ -1,7 +1,5 @@
 #include "features/papers/MyPaperListViewController.h"
 
-#include <numbers>
-
 #include "app/TqnNotifications.h"
 #include "app/models/ZoneReadingContext.h"
 #include "app/utils/Rgb.h"
@@ -28,11 +26,7 @@ std::shared_ptr<MyPaperListViewController> lockPapers(const std::weak_ptr<ui::Re
 }
 
 std::shared_ptr<ZoneSelfPaperList> papersOf(const AQListModel& list) {
-  auto papers = std::make_shared<ZoneSelfPaperList>();
-  for (const auto& item : list) {
-    if (std::dynamic_pointer_cast<ZoneSelfPaper>(item)) papers->add(item);
-  }
-  return papers;
+  return MyListBaseViewController::itemsOf<ZoneSelfPaper, ZoneSelfPaperList>(list);
 }
 
 std::int64_t filterOf(ZoneSelfPaper& request) { return request.hasSubjectId() ? request.getSubjectId() : -1; }
@@ -62,25 +56,11 @@ void MyPaperListViewController::viewDidLoad() {
   tableViewReloadData();
   const auto data = appData();
   if (data && !data->hasPaperGuide()) view()->addSubview(promptView());
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto& center = fnd::NotificationCenter::defaultCenter();
-  observers_.emplace_back(center, center.addObserver(tqnnote::kAddMyAnswerOrPaperSuccessed,
-                                                     [weak](const fnd::Notification& note) {
-                                                       if (auto self = lockPapers(weak)) self->addSuccessNotification(note);
-                                                     }));
-  observers_.emplace_back(center, center.addObserver(tqnnote::kUploadMyAnswerOrPaperSuccessed,
-                                                     [weak](const fnd::Notification& note) {
-                                                       if (auto self = lockPapers(weak)) self->uploadFinishNotification(note);
-                                                     }));
+  observeAddedAndUploaded();
 }
 
 std::shared_ptr<ZoneSelfPaper> MyPaperListViewController::paperAt(std::size_t row) const {
-  if (!dataSource() || row >= dataSource()->size()) return nullptr;
-  return std::dynamic_pointer_cast<ZoneSelfPaper>(dataSource()->get(row));
-}
-
-void MyPaperListViewController::scrollToTop() {
-  if (auto table = tableView()) table->setContentOffset({0, 0});
+  return rowAt<ZoneSelfPaper>(row);
 }
 
 void MyPaperListViewController::addSuccessNotification(const fnd::Notification& notification) {
@@ -94,15 +74,8 @@ void MyPaperListViewController::addSuccessNotification(const fnd::Notification& 
 }
 
 void MyPaperListViewController::uploadFinishNotification(const fnd::Notification& notification) {
-  const auto* value = notification.value<QModelPtr>(tqnnote::kUploadModel);
-  auto uploaded = value ? std::dynamic_pointer_cast<ZoneSelfPaper>(*value) : nullptr;
-  if (!uploaded || !uploaded->hasId() || !dataSource()) return;
-  for (std::size_t i = 0; i < dataSource()->size(); ++i) {
-    auto row = paperAt(i);
-    if (!row || !row->hasId() || row->getId() != uploaded->getId()) continue;
-    if (row != uploaded && uploaded->hasPaperImgList()) row->setPaperImgList(uploaded->getPaperImgList());
-    return;
-  }
+  const auto [row, uploaded] = uploadedRow<ZoneSelfPaper>(notification);
+  if (row && row != uploaded && uploaded->hasPaperImgList()) row->setPaperImgList(uploaded->getPaperImgList());
 }
 
 void MyPaperListViewController::setupDBDataSource() {
@@ -120,67 +93,29 @@ void MyPaperListViewController::tableViewReloadData() {
 }
 
 std::shared_ptr<ZoneSelfPaper> MyPaperListViewController::requestPaper() {
-  if (!requestPaper_) {
-    requestPaper_ = std::make_shared<ZoneSelfPaper>();
-    requestPaper_->setUserId(TqnStoredUser::userId());
-    requestPaper_->setSubjectId(-1);
-  }
+  if (!requestPaper_) requestPaper_ = makeFilterModel<ZoneSelfPaper>();
   return requestPaper_;
 }
 
 void MyPaperListViewController::getListRequest() {
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
-  std::int64_t lastId = -1;
-  if (page() > 0 && dataSource() && dataSource()->size() > 0) {
-    if (auto last = paperAt(dataSource()->size() - 1); last && last->hasId()) lastId = last->getId();
-  }
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
+  const std::int64_t lastId = lastRowId<ZoneSelfPaper>();
   const std::int64_t asked = page();
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak, asked](const std::shared_ptr<QReqResultContext>& result) {
+  // A failure asks for the same page again, after the same last row.
+  auto listener = pageListener<MyPaperListViewController>(
+      [asked](MyPaperListViewController& self, const std::shared_ptr<QReqResultContext>& result) {
         auto read = result->hasArg(0) ? result->getModelArg(0, std::make_shared<ZoneSelfPaperList>()) : nullptr;
-        auto self = lockPapers(weak);
-        if (!self) return;
-        if (!read) read = std::make_shared<ZoneSelfPaperList>();
-        auto table = self->tableView();
-        if (table && table->isEditing()) self->tableViewEndEditing(true);
-        if (table && static_cast<std::int64_t>(read->size()) < kPageSize) {
-          if (const auto& footer = table->refreshFooter()) footer->endRefreshingWithNoMoreData();
-        }
-        if (asked != 0) {
-          self->dataSource()->addAll(*read);
-        } else {
-          self->setDataSource(read);
-        }
-        self->listRequestFinished(true);
-        self->tableViewReloadData();
-        self->setDataFromDB(false);
-        if (asked == 0) self->scrollToTop();
-      });
-  listener->setFailedCallback(
-      [weak](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
-        auto self = lockPapers(weak);
-        if (!self) return;
-        // The next pull-up asks for the same page, after the same last row.
-        self->listRequestFinished(false);
-        if (self->dataFromDB()) {
-          if (auto table = self->tableView(); table && table->refreshFooter()) {
-            table->refreshFooter()->endRefreshingWithNoMoreData();
-          }
-        }
+        self.pageReceived(read ? read : std::make_shared<ZoneSelfPaperList>(), asked == 0);
+        if (asked == 0) self.scrollToTop();
       });
   global->reqManager()->getMyPaperListWithPaper(requestPaper(), page(), kPageSize, lastId, TqnReqManager::kHttp,
                                                 listener);
 }
 
 void MyPaperListViewController::deleteRequest() {
-  const auto deleting = getDeleteList();
-  if (deleting->size() == 0) {
-    showText(kDeleteUploadingText);
-    return;
-  }
+  const auto deleting = rowsToDelete(kDeleteUploadingText);
+  if (!deleting) return;
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
   const std::int64_t userId = TqnStoredUser::userId();
@@ -225,28 +160,10 @@ void MyPaperListViewController::uploadBtnClick() {
   navigation->pushViewController(form, true);
 }
 
-void MyPaperListViewController::pulldownBtnClick() {
-  auto panel = pulldownView();
-  if (panel->isHidden()) {
-    panel->show(true);
-  } else {
-    panel->hidden(true);
-  }
-}
+void MyPaperListViewController::pulldownBtnClick() { showOrHide(*pulldownView()); }
 
 std::shared_ptr<TqnPulldownView> MyPaperListViewController::pulldownView() {
-  if (!pulldownView_) {
-    const ui::Size screen = ui::Screen::size();
-    const double top = navigationBarHeight();
-    pulldownView_ = std::make_shared<TqnPulldownView>(ui::Rect{0, top, screen.width, screen.height});
-    if (navImageView()) {
-      view()->insertSubviewBelow(pulldownView_, navImageView());
-    } else {
-      view()->addSubview(pulldownView_);
-    }
-    pulldownView_->setSourceType(0);
-    pulldownView_->setDelegate(std::dynamic_pointer_cast<TqnPulldownViewDelegate>(shared_from_this()));
-  }
+  if (!pulldownView_) pulldownView_ = makeSubjectPulldown(ui::Screen::size().height);
   return pulldownView_;
 }
 
@@ -258,52 +175,22 @@ void MyPaperListViewController::pulldownViewDidClidked(TqnPulldownView&, std::in
 }
 
 void MyPaperListViewController::pulldownViewIsEndHiddenOrEndShow(TqnPulldownView& panel) {
-  const auto& button = rightButton();
-  if (!button || !button->imageView()) return;
-  button->imageView()->setTransform(panel.isHidden() ? ui::AffineTransform::identity()
-                                                     : ui::AffineTransform::rotation(std::numbers::pi));
+  if (const auto& button = rightButton()) pointArrow(*button, panel);
 }
 
 std::shared_ptr<ui::View> MyPaperListViewController::promptView() {
   if (promptView_) return promptView_;
-  const ui::Rect bounds = view()->bounds();
-  const double W = ui::Screen::size().width;
-  auto cover = std::make_shared<ui::View>(bounds);
-  cover->setBackgroundColor(ui::Color::gray(0, 0.5));
-  auto box = std::make_shared<ui::View>(ui::Rect{20, (bounds.height() - 200) / 2, W - 40, 200});
-  box->setBackgroundColor(ui::Color::white());
-  box->setCornerRadius(6);
-  box->setClipsToBounds(true);
-  auto title = std::make_shared<ui::Label>(ui::Rect{0, 15, box->frame().width(), 15});
-  title->setText(kGuideTitle);
-  title->setFont(ui::Font::systemFont(15));
-  title->setTextColor(rgb(51, 51, 51));
-  title->setTextAlignment(ui::TextAlignment::Center);
-  box->addSubview(title);
-  auto steps = std::make_shared<ui::Label>(ui::Rect{0, title->frame().maxY() + 12, box->frame().width(), 70});
-  ui::AttributedString text(kGuideText, {.font = ui::Font::systemFont(14), .color = rgb(102, 102, 102)});
-  text.setLineSpacing(8);
-  steps->setNumberOfLines(0);
-  steps->setAttributedText(text);
-  const ui::Size fitted = steps->sizeThatFits({box->frame().width(), 1e6});
-  steps->setFrame({(box->frame().width() - fitted.width) / 2, title->frame().maxY() + 12, fitted.width, fitted.height});
-  box->addSubview(steps);
-  auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{20, 147, box->frame().width() - 40, 38});
-  button->setBackgroundColor(rgb(238, 69, 69));
-  button->setCornerRadius(6);
-  button->setClipsToBounds(true);
-  button->titleLabel()->setFont(ui::Font::systemFont(16));
-  button->setTitle(std::string(kGuideButton));
-  button->setTitleColor(ui::Color::white());
   const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  button->addTarget(
-      [weak](ui::Control&) {
-        if (auto self = lockPapers(weak)) self->dismissPromptBtnClick();
-      },
-      ui::ControlEvent::TouchUpInside);
-  box->addSubview(button);
-  cover->addSubview(box);
-  promptView_ = cover;
+  promptView_ = makeGuidePrompt({.title = kGuideTitle,
+                                 .titleFontSize = 15,
+                                 .titleColor = rgb(51, 51, 51),
+                                 .text = kGuideText,
+                                 .textColor = rgb(102, 102, 102),
+                                 .width = ui::Screen::size().width,
+                                 .clipsCorners = true},
+                                [weak] {
+                                  if (auto self = lockPapers(weak)) self->dismissPromptBtnClick();
+                                });
   return promptView_;
 }
 

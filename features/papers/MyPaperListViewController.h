@@ -30,11 +30,10 @@ class MyPaperListViewController : public MyListBaseViewController, public TqnPul
   static constexpr const char* kGuideTitle = "试卷上传说明";
   static constexpr const char* kGuideText =
       "1,选择学校, 确认试卷来源\n2,完善信息, 便于搜索查询\n3,顺序拍摄, 试卷的每一页\n4,确认上传, 舟舟与你一起努力";
-  static constexpr const char* kGuideButton = "我知道了";
 
   void viewDidLoad() override;
-  void addSuccessNotification(const fnd::Notification& notification);
-  void uploadFinishNotification(const fnd::Notification& notification);
+  void addSuccessNotification(const fnd::Notification& notification) override;
+  void uploadFinishNotification(const fnd::Notification& notification) override;
 
   void setupDBDataSource() override;
   void tableViewReloadData() override;
@@ -62,10 +61,7 @@ class MyPaperListViewController : public MyListBaseViewController, public TqnPul
   std::shared_ptr<ZoneSelfPaper> paperAt(std::size_t row) const;
 
  private:
-  void scrollToTop();
-
   std::shared_ptr<ZoneSelfPaper> requestPaper_;
   std::shared_ptr<TqnPulldownView> pulldownView_;
   std::shared_ptr<ui::View> promptView_;
-  std::vector<fnd::ObserverRegistration> observers_;
 };

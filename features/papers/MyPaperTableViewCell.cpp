@@ -3,7 +3,6 @@
 #include "app/base/BaseViewController.h"
 #include "app/utils/ImageViewExtension.h"
 #include "app/utils/Rgb.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
 #include "services/request/TqnServerConfig.h"
 #include "services/state/TqnGlobalData.h"
@@ -20,7 +19,7 @@ std::shared_ptr<ui::Label> grayLabel(const ui::Rect& frame) {
 }  // namespace
 
 MyPaperTableViewCell::MyPaperTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : BaseTableViewCell(style, std::move(reuseIdentifier)) {
+    : SlideEditTableViewCell(style, std::move(reuseIdentifier)) {
   const double W = ui::Screen::size().width;
   setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   setBackgroundColor(rgb(247, 247, 247));
@@ -48,14 +47,7 @@ MyPaperTableViewCell::MyPaperTableViewCell(ui::TableViewCellStyle style, std::st
   timeLabel_->setTextAlignment(ui::TextAlignment::Right);
   bgView_->addSubview(timeLabel_);
 
-  selectBtn_ = std::make_shared<ui::Button>();
-  const auto normal = ui::Image::named(kSelectImage);
-  selectBtn_->setImage(normal);
-  selectBtn_->setImage(ui::Image::named(kSelectedImage), ui::ControlState::Selected);
-  selectBtn_->setUserInteractionEnabled(false);
-  selectBtn_->setFrame({titleLabel_->frame().maxX(), bgView_->frame().y(), (normal ? normal->size().width : 22) + 20,
-                        kCellHeight - 5});
-  contentView()->addSubview(selectBtn_);
+  contentView()->addSubview(makeSelectBtn(titleLabel_->frame().maxX(), bgView_->frame().y(), 20, kCellHeight - 5));
 }
 
 std::string MyPaperTableViewCell::dateOf(const std::string& createTime) {
@@ -75,7 +67,7 @@ void MyPaperTableViewCell::setModel(std::shared_ptr<ZoneSelfPaper> model) {
 }
 
 void MyPaperTableViewCell::layoutSubviews() {
-  BaseTableViewCell::layoutSubviews();
+  SlideEditTableViewCell::layoutSubviews();
   contentView()->setFrame(contentFrame());
   ui::Rect bg = bgView_->frame();
   bg.size.width = bounds().width();
@@ -85,33 +77,3 @@ void MyPaperTableViewCell::layoutSubviews() {
   title.size.height = titleLabel_->sizeThatFits({title.width(), 1e6}).height;
   titleLabel_->setFrame(title);
 }
-
-// The content, not the cell, slides: the table sets its cells' frames whenever it lays them out.
-ui::Rect MyPaperTableViewCell::contentFrame() const {
-  ui::Rect f = bounds();
-  f.origin.x = editing_ ? ui::Screen::size().width - f.width() : 0;
-  return f;
-}
-
-void MyPaperTableViewCell::setEditing(bool editing, bool animated) {
-  if (!animated) {
-    setEditing(editing);
-    return;
-  }
-  ui::animate(0.3, [this, editing] { setEditing(editing); });
-}
-
-void MyPaperTableViewCell::setEditing(bool editing) {
-  editing_ = editing;
-  if (editing) selectBtn_->setSelected(selected_);
-  contentView()->setFrame(contentFrame());
-}
-
-void MyPaperTableViewCell::setSelected(bool selected, bool) { setSelected(selected); }
-
-void MyPaperTableViewCell::setSelected(bool selected) {
-  selected_ = selected;
-  if (editing_) selectBtn_->setSelected(selected);
-}
-
-void MyPaperTableViewCell::setHighlighted(bool highlighted, bool) { setHighlighted(highlighted); }

@@ -1,7 +1,6 @@
 #include "features/wrongbook/MyWrongListViewController.h"
 
 #include <algorithm>
-#include <numbers>
 
 #include "app/models/ZoneReadingContext.h"
 #include "app/utils/DateExtension.h"
@@ -200,37 +199,15 @@ void MyWrongListViewController::rightButtonClick() {
   table->reloadData();
 }
 
-void MyWrongListViewController::pulldownBtnClick() {
-  auto panel = pulldownView();
-  if (panel->isHidden()) {
-    panel->show(true);
-  } else {
-    panel->hidden(true);
-  }
-}
+void MyWrongListViewController::pulldownBtnClick() { showOrHide(*pulldownView()); }
 
 std::shared_ptr<ZoneSelfProblem> MyWrongListViewController::requestProblem() {
-  if (!requestProblem_) {
-    requestProblem_ = std::make_shared<ZoneSelfProblem>();
-    requestProblem_->setUserId(TqnStoredUser::userId());
-    requestProblem_->setSubjectId(-1);
-  }
+  if (!requestProblem_) requestProblem_ = makeFilterModel<ZoneSelfProblem>();
   return requestProblem_;
 }
 
 std::shared_ptr<TqnPulldownView> MyWrongListViewController::pulldownView() {
-  if (!pulldownView_) {
-    const ui::Size screen = ui::Screen::size();
-    const double top = navigationBarHeight();
-    pulldownView_ = std::make_shared<TqnPulldownView>(ui::Rect{0, top, screen.width, screen.height - top});
-    if (navImageView()) {
-      view()->insertSubviewBelow(pulldownView_, navImageView());
-    } else {
-      view()->addSubview(pulldownView_);
-    }
-    pulldownView_->setSourceType(0);
-    pulldownView_->setDelegate(std::dynamic_pointer_cast<TqnPulldownViewDelegate>(shared_from_this()));
-  }
+  if (!pulldownView_) pulldownView_ = makeSubjectPulldown(ui::Screen::size().height - navigationBarHeight());
   return pulldownView_;
 }
 
@@ -242,49 +219,22 @@ void MyWrongListViewController::pulldownViewDidClidked(TqnPulldownView&, std::in
 }
 
 void MyWrongListViewController::pulldownViewIsEndHiddenOrEndShow(TqnPulldownView& panel) {
-  if (!pulldownBtn_ || !pulldownBtn_->imageView()) return;
-  pulldownBtn_->imageView()->setTransform(panel.isHidden() ? ui::AffineTransform::identity()
-                                                           : ui::AffineTransform::rotation(std::numbers::pi));
+  if (pulldownBtn_) pointArrow(*pulldownBtn_, panel);
 }
 
 std::shared_ptr<ui::View> MyWrongListViewController::promptView() {
   if (promptView_) return promptView_;
-  const ui::Rect bounds = view()->bounds();
-  const double W = bounds.width();
-  auto cover = std::make_shared<ui::View>(bounds);
-  cover->setBackgroundColor(ui::Color::gray(0, 0.5));
-  auto box = std::make_shared<ui::View>(ui::Rect{20, (bounds.height() - 200) / 2, W - 40, 200});
-  box->setBackgroundColor(ui::Color::white());
-  box->setCornerRadius(6);
-  auto title = std::make_shared<ui::Label>(ui::Rect{0, 15, box->frame().width(), 15});
-  title->setText(kGuideTitle);
-  title->setFont(ui::Font::systemFont(16));
-  title->setTextColor(ui::Color::gray(0.2));
-  title->setTextAlignment(ui::TextAlignment::Center);
-  box->addSubview(title);
-  auto steps = std::make_shared<ui::Label>();
-  ui::AttributedString text(kGuideText, {.font = ui::Font::systemFont(14), .color = ui::Color::gray(0.4)});
-  text.setLineSpacing(8);
-  steps->setNumberOfLines(0);
-  steps->setAttributedText(text);
-  const ui::Size fitted = steps->sizeThatFits({box->frame().width(), 1e6});
-  steps->setFrame({(box->frame().width() - fitted.width) / 2, title->frame().maxY() + 12, fitted.width, fitted.height});
-  box->addSubview(steps);
-  auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{20, 147, box->frame().width() - 40, 38});
-  button->setBackgroundColor(kRed);
-  button->setCornerRadius(6);
-  button->titleLabel()->setFont(ui::Font::systemFont(16));
-  button->setTitle(std::string(kGuideButton));
-  button->setTitleColor(ui::Color::white());
-  std::weak_ptr<ui::Responder> weak = weak_from_this();
-  button->addTarget(
-      [weak](ui::Control&) {
-        if (auto self = lockWrong(weak)) self->dismissPromptBtnClick();
-      },
-      ui::ControlEvent::TouchUpInside);
-  box->addSubview(button);
-  cover->addSubview(box);
-  promptView_ = cover;
+  const std::weak_ptr<ui::Responder> weak = weak_from_this();
+  promptView_ = makeGuidePrompt({.title = kGuideTitle,
+                                 .titleFontSize = 16,
+                                 .titleColor = ui::Color::gray(0.2),
+                                 .text = kGuideText,
+                                 .textColor = ui::Color::gray(0.4),
+                                 .width = view()->bounds().width(),
+                                 .clipsCorners = false},
+                                [weak] {
+                                  if (auto self = lockWrong(weak)) self->dismissPromptBtnClick();
+                                });
   return promptView_;
 }
 
@@ -293,50 +243,32 @@ void MyWrongListViewController::dismissPromptBtnClick() {
   if (promptView_) promptView_->removeFromSuperview();
 }
 
-void MyWrongListViewController::scrollToTop() {
-  if (auto table = tableView()) table->setContentOffset({0, 0});
-}
-
 void MyWrongListViewController::getListRequest() {
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
-  std::int64_t lastId = -1;
-  if (page() > 0 && dataSource() && dataSource()->size() > 0) {
-    if (auto last = std::dynamic_pointer_cast<ZoneSelfProblem>(dataSource()->get(dataSource()->size() - 1));
-        last && last->hasId()) {
-      lastId = last->getId();
-    }
-  }
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
+  const std::int64_t lastId = lastRowId<ZoneSelfProblem>();
   const std::int64_t asked = page();
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak, asked](const std::shared_ptr<QReqResultContext>& result) {
+  auto listener = pageListener<MyWrongListViewController>(
+      [asked](MyWrongListViewController& self, const std::shared_ptr<QReqResultContext>& result) {
         auto read = result->hasArg(0) ? result->getModelArg(0, std::make_shared<ZoneSelfProblemList>()) : nullptr;
         auto sum = asked == 0 && result->hasArg(1) ? result->getModelArg(1, std::make_shared<ZoneProblemSum>())
                                                    : nullptr;
-        auto self = lockWrong(weak);
-        if (!self) return;
         const std::size_t received = read ? read->size() : 0;
         auto page = read ? usable(*read) : std::make_shared<ZoneSelfProblemList>();
         if (asked != 0) {
-          self->dataSource()->addAll(*page);
+          self.dataSource()->addAll(*page);
         } else {
-          self->setDataSource(page);
-          self->sumModel_ = sum ? sum : std::make_shared<ZoneProblemSum>();
-          self->setHeadViewInfo();
+          self.setDataSource(page);
+          self.sumModel_ = sum ? sum : std::make_shared<ZoneProblemSum>();
+          self.setHeadViewInfo();
         }
-        auto table = self->tableView();
+        auto table = self.tableView();
         if (table && static_cast<std::int64_t>(received) < kPageSize) {
           if (const auto& footer = table->refreshFooter()) footer->endRefreshingWithNoMoreData();
         }
-        self->listRequestFinished(true);
-        self->tableViewReloadData();
-        if (asked == 0) self->scrollToTop();
-      });
-  listener->setFailedCallback(
-      [weak](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
-        if (auto self = lockWrong(weak)) self->listRequestFinished(false);
+        self.listRequestFinished(true);
+        self.tableViewReloadData();
+        if (asked == 0) self.scrollToTop();
       });
   global->reqManager()->getProblemList(requestProblem(), page(), kPageSize, lastId, TqnReqManager::kHttp, listener);
 }

@@ -35,7 +35,6 @@ class MyWrongListViewController : public MyListBaseViewController, public TqnPul
   static constexpr const char* kAllTitle = "全部";
   static constexpr const char* kGuideTitle = "上传向导";
   static constexpr const char* kGuideText = "请按照以下步骤操作\n步骤1:  点击上传错题\n步骤2:  拍照或选择照片\n步骤3:  编辑上传";
-  static constexpr const char* kGuideButton = "我知道了";
   static constexpr const char* kSectionHeaderIdentifier = "sectionHeader";
   static constexpr int kSectionLabelTag = 10002;
   static constexpr double kHeadHeight = 40;
@@ -90,7 +89,6 @@ class MyWrongListViewController : public MyListBaseViewController, public TqnPul
 
  private:
   void addToSums(std::int64_t problems, std::int64_t learnt);
-  void scrollToTop();
 
   std::shared_ptr<TqnPulldownView> pulldownView_;
   std::shared_ptr<ui::Button> pulldownBtn_;

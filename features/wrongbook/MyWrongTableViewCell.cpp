@@ -5,7 +5,6 @@
 #include "app/utils/ImageViewExtension.h"
 #include "app/utils/Rgb.h"
 #include "features/wrongbook/MyWrongListViewController.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
 #include "services/request/TqnServerConfig.h"
 #include "services/state/TqnGlobalData.h"
@@ -26,7 +25,7 @@ std::shared_ptr<ui::Label> tagLabel(const ui::Color& background) {
 }  // namespace
 
 MyWrongTableViewCell::MyWrongTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : BaseTableViewCell(style, std::move(reuseIdentifier)) {
+    : SlideEditTableViewCell(style, std::move(reuseIdentifier)) {
   const double W = ui::Screen::size().width;
   setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   setBackgroundColor(ui::Color::white());
@@ -57,14 +56,8 @@ MyWrongTableViewCell::MyWrongTableViewCell(ui::TableViewCellStyle style, std::st
   line->setBackgroundColor(rgb(229, 229, 229));
   bgView_->addSubview(line);
 
-  selectBtn_ = std::make_shared<ui::Button>();
-  const auto normal = ui::Image::named(kSelectImage);
-  selectBtn_->setImage(normal);
-  selectBtn_->setImage(ui::Image::named(kSelectedImage), ui::ControlState::Selected);
-  selectBtn_->setUserInteractionEnabled(false);
   const ui::Rect photo = coverImageView_->frame();
-  selectBtn_->setFrame({photo.maxX(), photo.y(), (normal ? normal->size().width : 22) + 30, photo.height()});
-  bgView_->addSubview(selectBtn_);
+  bgView_->addSubview(makeSelectBtn(photo.maxX(), photo.y(), 30, photo.height()));
 
   coverView_ = std::make_shared<ui::View>(ui::Rect{0, 0, W, kCellHeight});
   coverView_->setBackgroundColor(ui::Color::gray(0, 0.6));
@@ -97,36 +90,6 @@ std::string MyWrongTableViewCell::getNewAddtime(const std::string& addTime) {
 }
 
 void MyWrongTableViewCell::layoutSubviews() {
-  BaseTableViewCell::layoutSubviews();
+  SlideEditTableViewCell::layoutSubviews();
   contentView()->setFrame(contentFrame());
 }
-
-// The content, not the cell, slides: the table sets its cells' frames whenever it lays them out.
-ui::Rect MyWrongTableViewCell::contentFrame() const {
-  ui::Rect f = bounds();
-  f.origin.x = editing_ ? ui::Screen::size().width - f.width() : 0;
-  return f;
-}
-
-void MyWrongTableViewCell::setEditing(bool editing, bool animated) {
-  if (!animated) {
-    setEditing(editing);
-    return;
-  }
-  ui::animate(0.3, [this, editing] { setEditing(editing); });
-}
-
-void MyWrongTableViewCell::setEditing(bool editing) {
-  editing_ = editing;
-  if (editing) selectBtn_->setSelected(selected_);
-  contentView()->setFrame(contentFrame());
-}
-
-void MyWrongTableViewCell::setSelected(bool selected, bool) { setSelected(selected); }
-
-void MyWrongTableViewCell::setSelected(bool selected) {
-  selected_ = selected;
-  if (editing_) selectBtn_->setSelected(selected);
-}
-
-void MyWrongTableViewCell::setHighlighted(bool highlighted, bool) { setHighlighted(highlighted); }

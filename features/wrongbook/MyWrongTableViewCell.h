@@ -3,9 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/base/BaseTableViewCell.h"
+#include "app/base/SlideEditTableViewCell.h"
 #include "models/book/ZonePapers.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -15,15 +14,13 @@ class MyWrongListViewController;
 // and "已会" tags, the time it was added, and in edit mode the selection
 // mark that slides in from the right. A mastered question is dimmed while the
 // list dims them. Rows show no highlight. Main thread only.
-class MyWrongTableViewCell : public BaseTableViewCell {
-  UI_CLASS(MyWrongTableViewCell, BaseTableViewCell)
+class MyWrongTableViewCell : public SlideEditTableViewCell {
+  UI_CLASS(MyWrongTableViewCell, SlideEditTableViewCell)
 
  public:
   static constexpr double kCellHeight = 150;
   static constexpr const char* kLearnText = "已会";
   static constexpr const char* kPlaceholderImage = "zone_problem_default";
-  static constexpr const char* kSelectImage = "zone_editing_normal";
-  static constexpr const char* kSelectedImage = "zone_editing_selected";
 
   MyWrongTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
 
@@ -37,26 +34,15 @@ class MyWrongTableViewCell : public BaseTableViewCell {
   static std::string getNewAddtime(const std::string& addTime);
 
   void layoutSubviews() override;
-  void setEditing(bool editing, bool animated) override;
-  void setEditing(bool editing);
-  void setSelected(bool selected, bool animated) override;
-  void setSelected(bool selected);
-  void setHighlighted(bool highlighted, bool animated) override;
-  void setHighlighted(bool) {}
-  bool isEditing() const { return editing_; }
-  bool isSelected() const { return selected_; }
 
   const std::shared_ptr<ui::View>& bgView() const { return bgView_; }
   const std::shared_ptr<ui::ImageView>& coverImageView() const { return coverImageView_; }
   const std::shared_ptr<ui::Label>& subjectLabel() const { return subjectLabel_; }
   const std::shared_ptr<ui::Label>& learntTypeLabel() const { return learntTypeLabel_; }
   const std::shared_ptr<ui::Label>& timeLabel() const { return timeLabel_; }
-  const std::shared_ptr<ui::Button>& selectBtn() const { return selectBtn_; }
   const std::shared_ptr<ui::View>& coverView() const { return coverView_; }
 
  private:
-  ui::Rect contentFrame() const;
-
   std::shared_ptr<ZoneSelfProblem> model_;
   std::weak_ptr<MyWrongListViewController> viewController_;
   std::shared_ptr<ui::View> bgView_;
@@ -64,8 +50,5 @@ class MyWrongTableViewCell : public BaseTableViewCell {
   std::shared_ptr<ui::Label> subjectLabel_;
   std::shared_ptr<ui::Label> learntTypeLabel_;
   std::shared_ptr<ui::Label> timeLabel_;
-  std::shared_ptr<ui::Button> selectBtn_;
   std::shared_ptr<ui::View> coverView_;
-  bool editing_ = false;
-  bool selected_ = false;
 };

@@ -108,27 +108,18 @@ void NFCameraViewController::setupUI() {
       },
       ui::ControlEvent::TouchDown);
   view()->addSubview(torch);
-  auto close = wrongCameraButton({17, H - 50, 33, 33}, "wrongcamera_close_b", "wrongcamera_close_w", false);
-  close->addTarget(
-      [me](ui::Control&) {
+  addWrongCameraBar(
+      *view(), W, H,
+      [me] {
         if (auto self = me()) self->backBtnClick();
       },
-      ui::ControlEvent::TouchUpInside);
-  view()->addSubview(close);
-  auto shutter = wrongCameraButton({(W - 62) / 2, H - 66, 62, 62}, "wrongcamera_shot_p", "wrongcamera_shot_r", true);
-  shutter->addTarget(
-      [me](ui::Control&) {
-        if (auto self = me()) self->shutterCamera();
-      },
-      ui::ControlEvent::TouchUpInside);
-  view()->addSubview(shutter);
-  auto album = wrongCameraButton({W - 50, H - 50, 33, 33}, "wrongcamera_photo_b", "wrongcamera_photo_w", false);
-  album->addTarget(
-      [me](ui::Control&) {
-        if (auto self = me()) self->albumBtnClick();
-      },
-      ui::ControlEvent::TouchUpInside);
-  view()->addSubview(album);
+      {"wrongcamera_shot_p", "wrongcamera_shot_r",
+       [me] {
+         if (auto self = me()) self->shutterCamera();
+       }},
+      {"wrongcamera_photo_b", "wrongcamera_photo_w", [me] {
+         if (auto self = me()) self->albumBtnClick();
+       }});
 }
 
 std::shared_ptr<ui::ImagePickerController> NFCameraViewController::picker() {

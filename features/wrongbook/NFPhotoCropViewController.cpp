@@ -108,27 +108,18 @@ void NFPhotoCropViewController::setupUI() {
 
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   auto me = [weak] { return std::static_pointer_cast<NFPhotoCropViewController>(weak.lock()); };
-  auto close = wrongCameraButton({17, H - 50, 33, 33}, "wrongcamera_close_b", "wrongcamera_close_w", false);
-  close->addTarget(
-      [me](ui::Control&) {
+  addWrongCameraBar(
+      *view(), W, H,
+      [me] {
         if (auto self = me()) self->backBtnClick();
       },
-      ui::ControlEvent::TouchUpInside);
-  view()->addSubview(close);
-  auto confirm = wrongCameraButton({(W - 62) / 2, H - 66, 62, 62}, "wrongcamera_choice_p", "wrongcamera_choice_r", true);
-  confirm->addTarget(
-      [me](ui::Control&) {
-        if (auto self = me()) self->searchBtnClick();
-      },
-      ui::ControlEvent::TouchUpInside);
-  view()->addSubview(confirm);
-  auto rotate = wrongCameraButton({W - 50, H - 50, 33, 33}, "wrongcamera_rotate_b", "wrongcamera_rotate_w", false);
-  rotate->addTarget(
-      [me](ui::Control&) {
-        if (auto self = me()) self->rotateBtnClick();
-      },
-      ui::ControlEvent::TouchUpInside);
-  view()->addSubview(rotate);
+      {"wrongcamera_choice_p", "wrongcamera_choice_r",
+       [me] {
+         if (auto self = me()) self->searchBtnClick();
+       }},
+      {"wrongcamera_rotate_b", "wrongcamera_rotate_w", [me] {
+         if (auto self = me()) self->rotateBtnClick();
+       }});
 
   cropPanGestureRecognizer_ = std::make_shared<ui::PanGestureRecognizer>([me](ui::GestureRecognizer& r) {
     if (auto self = me()) self->cropViewPanGesture(r);

@@ -73,6 +73,13 @@ bool isToday(const std::optional<TqnAppData::Date>& date) {
   return DateExtension::isToday(fnd::WallTime(fnd::Duration(ms)));
 }
 
+const KPZoneViewController::RefusableOffer kAnswerOffer = {
+    &TqnAppData::setShowAnswerUpGradeRecommedDate, &TqnAppData::showAnswerUpGradeRecommedNum,
+    &TqnAppData::setShowAnswerUpGradeRecommedNum, &TqnAppData::setHasAnswerUpGradeRecommed};
+const KPZoneViewController::RefusableOffer kBookVersionOffer = {
+    &TqnAppData::setShowSetBookVersionInfoDate, &TqnAppData::showSetBookVersionInfoNum,
+    &TqnAppData::setShowSetBookVersionInfoNum, &TqnAppData::setHasSetBookVersionInfo};
+
 // Only web addresses are opened from a banner.
 bool isWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
 
@@ -497,24 +504,10 @@ void KPZoneViewController::answerUpGradeRecommendListRequest() {
 }
 
 void KPZoneViewController::recommendAnswerListByUpGrade() {
-  auto alert = TqnAlertView::alertViewWithTitle(kOfferTitle, kOfferText, kCancel, kOfferConfirm);
   const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  alert->setRightBlock([weak] {
+  showRefusableOffer(kOfferTitle, kOfferText, kOfferConfirm, kAnswerOffer, [weak] {
     if (auto self = lockZone(weak)) self->collectToMyzoneRequest();
   });
-  alert->setLeftBlock([] {
-    const auto data = BaseViewController::appData();
-    if (!data) return;
-    data->setShowAnswerUpGradeRecommedNum(data->showAnswerUpGradeRecommedNum() + 1);
-    if (data->showAnswerUpGradeRecommedNum() == kRefusalsToStop) data->setHasAnswerUpGradeRecommed(true);
-    data->saveToFile();
-  });
-  alert->showInView(view());
-  alertView_ = alert;
-  if (const auto data = appData()) {
-    data->setShowAnswerUpGradeRecommedDate(archiveNow());
-    data->saveToFile();
-  }
 }
 
 void KPZoneViewController::collectToMyzoneRequest() {
@@ -554,20 +547,28 @@ void KPZoneViewController::remindSetupUserBookVersion() {
   if (!data || !hasStoredUser()) return;
   if (global && global->bookVersionSettingList && global->bookVersionSettingList->size() > 0) return;
   if (data->hasSetBookVersionInfo() || isToday(data->showSetBookVersionInfoDate())) return;
-  auto alert = TqnAlertView::alertViewWithTitle(kRemindTitle, kRemindText, kCancel, kRemindConfirm);
   const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  alert->setRightBlock([weak] {
+  showRefusableOffer(kRemindTitle, kRemindText, kRemindConfirm, kBookVersionOffer, [weak] {
     if (auto self = lockZone(weak)) self->pushScreen(ZoneScreens::kBookVersionScreen);
   });
-  alert->setLeftBlock([] {
-    const auto d = BaseViewController::appData();
-    if (!d) return;
-    d->setShowSetBookVersionInfoNum(d->showSetBookVersionInfoNum() + 1);
-    if (d->showSetBookVersionInfoNum() == kRefusalsToStop) d->setHasSetBookVersionInfo(true);
-    d->saveToFile();
+}
+
+void KPZoneViewController::showRefusableOffer(const char* title, const char* text, const char* confirm,
+                                              const RefusableOffer& offer, std::function<void()> accepted) {
+  auto alert = TqnAlertView::alertViewWithTitle(title, text, kCancel, confirm);
+  alert->setRightBlock(std::move(accepted));
+  alert->setLeftBlock([offer] {
+    const auto data = BaseViewController::appData();
+    if (!data) return;
+    TqnAppData& d = *data;
+    (d.*offer.setRefusals)((d.*offer.refusals)() + 1);
+    if ((d.*offer.refusals)() == kRefusalsToStop) (d.*offer.setStopped)(true);
+    d.saveToFile();
   });
   alert->showInView(view());
   alertView_ = alert;
-  data->setShowSetBookVersionInfoDate(archiveNow());
-  data->saveToFile();
+  if (const auto data = appData()) {
+    (data.get()->*offer.setShownDate)(archiveNow());
+    data->saveToFile();
+  }
 }

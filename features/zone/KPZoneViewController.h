@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "models/book/ZoneAnswers.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
+#include "services/storage/TqnAppData.h"
 
 class TqnAlertView;
 
@@ -106,8 +108,21 @@ class KPZoneViewController : public HomeViewController,
   // The prompt on screen, null when none.
   std::shared_ptr<TqnAlertView> alertView() const { return alertView_.lock(); }
 
+  // Where an offer the user may turn down is kept: the day it was last made,
+  // how often it was turned down, and that it is made no more.
+  struct RefusableOffer {
+    void (TqnAppData::*setShownDate)(std::optional<TqnAppData::Date>);
+    const std::int64_t& (TqnAppData::*refusals)() const;
+    void (TqnAppData::*setRefusals)(std::int64_t);
+    void (TqnAppData::*setStopped)(bool);
+  };
+
  private:
   void pushScreen(const std::string& className);
+  // The offer's alert: the confirm button runs `accepted`; after
+  // kRefusalsToStop refusals the offer stops. The day it is made is kept.
+  void showRefusableOffer(const char* title, const char* text, const char* confirm, const RefusableOffer& offer,
+                          std::function<void()> accepted);
   void openHomeBanner(const RVX_BannerModel& item);
 
   std::weak_ptr<RVX_ImageLoopView> bannerView_;

@@ -34,11 +34,7 @@ bool opensInReader(const ZoneSelfAnswer& answer) {
 
 // Every answer of the list, in order.
 std::shared_ptr<ZoneSelfAnswerList> answersOf(const AQListModel& list) {
-  auto answers = std::make_shared<ZoneSelfAnswerList>();
-  for (const auto& item : list) {
-    if (std::dynamic_pointer_cast<ZoneSelfAnswer>(item)) answers->add(item);
-  }
-  return answers;
+  return MyListBaseViewController::itemsOf<ZoneSelfAnswer, ZoneSelfAnswerList>(list);
 }
 
 }  // namespace
@@ -59,17 +55,7 @@ void MyAnswerListViewController::viewDidLoad() {
   if (auto table = tableView()) table->setRowHeight(MyAnswerTableViewCell::cellHeight());
   tableViewReloadData();
   createPromptView();
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto& center = fnd::NotificationCenter::defaultCenter();
-  observers_.emplace_back(center, center.addObserver(tqnnote::kAddMyAnswerOrPaperSuccessed,
-                                                     [weak](const fnd::Notification& note) {
-                                                       if (auto self = lockAnswers(weak)) self->addSuccessNotification(note);
-                                                     }));
-  observers_.emplace_back(center, center.addObserver(tqnnote::kUploadMyAnswerOrPaperSuccessed,
-                                                     [weak](const fnd::Notification& note) {
-                                                       if (auto self = lockAnswers(weak))
-                                                         self->uploadFinishNotification(note);
-                                                     }));
+  observeAddedAndUploaded();
 }
 
 void MyAnswerListViewController::viewWillAppear(bool animated) {
@@ -88,20 +74,14 @@ void MyAnswerListViewController::createPromptView() {
 void MyAnswerListViewController::addSuccessNotification(const fnd::Notification&) { loadNewData(); }
 
 void MyAnswerListViewController::uploadFinishNotification(const fnd::Notification& notification) {
-  const auto* value = notification.value<QModelPtr>(tqnnote::kUploadModel);
-  auto uploaded = value ? std::dynamic_pointer_cast<ZoneSelfAnswer>(*value) : nullptr;
-  if (!uploaded || !uploaded->hasId() || !dataSource()) return;
-  for (std::size_t i = 0; i < dataSource()->size(); ++i) {
-    auto row = answerAt(i);
-    if (!row || !row->hasId() || row->getId() != uploaded->getId()) continue;
-    if (row != uploaded && uploaded->hasSubAnswerPathList()) row->setSubAnswerPathList(uploaded->getSubAnswerPathList());
-    return;
+  const auto [row, uploaded] = uploadedRow<ZoneSelfAnswer>(notification);
+  if (row && row != uploaded && uploaded->hasSubAnswerPathList()) {
+    row->setSubAnswerPathList(uploaded->getSubAnswerPathList());
   }
 }
 
 std::shared_ptr<ZoneSelfAnswer> MyAnswerListViewController::answerAt(std::size_t row) const {
-  if (!dataSource() || row >= dataSource()->size()) return nullptr;
-  return std::dynamic_pointer_cast<ZoneSelfAnswer>(dataSource()->get(row));
+  return rowAt<ZoneSelfAnswer>(row);
 }
 
 void MyAnswerListViewController::setupDBDataSource() {
@@ -117,52 +97,21 @@ void MyAnswerListViewController::setupDBDataSource() {
 void MyAnswerListViewController::getListRequest() {
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak](const std::shared_ptr<QReqResultContext>& result) {
+  auto listener = pageListener<MyAnswerListViewController>(
+      [](MyAnswerListViewController& self, const std::shared_ptr<QReqResultContext>& result) {
         auto page = result->hasArg(0) ? result->getModelArg(0, std::make_shared<ZoneSelfAnswerList>()) : nullptr;
         const std::int64_t total = result->hasArg(1) ? result->getLongArg(1) : 0;
-        auto self = lockAnswers(weak);
-        if (!self) return;
-        if (!page) page = std::make_shared<ZoneSelfAnswerList>();
-        auto table = self->tableView();
-        if (table && table->isEditing()) self->tableViewEndEditing(true);
-        if (table && static_cast<std::int64_t>(page->size()) < kPageSize) {
-          if (const auto& footer = table->refreshFooter()) footer->endRefreshingWithNoMoreData();
-        }
-        if (self->page() != 0) {
-          self->dataSource()->addAll(*page);
-        } else {
-          self->setDataSource(page);
-          self->answerCount_ = total;
-        }
-        self->listRequestFinished(true);
-        self->tableViewReloadData();
-        self->setDataFromDB(false);
-      });
-  listener->setFailedCallback(
-      [weak](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
-        auto self = lockAnswers(weak);
-        if (!self) return;
-        self->listRequestFinished(false);
-        // No paging on the stored copy.
-        if (self->dataFromDB()) {
-          if (auto table = self->tableView(); table && table->refreshFooter()) {
-            table->refreshFooter()->endRefreshingWithNoMoreData();
-          }
-        }
+        const bool first = self.page() == 0;
+        if (first) self.answerCount_ = total;
+        self.pageReceived(page ? page : std::make_shared<ZoneSelfAnswerList>(), first);
       });
   global->reqManager()->getMyAnswerListWithUserID(TqnStoredUser::userId(), page(), kPageSize, TqnReqManager::kHttp,
                                                   listener);
 }
 
 void MyAnswerListViewController::deleteRequest() {
-  const auto deleting = getDeleteList();
-  if (deleting->size() == 0) {
-    showText(kDeleteUploadingText);
-    return;
-  }
+  const auto deleting = rowsToDelete(kDeleteUploadingText);
+  if (!deleting) return;
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
   // Every deletion names the stored user, also after an offline start.

@@ -37,8 +37,8 @@ class MyAnswerListViewController : public MyListBaseViewController, public TqnAc
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void createPromptView();
-  void addSuccessNotification(const fnd::Notification& notification);
-  void uploadFinishNotification(const fnd::Notification& notification);
+  void addSuccessNotification(const fnd::Notification& notification) override;
+  void uploadFinishNotification(const fnd::Notification& notification) override;
 
   void setupDBDataSource() override;
   void getListRequest() override;
@@ -64,5 +64,4 @@ class MyAnswerListViewController : public MyListBaseViewController, public TqnAc
 
   std::int64_t answerCount_ = 0;
   std::shared_ptr<ui::View> header_;
-  std::vector<fnd::ObserverRegistration> observers_;
 };

@@ -1,8 +1,10 @@
 #include "features/zone/MyListBaseViewController.h"
 
 #include <algorithm>
+#include <numbers>
 
 #include "app/utils/Rgb.h"
+#include "app/views/ProgressHUDExtension.h"
 #include "features/uploads/UploadImagesViewController.h"
 #include "models/book/ZoneAnswers.h"
 #include "models/book/ZonePapers.h"
@@ -284,4 +286,116 @@ void MyListBaseViewController::tableViewDidDeselectRowAtIndexPath(ui::TableView&
   selectionOrder_.erase(std::remove(selectionOrder_.begin(), selectionOrder_.end(), indexPath.row),
                         selectionOrder_.end());
   updateDeleteBtn();
+}
+
+void MyListBaseViewController::observeAddedAndUploaded() {
+  const std::weak_ptr<ui::Responder> weak = weak_from_this();
+  auto& center = fnd::NotificationCenter::defaultCenter();
+  observers_.emplace_back(center, center.addObserver(tqnnote::kAddMyAnswerOrPaperSuccessed,
+                                                     [weak](const fnd::Notification& note) {
+                                                       if (auto self = lockList(weak))
+                                                         self->addSuccessNotification(note);
+                                                     }));
+  observers_.emplace_back(center, center.addObserver(tqnnote::kUploadMyAnswerOrPaperSuccessed,
+                                                     [weak](const fnd::Notification& note) {
+                                                       if (auto self = lockList(weak))
+                                                         self->uploadFinishNotification(note);
+                                                     }));
+}
+
+void MyListBaseViewController::pageReceived(const std::shared_ptr<AQListModel>& rows, bool firstPage) {
+  auto table = tableView();
+  if (table && table->isEditing()) tableViewEndEditing(true);
+  if (table && static_cast<std::int64_t>(rows->size()) < kPageSize) {
+    if (const auto& footer = table->refreshFooter()) footer->endRefreshingWithNoMoreData();
+  }
+  if (firstPage) {
+    setDataSource(rows);
+  } else {
+    dataSource()->addAll(*rows);
+  }
+  listRequestFinished(true);
+  tableViewReloadData();
+  setDataFromDB(false);
+}
+
+void MyListBaseViewController::pageFailed() {
+  listRequestFinished(false);
+  // No paging on the stored copy; the next pull-up asks for the same page.
+  if (!dataFromDB_) return;
+  if (auto table = tableView(); table && table->refreshFooter()) table->refreshFooter()->endRefreshingWithNoMoreData();
+}
+
+std::shared_ptr<AQListModel> MyListBaseViewController::rowsToDelete(const char* uploadingText) {
+  auto deleting = getDeleteList();
+  if (deleting->size() > 0) return deleting;
+  ProgressHUDExtension::showOnlyText(uploadingText);
+  return nullptr;
+}
+
+std::shared_ptr<TqnPulldownView> MyListBaseViewController::makeSubjectPulldown(double height) {
+  const double top = navigationBarHeight();
+  auto panel = std::make_shared<TqnPulldownView>(ui::Rect{0, top, ui::Screen::size().width, height});
+  if (navImageView()) {
+    view()->insertSubviewBelow(panel, navImageView());
+  } else {
+    view()->addSubview(panel);
+  }
+  panel->setSourceType(0);
+  panel->setDelegate(std::dynamic_pointer_cast<TqnPulldownViewDelegate>(shared_from_this()));
+  return panel;
+}
+
+void MyListBaseViewController::showOrHide(TqnPulldownView& panel) {
+  if (panel.isHidden()) {
+    panel.show(true);
+  } else {
+    panel.hidden(true);
+  }
+}
+
+void MyListBaseViewController::pointArrow(ui::Button& button, const TqnPulldownView& panel) {
+  if (!button.imageView()) return;
+  button.imageView()->setTransform(panel.isHidden() ? ui::AffineTransform::identity()
+                                                    : ui::AffineTransform::rotation(std::numbers::pi));
+}
+
+void MyListBaseViewController::scrollToTop() {
+  if (auto table = tableView()) table->setContentOffset({0, 0});
+}
+
+std::shared_ptr<ui::View> MyListBaseViewController::makeGuidePrompt(const GuidePrompt& guide,
+                                                                    std::function<void()> dismiss) {
+  const ui::Rect bounds = view()->bounds();
+  auto cover = std::make_shared<ui::View>(bounds);
+  cover->setBackgroundColor(ui::Color::gray(0, 0.5));
+  auto box = std::make_shared<ui::View>(ui::Rect{20, (bounds.height() - 200) / 2, guide.width - 40, 200});
+  box->setBackgroundColor(ui::Color::white());
+  box->setCornerRadius(6);
+  if (guide.clipsCorners) box->setClipsToBounds(true);
+  auto title = std::make_shared<ui::Label>(ui::Rect{0, 15, box->frame().width(), 15});
+  title->setText(guide.title);
+  title->setFont(ui::Font::systemFont(guide.titleFontSize));
+  title->setTextColor(guide.titleColor);
+  title->setTextAlignment(ui::TextAlignment::Center);
+  box->addSubview(title);
+  auto steps = std::make_shared<ui::Label>();
+  ui::AttributedString text(guide.text, {.font = ui::Font::systemFont(14), .color = guide.textColor});
+  text.setLineSpacing(8);
+  steps->setNumberOfLines(0);
+  steps->setAttributedText(text);
+  const ui::Size fitted = steps->sizeThatFits({box->frame().width(), 1e6});
+  steps->setFrame({(box->frame().width() - fitted.width) / 2, title->frame().maxY() + 12, fitted.width, fitted.height});
+  box->addSubview(steps);
+  auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{20, 147, box->frame().width() - 40, 38});
+  button->setBackgroundColor(rgb(238, 69, 69));
+  button->setCornerRadius(6);
+  if (guide.clipsCorners) button->setClipsToBounds(true);
+  button->titleLabel()->setFont(ui::Font::systemFont(16));
+  button->setTitle(std::string(kGuideButton));
+  button->setTitleColor(ui::Color::white());
+  button->addTarget([dismiss = std::move(dismiss)](ui::Control&) { dismiss(); }, ui::ControlEvent::TouchUpInside);
+  box->addSubview(button);
+  cover->addSubview(box);
+  return cover;
 }

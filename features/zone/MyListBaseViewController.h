@@ -1,15 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/TqnNotifications.h"
 #include "app/base/BaseViewController.h"
+#include "app/models/ZoneReadingContext.h"
 #include "app/views/RVX_NoResultView.h"
+#include "app/views/TqnPulldownView.h"
 #include "framework/model/AQListModel.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
+#include "services/request/TqnWaitingDialogTaskListener.h"
 
 // The base of the user's lists in the zone (answers, papers, wrong
 // questions): a table of rows held in a list model, a bottom bar with a
@@ -36,6 +44,7 @@ class MyListBaseViewController : public BaseViewController,
   static constexpr const char* kDeleteImage = "zone_delete";
   static constexpr const char* kUploadImage = "zone_upload";
   static constexpr const char* kSelectImage = "zone_editing_normal";
+  static constexpr const char* kGuideButton = "我知道了";
 
   void setDeleteBtnTitle(std::string title);
   void setUploadBtnTitle(std::string title);
@@ -54,6 +63,10 @@ class MyListBaseViewController : public BaseViewController,
   virtual void deleteRequest() {}
   virtual void deleteFromDB(const AQListModel&) {}
   virtual void uploadBtnClick() {}
+  // What a list that observes additions and finished uploads does with them
+  // (see observeAddedAndUploaded).
+  virtual void addSuccessNotification(const fnd::Notification&) {}
+  virtual void uploadFinishNotification(const fnd::Notification&) {}
 
   void updateDeleteBtn();
   void tableViewBeginEditing();
@@ -91,6 +104,104 @@ class MyListBaseViewController : public BaseViewController,
   // The selected rows, in the order they were selected.
   const std::vector<int>& selectionOrder() const { return selectionOrder_; }
 
+  // The items of `Model` in `list`, in order.
+  template <class Model, class List>
+  static std::shared_ptr<List> itemsOf(const AQListModel& list) {
+    auto items = std::make_shared<List>();
+    for (const auto& item : list) {
+      if (std::dynamic_pointer_cast<Model>(item)) items->add(item);
+    }
+    return items;
+  }
+
+ protected:
+  // The look of the guide over a list on its first showing: a dimmed cover
+  // with a white box of `width` - 40 holding the title, the steps and a red
+  // button that calls `dismiss`.
+  struct GuidePrompt {
+    const char* title;
+    double titleFontSize;
+    ui::Color titleColor;
+    const char* text;
+    ui::Color textColor;
+    double width;
+    // The box and the button clip to their round corners.
+    bool clipsCorners;
+  };
+  std::shared_ptr<ui::View> makeGuidePrompt(const GuidePrompt& guide, std::function<void()> dismiss);
+
+  // Registers addSuccessNotification and uploadFinishNotification for the
+  // notes of an added and of an uploaded answer or paper, for as long as the
+  // screen lives.
+  void observeAddedAndUploaded();
+
+  // The listener of a page request: on success `received` gets the screen
+  // and the reply; a failure puts the page back and, on the phone's copy,
+  // ends the paging (the copy has no further page).
+  template <class Self>
+  std::shared_ptr<TqnWaitingDialogTaskListener> pageListener(
+      std::function<void(Self&, const std::shared_ptr<QReqResultContext>&)> received) {
+    const std::weak_ptr<Self> weak = std::static_pointer_cast<Self>(shared_from_this());
+    auto listener = TqnWaitingDialogTaskListener::listenerWithController(
+        std::static_pointer_cast<ui::ViewController>(shared_from_this()),
+        [weak, received = std::move(received)](const std::shared_ptr<QReqResultContext>& result) {
+          if (auto self = weak.lock()) received(*self, result);
+        });
+    listener->setFailedCallback(
+        [weak](std::int64_t, const std::optional<std::string>&, const std::shared_ptr<QReqResultContext>&) {
+          if (auto self = weak.lock()) self->pageFailed();
+        });
+    return listener;
+  }
+  // A page has come: edit mode ends, a short page ends the paging, the rows
+  // replace the list (the first page) or follow it, and the list shows them.
+  void pageReceived(const std::shared_ptr<AQListModel>& rows, bool firstPage);
+  void pageFailed();
+  // The id of the last row, for the request after it; -1 for the first page.
+  template <class Model>
+  std::int64_t lastRowId() const {
+    if (page_ <= 0 || !dataSource_ || dataSource_->size() == 0) return -1;
+    auto last = std::dynamic_pointer_cast<Model>(dataSource_->get(dataSource_->size() - 1));
+    return last && last->hasId() ? last->getId() : -1;
+  }
+  template <class Model>
+  std::shared_ptr<Model> rowAt(std::size_t row) const {
+    if (!dataSource_ || row >= dataSource_->size()) return nullptr;
+    return std::dynamic_pointer_cast<Model>(dataSource_->get(row));
+  }
+  // The listed row with the id of the item a finished upload names, and that
+  // item; nulls when it is not of `Model` or not listed.
+  template <class Model>
+  std::pair<std::shared_ptr<Model>, std::shared_ptr<Model>> uploadedRow(const fnd::Notification& notification) const {
+    const auto* value = notification.value<QModelPtr>(tqnnote::kUploadModel);
+    auto uploaded = value ? std::dynamic_pointer_cast<Model>(*value) : nullptr;
+    if (!uploaded || !uploaded->hasId() || !dataSource_) return {};
+    for (std::size_t i = 0; i < dataSource_->size(); ++i) {
+      auto row = rowAt<Model>(i);
+      if (row && row->hasId() && row->getId() == uploaded->getId()) return {row, uploaded};
+    }
+    return {};
+  }
+  // The selected rows to delete, the one being uploaded left out; null, with
+  // `uploadingText` shown, when that leaves none.
+  std::shared_ptr<AQListModel> rowsToDelete(const char* uploadingText);
+
+  // The filter of the stored user's items, at first of every subject.
+  template <class Model>
+  static std::shared_ptr<Model> makeFilterModel() {
+    auto model = std::make_shared<Model>();
+    model->setUserId(TqnStoredUser::userId());
+    model->setSubjectId(-1);
+    return model;
+  }
+  // The subject panel below the title bar, `height` tall, under the bar and
+  // reporting to this screen.
+  std::shared_ptr<TqnPulldownView> makeSubjectPulldown(double height);
+  static void showOrHide(TqnPulldownView& panel);
+  // The filter button's arrow points up while the panel shows.
+  static void pointArrow(ui::Button& button, const TqnPulldownView& panel);
+  void scrollToTop();
+
  private:
   void setRefreshControlsShown(bool shown);
 
@@ -108,4 +219,5 @@ class MyListBaseViewController : public BaseViewController,
   std::string noResultImageName_;
   std::string noResultText_;
   std::vector<int> selectionOrder_;
+  std::vector<fnd::ObserverRegistration> observers_;
 };

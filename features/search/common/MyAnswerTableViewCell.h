@@ -4,10 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "app/base/BaseTableViewCell.h"
+#include "app/base/SlideEditTableViewCell.h"
+#include "features/search/common/AnswerCardViews.h"
 #include "models/book/ZoneAnswers.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 // The row of every list of answer sets (the user's answers and the search
@@ -18,14 +17,12 @@
 // user's list the row is as wide as its table, wider than the screen: in edit
 // mode it slides left and brings its selection mark into view. Rows show no
 // highlight when touched. Main thread only.
-class MyAnswerTableViewCell : public BaseTableViewCell {
-  UI_CLASS(MyAnswerTableViewCell, BaseTableViewCell)
+class MyAnswerTableViewCell : public SlideEditTableViewCell {
+  UI_CLASS(MyAnswerTableViewCell, SlideEditTableViewCell)
 
  public:
   static constexpr double kCellHeight = 135;
   static constexpr const char* kDownloadText = "已下载";
-  static constexpr const char* kSelectImage = "zone_editing_normal";
-  static constexpr const char* kSelectedImage = "zone_editing_selected";
 
   MyAnswerTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
 
@@ -36,48 +33,22 @@ class MyAnswerTableViewCell : public BaseTableViewCell {
   // An answer fills the row; null clears it (placeholders, empty texts, no tags).
   void setModel(std::shared_ptr<ZoneSelfAnswer> model);
 
-  // The table's edit decoration is not used: the content slides instead.
-  void setEditing(bool editing, bool animated) override;
-  void setEditing(bool editing);
-  void setSelected(bool selected, bool animated) override;
-  void setSelected(bool selected);
-  // Rows show no highlight.
-  void setHighlighted(bool highlighted, bool animated) override;
-  void setHighlighted(bool) {}
-  bool isEditing() const { return editing_; }
-  bool isSelected() const { return selected_; }
-
-  const std::shared_ptr<ui::View>& bgView() const { return bgView_; }
-  const std::shared_ptr<ui::ImageView>& headImageView() const { return headImageView_; }
-  const std::shared_ptr<ui::Label>& nicknameLabel() const { return nicknameLabel_; }
-  const std::shared_ptr<ui::Label>& timeLabel() const { return timeLabel_; }
-  const std::shared_ptr<ui::View>& bookView() const { return bookView_; }
-  const std::shared_ptr<ui::ImageView>& coverImageView() const { return coverImageView_; }
-  const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
-  const std::shared_ptr<ui::Label>& subjectLabel() const { return subjectLabel_; }
-  const std::shared_ptr<ui::Label>& gradeLabel() const { return gradeLabel_; }
-  const std::shared_ptr<ui::Label>& volumesLabel() const { return volumesLabel_; }
+  const std::shared_ptr<ui::View>& bgView() const { return card_.bgView; }
+  const std::shared_ptr<ui::ImageView>& headImageView() const { return card_.headImageView; }
+  const std::shared_ptr<ui::Label>& nicknameLabel() const { return card_.nicknameLabel; }
+  const std::shared_ptr<ui::Label>& timeLabel() const { return card_.timeLabel; }
+  const std::shared_ptr<ui::View>& bookView() const { return card_.bookView; }
+  const std::shared_ptr<ui::ImageView>& coverImageView() const { return card_.coverImageView; }
+  const std::shared_ptr<ui::Label>& titleLabel() const { return card_.titleLabel; }
+  const std::shared_ptr<ui::Label>& subjectLabel() const { return card_.subjectLabel; }
+  const std::shared_ptr<ui::Label>& gradeLabel() const { return card_.gradeLabel; }
+  const std::shared_ptr<ui::Label>& volumesLabel() const { return card_.volumesLabel; }
   const std::shared_ptr<ui::Label>& downloadLabel() const { return downloadLabel_; }
-  const std::shared_ptr<ui::Button>& selectBtn() const { return selectBtn_; }
 
   void layoutSubviews() override;
 
  private:
-  ui::Rect contentFrame() const;
-
   std::shared_ptr<ZoneSelfAnswer> model_;
-  std::shared_ptr<ui::View> bgView_;
-  std::shared_ptr<ui::ImageView> headImageView_;
-  std::shared_ptr<ui::Label> nicknameLabel_;
-  std::shared_ptr<ui::Label> timeLabel_;
-  std::shared_ptr<ui::View> bookView_;
-  std::shared_ptr<ui::ImageView> coverImageView_;
-  std::shared_ptr<ui::Label> titleLabel_;
-  std::shared_ptr<ui::Label> subjectLabel_;
-  std::shared_ptr<ui::Label> gradeLabel_;
-  std::shared_ptr<ui::Label> volumesLabel_;
+  AnswerCardViews card_;
   std::shared_ptr<ui::Label> downloadLabel_;
-  std::shared_ptr<ui::Button> selectBtn_;
-  bool editing_ = false;
-  bool selected_ = false;
 };

@@ -2,7 +2,6 @@
 
 #include "app/models/ZoneReadingContext.h"
 #include "app/utils/ImageViewExtension.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
@@ -13,7 +12,7 @@ const ui::Font kPageFont = ui::Font::systemFont(12);
 }  // namespace
 
 AnswerHistoryTableViewCell::AnswerHistoryTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : BaseTableViewCell(style, std::move(reuseIdentifier)) {
+    : SlideEditTableViewCell(style, std::move(reuseIdentifier)) {
   setBackgroundColor(ui::Color::white());
   const double screenWidth = ui::Screen::size().width;
   coverImageView_ = std::make_shared<ui::ImageView>(ui::Rect{10, 10, 53, 72});
@@ -26,15 +25,9 @@ AnswerHistoryTableViewCell::AnswerHistoryTableViewCell(ui::TableViewCellStyle st
   pageLabel_ = std::make_shared<ui::Label>();
   pageLabel_->setFont(kPageFont);
   pageLabel_->setTextColor(ui::Color::rgb(191 / 255.0, 191 / 255.0, 191 / 255.0));
-  auto normal = ui::Image::named("zone_editing_normal");
-  const double imageWidth = normal ? normal->size().width : 0;
-  selectBtn_ = std::make_shared<ui::Button>(ui::ButtonType::Custom,
-                                            ui::Rect{titleLabel_->frame().maxX(), 0, imageWidth + 20, kCellHeight});
-  selectBtn_->setUserInteractionEnabled(false);
-  selectBtn_->setImage(normal);
-  selectBtn_->setImage(ui::Image::named("zone_editing_selected"), ui::ControlState::Selected);
+  makeSelectBtn(titleLabel_->frame().maxX(), 0, 20, kCellHeight);
   for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{coverImageView_, titleLabel_, pageLabel_,
-                                                                         selectBtn_}) {
+                                                                         selectBtn()}) {
     contentView()->addSubview(v);
   }
 }
@@ -59,34 +52,3 @@ void AnswerHistoryTableViewCell::layoutSubviews() {
   titleLabel_->setFrame({title.x(), title.y(), title.width(), fitted.height});
   pageLabel_->setFrame({title.x(), titleLabel_->frame().maxY() + 13, title.width(), kPageFont.lineHeight()});
 }
-
-// The table's own editing look is left out on purpose: the row slides instead.
-void AnswerHistoryTableViewCell::setEditing(bool editing, bool animated) {
-  if (!animated) {
-    setEditing(editing);
-    return;
-  }
-  ui::animate(0.3, [this, editing] { setEditing(editing); });
-}
-
-void AnswerHistoryTableViewCell::setEditing(bool editing) {
-  editing_ = editing;
-  contentView()->setFrame(contentFrame());
-}
-
-// The content, not the cell, slides: the table sets its cells' frames
-// whenever it lays them out, which would undo a moved cell.
-ui::Rect AnswerHistoryTableViewCell::contentFrame() const {
-  ui::Rect f = bounds();
-  if (editing_) f.origin.x = ui::Screen::size().width - f.width();
-  return f;
-}
-
-void AnswerHistoryTableViewCell::setSelected(bool selected, bool) { setSelected(selected); }
-
-void AnswerHistoryTableViewCell::setSelected(bool selected) {
-  selected_ = selected;
-  if (editing_) selectBtn_->setSelected(selected);
-}
-
-void AnswerHistoryTableViewCell::setHighlighted(bool highlighted, bool) { setHighlighted(highlighted); }

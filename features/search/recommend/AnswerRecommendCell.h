@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/base/BaseTableViewCell.h"
+#include "features/search/common/AnswerCardViews.h"
 #include "models/book/ZoneAnswers.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 class AnswerRecommendCell;
@@ -38,25 +38,16 @@ class AnswerRecommendCell : public BaseTableViewCell {
   void layoutSubviews() override;
   void selectBtnClick();
 
-  const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
-  const std::shared_ptr<ui::Label>& subjectLabel() const { return subjectLabel_; }
-  const std::shared_ptr<ui::Label>& gradeLabel() const { return gradeLabel_; }
-  const std::shared_ptr<ui::Label>& volumesLabel() const { return volumesLabel_; }
+  const std::shared_ptr<ui::Label>& titleLabel() const { return card_.titleLabel; }
+  const std::shared_ptr<ui::Label>& subjectLabel() const { return card_.subjectLabel; }
+  const std::shared_ptr<ui::Label>& gradeLabel() const { return card_.gradeLabel; }
+  const std::shared_ptr<ui::Label>& volumesLabel() const { return card_.volumesLabel; }
   const std::shared_ptr<ui::Button>& selectBtn() const { return selectBtn_; }
 
  private:
   std::shared_ptr<ZoneSelfAnswer> model_;
   std::weak_ptr<AnswerRecommendCellDelegate> delegate_;
-  std::shared_ptr<ui::View> bgView_;
-  std::shared_ptr<ui::ImageView> headImageView_;
-  std::shared_ptr<ui::Label> nicknameLabel_;
-  std::shared_ptr<ui::Label> timeLabel_;
-  std::shared_ptr<ui::View> bookView_;
-  std::shared_ptr<ui::ImageView> coverImageView_;
-  std::shared_ptr<ui::Label> titleLabel_;
-  std::shared_ptr<ui::Label> subjectLabel_;
-  std::shared_ptr<ui::Label> gradeLabel_;
-  std::shared_ptr<ui::Label> volumesLabel_;
+  AnswerCardViews card_;
   std::shared_ptr<ui::Button> selectBtn_;
   bool targetAdded_ = false;
 };
