@@ -5,9 +5,9 @@
 #include <fstream>
 #include <set>
 
+#include "tests/support/BuildFolder.h"
 #include "tools/demo-server/DemoCatalogue.h"
 #include "tools/demo-server/DemoPictures.h"
-#include "tests/support/BuildFolder.h"
 
 namespace {
 

@@ -29,8 +29,10 @@ constexpr const char* kNoServer = "http://127.0.0.1:9";
 // The application's binary with `args`, its output beside the folder's other files.
 class Process : public binarytest::Process {
  public:
-  Process(const std::vector<std::string>& args, const fs::path& folder, std::vector<std::string> extraEnv = {})
-      : binarytest::Process(ui::testing::inBuildFolder(TQN_APP_BINARY), args, folder / "tqn", std::move(extraEnv)) {}
+  Process(const std::vector<std::string>& args, const fs::path& folder,
+          std::vector<std::string> extraEnv = {})
+      : binarytest::Process(ui::testing::inBuildFolder(TQN_APP_BINARY), args, folder / "tqn",
+                            std::move(extraEnv)) {}
 };
 
 [[maybe_unused]] Outcome run(const std::vector<std::string>& args, const fs::path& folder, std::vector<std::string> env = {}) {

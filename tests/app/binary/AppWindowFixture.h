@@ -156,8 +156,10 @@ class AppWindowFixture : public testing::Test {
     writeFile(secrets, "request.signingKey = " + requestKey_ + "\nimage.signingKey = " + imageKey_ +
                            "\ndemo.account = demo\ndemo.password = " + password_ + "\n");
     const fs::path urlFile = data / "server.url";
-    server_.emplace(ui::testing::inBuildFolder(TQN_DEMO_SERVER_BINARY), std::vector<std::string>{"--data", data.string(), "--url-file", urlFile.string()},
-                    folder_.path() / "demo-server", std::vector<std::string>{"TQN_SETTINGS_FILE=" + secrets.string()});
+    server_.emplace(ui::testing::inBuildFolder(TQN_DEMO_SERVER_BINARY),
+                    std::vector<std::string>{"--data", data.string(), "--url-file", urlFile.string()},
+                    folder_.path() / "demo-server",
+                    std::vector<std::string>{"TQN_SETTINGS_FILE=" + secrets.string()});
     ASSERT_TRUE(server_->started());
     ASSERT_TRUE(waitFor([&] { return fs::exists(urlFile) && fs::file_size(urlFile) > 0; })) << server_->err();
     serverUrl_ = binarytest::readFile(urlFile);
@@ -203,7 +205,8 @@ class AppWindowFixture : public testing::Test {
     std::vector<std::string> env{"TQN_SETTINGS_FILE=" + settings_.string(), "SDL_RENDER_DRIVER=software",
                                  "ASAN_OPTIONS=detect_leaks=0"};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    app_.emplace(ui::testing::inBuildFolder(TQN_APP_BINARY), std::vector<std::string>{"--data", home().string()},
+    app_.emplace(ui::testing::inBuildFolder(TQN_APP_BINARY),
+                 std::vector<std::string>{"--data", home().string()},
                  folder_.path() / ("tqn-" + std::to_string(++launches_)), std::move(env));
   }
 
