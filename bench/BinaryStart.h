@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/app/binary/BinaryProcess.h"
+#include "tests/support/BuildFolder.h"
 
 extern char** environ;
 
@@ -43,7 +44,8 @@ inline Start startOnce(const fs::path& data, const fs::path& shots) {
   const int watch = ::inotify_init1(IN_CLOEXEC);
   if (watch < 0 || ::inotify_add_watch(watch, shots.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) return start;
 
-  std::vector<std::string> args{TQN_APP_BINARY, "--data", data.string(), "--server", "http://127.0.0.1:9",
+  std::vector<std::string> args{ui::testing::inBuildFolder(TQN_APP_BINARY).string(),
+                                "--data", data.string(), "--server", "http://127.0.0.1:9",
                                 "--headless-frames", shots.string()};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

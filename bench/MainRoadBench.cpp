@@ -32,6 +32,7 @@
 #include "bench/BinaryStart.h"
 #include "bench/ReaderScene.h"
 #include "tests/app/road/MainRoadFixture.h"
+#include "tests/support/BuildFolder.h"
 
 namespace {
 
@@ -52,8 +53,9 @@ void BM_MainRoad_ScenarioPeakMemory(benchmark::State& state) {
   benchstart::TempFolder folder;
   long peak = 0;
   for (auto _ : state) {
-    const long kb = benchstart::peakKbOfRun({TQN_ROAD_TEST_BINARY, "--gtest_brief=1"},
-                                            {"TQN_SCREENSHOT_DIR=" + folder.path().string()});
+    const long kb = benchstart::peakKbOfRun(
+        {ui::testing::inBuildFolder(TQN_ROAD_TEST_BINARY).string(), "--gtest_brief=1"},
+        {"TQN_SCREENSHOT_DIR=" + folder.path().string()});
     if (kb < 0) {
       state.SkipWithError("the main road's scenario failed");
       return;

@@ -23,6 +23,7 @@
 #include "platform/ui/Inventory.h"
 #include "platform/ui/Premultiply.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SourceAssets.h"
 
 namespace ui {
 
@@ -444,7 +445,7 @@ std::filesystem::path assetDirectory() {
   if (c.dirSet) return c.dir;
   if (const char* env = std::getenv("TQN_ASSETS_DIR"); env && *env) return env;
   // The source tree's assets/.
-  return TQN_SOURCE_ASSETS_DIR;
+  return sourceAssetDirectory();
 }
 
 void setAssetDirectory(const std::filesystem::path& dir) {

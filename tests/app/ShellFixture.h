@@ -35,6 +35,7 @@
 #include "services/storage/TqnAppData.h"
 #include "services/storage/TqnDataBase.h"
 #include "tests/peer/TempDir.h"
+#include "tests/support/BuildFolder.h"
 #include "tests/support/Driver.h"
 
 namespace apptest {
@@ -43,7 +44,7 @@ namespace apptest {
 // into the build folder; never into the source tree.
 inline std::filesystem::path screenshotDir() {
   if (const char* dir = std::getenv("TQN_SCREENSHOT_DIR"); dir && *dir) return dir;
-  return TQN_APP_SCREENSHOT_DIR;
+  return ui::testing::inBuildFolder(TQN_APP_SCREENSHOT_DIR);
 }
 
 // One picture of the driver's window, as `name`.png.

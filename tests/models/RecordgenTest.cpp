@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/BuildFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,7 +42,8 @@ class RecordgenTest : public ::testing::Test {
   }
 
   GenRun generate(const std::vector<fs::path>& tables, const fs::path& out) {
-    std::string command = "'" TQN_RECORDGEN "' --root '" + mRoot.string() + "' --out '" + out.string() + "'";
+    std::string command = "'" + ui::testing::inBuildFolder(TQN_RECORDGEN).string() + "' --root '" +
+                          mRoot.string() + "' --out '" + out.string() + "'";
     for (const fs::path& t : tables) command += " '" + t.string() + "'";
     command += " 2>&1";
     GenRun result;

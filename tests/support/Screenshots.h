@@ -10,12 +10,14 @@
 #include <string_view>
 #include <system_error>
 
+#include "tests/support/BuildFolder.h"
+
 namespace ui::testing {
 
 inline std::filesystem::path screenshotFolder() {
   if (const char* dir = std::getenv("TQN_SCREENSHOT_DIR"); dir && *dir) return dir;
 #ifdef TQN_BUILD_SCREENSHOT_DIR
-  return TQN_BUILD_SCREENSHOT_DIR;
+  return inBuildFolder(TQN_BUILD_SCREENSHOT_DIR);
 #else
   return std::filesystem::temp_directory_path() / "tqn-screenshots";
 #endif

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "tests/support/BuildFolder.h"
 #include "tools/demo-server/DemoCatalogue.h"
 #include "tools/demo-server/DemoPictures.h"
 
@@ -107,7 +108,7 @@ TEST(DemoPictures, DrawsEveryKindOfPictureTheCatalogueNamesAndNothingElse) {
       {"/head_photo/" + Catalogue::headFile(20001), 120, 120},
       {"/subject/logo/" + Catalogue::subjectLogoFile(2), 96, 96},
   };
-  const std::filesystem::path folder = TQN_DEMO_PICTURE_DIR;
+  const std::filesystem::path folder = ui::testing::inBuildFolder(TQN_DEMO_PICTURE_DIR);
   std::filesystem::create_directories(folder);
   for (const Case& c : drawn) {
     SCOPED_TRACE(c.path);

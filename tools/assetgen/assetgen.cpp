@@ -1183,8 +1183,11 @@ std::shared_ptr<ui::View> sampleList() {
 
 }  // namespace
 
+// tools/assetgen/AssetTable.cpp
+const char* defaultAssetTable();
+
 int main(int argc, char** argv) {
-  std::filesystem::path assetsDir, samplesDir, table = TQN_ASSET_TABLE;
+  std::filesystem::path assetsDir, samplesDir, table = defaultAssetTable();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--assets") assetsDir = argv[i + 1];

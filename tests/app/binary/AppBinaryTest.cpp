@@ -14,6 +14,7 @@
 
 #include "platform/ui/Image.h"
 #include "tests/app/binary/BinaryProcess.h"
+#include "tests/support/BuildFolder.h"
 
 namespace {
 
@@ -28,8 +29,10 @@ constexpr const char* kNoServer = "http://127.0.0.1:9";
 // The application's binary with `args`, its output beside the folder's other files.
 class Process : public binarytest::Process {
  public:
-  Process(const std::vector<std::string>& args, const fs::path& folder, std::vector<std::string> extraEnv = {})
-      : binarytest::Process(TQN_APP_BINARY, args, folder / "tqn", std::move(extraEnv)) {}
+  Process(const std::vector<std::string>& args, const fs::path& folder,
+          std::vector<std::string> extraEnv = {})
+      : binarytest::Process(ui::testing::inBuildFolder(TQN_APP_BINARY), args, folder / "tqn",
+                            std::move(extraEnv)) {}
 };
 
 [[maybe_unused]] Outcome run(const std::vector<std::string>& args, const fs::path& folder, std::vector<std::string> env = {}) {
@@ -51,7 +54,7 @@ void expectTheFirstGuidePage(const fs::path& frame) {
   ASSERT_TRUE(shot) << frame;
   EXPECT_EQ(shot->pixelWidth(), 640);
   EXPECT_EQ(shot->pixelHeight(), 1136);
-  const auto page = ui::Image::fromFile(fs::path(TQN_ASSETS_DIR) / "guide_launch01.png");
+  const auto page = ui::Image::fromFile(ui::testing::inBuildFolder(TQN_ASSETS_DIR) / "guide_launch01.png");
   ASSERT_TRUE(page);
   for (int y = 60; y < 1136; y += 97) {
     for (int x = 5; x < 640; x += 89) {

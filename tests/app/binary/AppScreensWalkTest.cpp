@@ -37,7 +37,7 @@ constexpr int kPageTop = 128;
 // shipped page template with the title and no body, drawn 320 points wide
 // at scale 2; the band of its first 50 points.
 Picture articleTitle(const std::string& title) {
-  std::string page = binarytest::readFile(fs::path(TQN_ASSETS_DIR) / "RelaxTemplate.html");
+  std::string page = binarytest::readFile(ui::testing::inBuildFolder(TQN_ASSETS_DIR) / "RelaxTemplate.html");
   for (const auto& [mark, text] : {std::pair<std::string, std::string>{"###title###", title}, {"###content###", ""}}) {
     for (auto at = page.find(mark); at != std::string::npos; at = page.find(mark, at + text.size()))
       page.replace(at, mark.size(), text);

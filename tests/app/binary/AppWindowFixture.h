@@ -25,6 +25,7 @@
 #include "tests/app/binary/BinaryProcess.h"
 #include "tests/app/binary/ProcessWindow.h"
 #include "tests/platform/shell/FakePointer.h"
+#include "tests/support/BuildFolder.h"
 #include "tests/support/Screenshots.h"
 
 namespace windowtest {
@@ -133,7 +134,7 @@ inline bool statusBarShown(const ui::Image& shot) {
 
 // A picture of the assets, as the window shows it.
 inline Picture asset(const std::string& name) {
-  return ui::Image::fromFile(fs::path(TQN_ASSETS_DIR) / (name + ".png"));
+  return ui::Image::fromFile(ui::testing::inBuildFolder(TQN_ASSETS_DIR) / (name + ".png"));
 }
 
 // The demo server on a free port with this run's keys, and the application's
@@ -155,8 +156,10 @@ class AppWindowFixture : public testing::Test {
     writeFile(secrets, "request.signingKey = " + requestKey_ + "\nimage.signingKey = " + imageKey_ +
                            "\ndemo.account = demo\ndemo.password = " + password_ + "\n");
     const fs::path urlFile = data / "server.url";
-    server_.emplace(TQN_DEMO_SERVER_BINARY, std::vector<std::string>{"--data", data.string(), "--url-file", urlFile.string()},
-                    folder_.path() / "demo-server", std::vector<std::string>{"TQN_SETTINGS_FILE=" + secrets.string()});
+    server_.emplace(ui::testing::inBuildFolder(TQN_DEMO_SERVER_BINARY),
+                    std::vector<std::string>{"--data", data.string(), "--url-file", urlFile.string()},
+                    folder_.path() / "demo-server",
+                    std::vector<std::string>{"TQN_SETTINGS_FILE=" + secrets.string()});
     ASSERT_TRUE(server_->started());
     ASSERT_TRUE(waitFor([&] { return fs::exists(urlFile) && fs::file_size(urlFile) > 0; })) << server_->err();
     serverUrl_ = binarytest::readFile(urlFile);
@@ -202,7 +205,8 @@ class AppWindowFixture : public testing::Test {
     std::vector<std::string> env{"TQN_SETTINGS_FILE=" + settings_.string(), "SDL_RENDER_DRIVER=software",
                                  "ASAN_OPTIONS=detect_leaks=0"};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    app_.emplace(TQN_APP_BINARY, std::vector<std::string>{"--data", home().string()},
+    app_.emplace(ui::testing::inBuildFolder(TQN_APP_BINARY),
+                 std::vector<std::string>{"--data", home().string()},
                  folder_.path() / ("tqn-" + std::to_string(++launches_)), std::move(env));
   }
 
