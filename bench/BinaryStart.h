@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/binary/BinaryProcess.h"
@@ -47,9 +48,7 @@ inline Start startOnce(const fs::path& data, const fs::path& shots) {
   std::vector<std::string> args{ui::testing::inBuildFolder(TQN_APP_BINARY).string(),
                                 "--data", data.string(), "--server", "http://127.0.0.1:9",
                                 "--headless-frames", shots.string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = binarytest::execArray(args);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
@@ -87,22 +86,10 @@ inline Start startOnce(const fs::path& data, const fs::path& shots) {
 // A whole run of a program (its output thrown away): its peak resident
 // memory in kilobytes, or -1 when it could not start or did not succeed.
 inline long peakKbOfRun(std::vector<std::string> args, std::vector<std::string> extraEnv = {}) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = binarytest::execArray(args);
   // `extraEnv` replaces variables of the same name.
-  auto named = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const auto& x : extraEnv) replaced = replaced || named(x) == named(entry);
-    if (!replaced) env.push_back(entry);
-  }
-  for (auto& e : extraEnv) env.push_back(std::move(e));
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<std::string> env = binarytest::environmentWith(std::move(extraEnv));
+  std::vector<char*> envp = binarytest::execArray(env);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FrameTimes.h"
 #include "main/AppScreens.h"
 #include "features/zone/BannerViewController.h"
 #include "features/feedback/AdviceDetailViewController.h"
@@ -108,8 +109,7 @@ constexpr const char* kPassword = "every-screen";
 double percentile(std::vector<double> samples, double fraction) {
   if (samples.empty()) return 0;
   std::sort(samples.begin(), samples.end());
-  const auto index = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples.size()))) - 1;
-  return samples[std::min(index, samples.size() - 1)];
+  return bench::quantileOfSorted(samples, fraction);
 }
 
 // When the stand-ins were at work, on their threads. The part of an opening

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/base/BaseViewController.h"
+#include "bench/FrameTimes.h"
 #include "features/community/ArticleScreens.h"
 #include "features/community/RelaxDetailViewController.h"
 #include "platform/foundation/Keychain.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr double kFrameBudgetMs = 1000.0 / 60;
+using bench::FrameTimes;
 
 std::string articleBody() {
   std::string body = "<h2>科技馆一日游</h2>";
@@ -93,30 +94,6 @@ struct Scene {
     canvas.clear(ui::Color::white());
     ui::Renderer::draw(*window, canvas);
   }
-};
-
-class FrameTimes {
- public:
-  template <class Frame>
-  void time(Frame&& frame) {
-    const auto start = std::chrono::steady_clock::now();
-    frame();
-    samples_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  void report(benchmark::State& state) {
-    if (samples_.empty()) return;
-    std::sort(samples_.begin(), samples_.end());
-    auto at = [&](double q) {
-      const auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(samples_.size()))) - 1;
-      return samples_[std::min(i, samples_.size() - 1)];
-    };
-    state.counters["median_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["budget_used"] = at(0.5) / kFrameBudgetMs;
-  }
-
- private:
-  std::vector<double> samples_;
 };
 
 // A frame while the reader scrolls through the article.

@@ -23,6 +23,8 @@
 #include "framework/Request/QReqTaskListener.h"
 #include "framework/Request/QRequestPool.h"
 #include "framework/model/QJSONDeserializer.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/net/AsciiCase.h"
 #include "platform/net/HttpClient.h"
 #include "tests/peer/StandInServer.h"
 
@@ -117,49 +119,6 @@ void BM_Pipeline(benchmark::State& state) {
 }
 BENCHMARK(BM_Pipeline)->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// Strict UTF-8, as the client checks a reply that names no other charset.
-bool isValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t length = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      length = 2;
-      cp = c & 0x1Fu;
-    } else if ((c & 0xF0) == 0xE0) {
-      length = 3;
-      cp = c & 0x0Fu;
-    } else if ((c & 0xF8) == 0xF0) {
-      length = 4;
-      cp = c & 0x07u;
-    } else {
-      return false;
-    }
-    if (i + length > s.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3Fu);
-    }
-    static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
-
 // One plain exchange on a handle kept from request to request.
 struct PlainExchange {
   CURL* easy = curl_easy_init();
@@ -179,11 +138,12 @@ struct PlainExchange {
   }
   static size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<PlainExchange*>(user);
-    const std::string_view line = trim(std::string_view(data, size * count));
+    const std::string_view line = net::trim(std::string_view(data, size * count));
     if (line.substr(0, 5) == "HTTP/") {
       self->headers.clear();
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
-      self->headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+      self->headers.emplace_back(std::string(net::trim(line.substr(0, colon))),
+                                 std::string(net::trim(line.substr(colon + 1))));
     }
     return size * count;
   }
@@ -211,7 +171,7 @@ struct PlainExchange {
 
   // The reply checked and read into an envelope: its code, 0 when unreadable.
   std::int64_t finish() const {
-    if (!isValidUtf8(reply)) return 0;
+    if (!fnd::isValidUtf8(reply)) return 0;
     return QJSONSerializeFactory::getInstance().deserializeAs<QRespData>(reply)->getArgs()->getInt(0);
   }
 };

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FrameTimes.h"
 #include "bench/PeerRatio.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Canvas.h"
@@ -28,6 +29,8 @@
 #include "platform/ui/Window.h"
 
 namespace {
+
+using bench::FrameTimes;
 
 constexpr int kCells = 50;
 constexpr double kFrameBudgetSeconds = 1.0 / 60;  // 16.7 ms
@@ -159,38 +162,11 @@ void BM_RenderScreenToImage(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderScreenToImage)->Unit(benchmark::kMillisecond);
 
-// Each frame's time, for the median and the 99th percentile.
-class FrameTimes {
- public:
-  template <class Frame>
-  void time(Frame&& frame) {
-    const auto start = std::chrono::steady_clock::now();
-    frame();
-    samples_.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  void report(benchmark::State& state) {
-    if (samples_.empty()) return;
-    std::sort(samples_.begin(), samples_.end());
-    auto at = [&](double q) {
-      const auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(samples_.size()))) - 1;
-      return samples_[std::min(i, samples_.size() - 1)];
-    };
-    state.counters["median_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["budget_used"] = at(0.5) / (kFrameBudgetSeconds * 1000);
-  }
-
- private:
-  std::vector<double> samples_;
-};
-
 double percentile99(const std::vector<double>& values) {
   if (values.empty()) return 0;
   std::vector<double> sorted = values;
   std::sort(sorted.begin(), sorted.end());
-  const auto i = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(sorted.size()))) - 1;
-  return sorted[std::min(i, sorted.size() - 1)];
+  return bench::quantileOfSorted(sorted, 0.99);
 }
 
 // What the shell does each frame that something changed: the full window,

@@ -107,18 +107,22 @@ void HomeViewController::setupUserHeadUI() {
   navImageView()->addSubview(redView_);
 }
 
+void HomeViewController::bindAction(ui::Button& button, Action action) {
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  button.addTarget(
+      [weak, action](ui::Control& sender) {
+        if (auto self = std::static_pointer_cast<HomeViewController>(weak.lock())) ((*self).*action)(&sender);
+      },
+      ui::ControlEvent::TouchUpInside);
+}
+
 std::shared_ptr<ui::Button> HomeViewController::createRightButtonWithImageName(const std::string& imageName,
                                                                               Action action) {
   auto image = ui::Image::named(imageName);
   const double width = (image ? image->size().width : 0) + 15;
   auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{0, oldSystem() ? 0.0 : 20.0, width, 44});
   button->setImage(std::move(image));
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  button->addTarget(
-      [weak, action](ui::Control& sender) {
-        if (auto self = std::static_pointer_cast<HomeViewController>(weak.lock())) ((*self).*action)(&sender);
-      },
-      ui::ControlEvent::TouchUpInside);
+  bindAction(*button, action);
   return button;
 }
 
@@ -166,12 +170,7 @@ std::shared_ptr<ui::Button> HomeViewController::createQuickButtonWithFrame(const
   button->setTitleColor(kQuickTitleColor);
   button->titleLabel()->setFont(ui::Font::systemFont(12.5));
   button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  button->addTarget(
-      [weak, action](ui::Control& sender) {
-        if (auto self = std::static_pointer_cast<HomeViewController>(weak.lock())) ((*self).*action)(&sender);
-      },
-      ui::ControlEvent::TouchUpInside);
+  bindAction(*button, action);
   return button;
 }
 

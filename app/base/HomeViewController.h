@@ -80,6 +80,8 @@ class HomeViewController : public BaseViewController {
   std::shared_ptr<ui::Button> createRightButtonWithImageName(const std::string& imageName, Action action);
   std::shared_ptr<ui::Button> createQuickButtonWithFrame(const ui::Rect& frame, const std::string& imageName,
                                                          const std::string& title, Action action);
+  // A tap on `button` runs `action` on this screen while it is there.
+  void bindAction(ui::Button& button, Action action);
   std::shared_ptr<ui::View> createQuickView();
   void pushScreen(const std::string& className);
   using Handler = std::function<void(HomeViewController&, const fnd::Notification&)>;

@@ -1,6 +1,5 @@
 #include "app/utils/StringExtension.h"
 
-#include <openssl/evp.h>
 #include <unicode/brkiter.h>
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
@@ -15,8 +14,10 @@
 #include "framework/base/QUtf16.h"
 #include "framework/model/QJSONDeserializer.h"
 #include "framework/model/QObjectModel.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMeasurer.h"
+#include "services/request/TqnSigning.h"
 
 namespace {
 
@@ -94,42 +95,6 @@ int base64Value(char c) {
   if (c == '+') return 62;
   if (c == '/') return 63;
   return -1;
-}
-
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
-// forms, no surrogates, nothing past U+10FFFF.
-bool isValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    std::size_t extra;
-    char32_t cp;
-    if (b0 < 0x80) {
-      ++i;
-      continue;
-    } else if ((b0 & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = b0 & 0x07;
-    } else {
-      return false;
-    }
-    if (text.size() - i <= extra) return false;  // cut short
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
 }
 
 // Whether one composed character sequence (as UTF-16 units) is an emoji.
@@ -308,20 +273,7 @@ ui::Size sizeWithText(const std::string& text, const ui::Font& font, ui::Size ma
 
 std::string md5(std::string_view text) {
   // The C-string form of the text: up to the first zero byte.
-  text = text.substr(0, std::min(text.size(), text.find('\0')));
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) {
-    throw std::runtime_error("MD5 digest failed");
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 0xF];
-  }
-  return out;
+  return tqnsign::md5Hex(text.substr(0, std::min(text.size(), text.find('\0'))));
 }
 
 std::string base64Encode(std::string_view text) {
@@ -384,7 +336,7 @@ std::optional<std::string> base64DeCode(std::string_view text) {
     if (padding < 2) out += static_cast<char>((bits >> 8) & 0xFF);
     if (padding < 1) out += static_cast<char>(bits & 0xFF);
   }
-  if (!isValidUtf8(out)) return std::nullopt;
+  if (!fnd::isValidUtf8(out)) return std::nullopt;
   return out;
 }
 

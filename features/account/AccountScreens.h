@@ -72,6 +72,16 @@ using ::rgb;
 // open (selected) while it shows; `toggled` runs on each tap.
 std::shared_ptr<ui::Button> makeEyeButton(const ui::Rect& frame, std::function<void(ui::Button&)> toggled);
 
+// A tap on `control` runs `action` on the screen `me` gives, while it is there.
+template <class Me, class Screen>
+void onTap(ui::Control& control, Me me, void (Screen::*action)()) {
+  control.addTarget(
+      [me = std::move(me), action](ui::Control&) {
+        if (auto self = me()) ((*self).*action)();
+      },
+      ui::ControlEvent::TouchUpInside);
+}
+
 // The id a registration user carries until the server names the new user.
 inline constexpr std::int64_t kRegisterUserId = 100;
 

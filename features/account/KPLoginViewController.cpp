@@ -87,11 +87,7 @@ void KPLoginViewController::createUI() {
   initWithLeftButtonWithImage(ui::Image::named(kBackImage), std::nullopt);
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   auto me = [weak] { return std::static_pointer_cast<KPLoginViewController>(weak.lock()); };
-  leftButton()->addTarget(
-      [me](ui::Control&) {
-        if (auto self = me()) self->leftButtonDidClicked();
-      },
-      ui::ControlEvent::TouchUpInside);
+  AccountScreens::onTap(*leftButton(), me, &KPLoginViewController::leftButtonDidClicked);
 
   const double H = navigationBarHeight();
   const double W = ui::Screen::size().width;
@@ -157,11 +153,7 @@ void KPLoginViewController::createUI() {
   user->setDelegate(std::dynamic_pointer_cast<ui::TextFieldDelegate>(shared_from_this()));
   auto close = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{0, 0, 36, 40});
   close->setImage(ui::Image::named("login_close"));
-  close->addTarget(
-      [me](ui::Control&) {
-        if (auto self = me()) self->cleartText();
-      },
-      ui::ControlEvent::TouchUpInside);
+  AccountScreens::onTap(*close, me, &KPLoginViewController::cleartText);
   user->setRightView(close);
   user->setRightViewMode(ui::TextFieldViewMode::Always);
   box->addSubview(user);
@@ -195,11 +187,7 @@ void KPLoginViewController::createUI() {
   login->setCornerRadius(4);
   login->setClipsToBounds(true);
   login->setEnabled(false);
-  login->addTarget(
-      [me](ui::Control&) {
-        if (auto self = me()) self->loginButtonDidClicked();
-      },
-      ui::ControlEvent::TouchUpInside);
+  AccountScreens::onTap(*login, me, &KPLoginViewController::loginButtonDidClicked);
   view()->addSubview(login);
   loginBtn_ = login;
 
@@ -207,11 +195,7 @@ void KPLoginViewController::createUI() {
   reg->setTitle(std::string(kRegisterTitle));
   reg->titleLabel()->setFont(ui::Font::systemFont(15));
   reg->setTitleColor(rgb(102, 102, 102));
-  reg->addTarget(
-      [me](ui::Control&) {
-        if (auto self = me()) self->registerButtonDidClicked();
-      },
-      ui::ControlEvent::TouchUpInside);
+  AccountScreens::onTap(*reg, me, &KPLoginViewController::registerButtonDidClicked);
   view()->addSubview(reg);
 
   area->setFrame({0, H, W, box->frame().y()});

@@ -83,11 +83,7 @@ void RegisterViewController::viewDidLoad() {
   button->setBackgroundImage(ui::Image::withColor(rgb(238, 69, 69)));
   button->setCornerRadius(5);
   button->setClipsToBounds(true);
-  button->addTarget(
-      [me](ui::Control&) {
-        if (auto self = me()) self->registerBtnClicked();
-      },
-      ui::ControlEvent::TouchUpInside);
+  AccountScreens::onTap(*button, me, &RegisterViewController::registerBtnClicked);
   view()->addSubview(button);
   confirmButton_ = button;
 

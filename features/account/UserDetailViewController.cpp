@@ -121,11 +121,7 @@ std::shared_ptr<ui::View> UserDetailViewController::createHeaderView() {
 
   auto modify = std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{0, 0, 30, 20});
   modify->setImage(ui::Image::named("usercenter_modify"));
-  modify->addTarget(
-      [me](ui::Control&) {
-        if (auto self = me()) self->modifyBtnClick();
-      },
-      ui::ControlEvent::TouchUpInside);
+  AccountScreens::onTap(*modify, me, &UserDetailViewController::modifyBtnClick);
   header->addSubview(modify);
   modifyBtn_ = modify;
   return header;

@@ -5,6 +5,7 @@
 
 #include "app/ScreenRegistry.h"
 #include "app/TqnNotifications.h"
+#include "app/base/WaitingListener.h"
 #include "app/utils/Rgb.h"
 #include "app/rows/RelaxArticleBaseAdvert.h"
 #include "features/community/ArticleScreens.h"
@@ -338,11 +339,9 @@ void KPRelaxViewController::getRelaxCategoryListFromCache() {
 void KPRelaxViewController::requestRelaxCategoryList() {
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak](const std::shared_ptr<QReqResultContext>& result) {
-        auto tab = lockAs<KPRelaxViewController>(weak);
+  auto listener =
+      waitingListenerOf(*this, [](const std::shared_ptr<KPRelaxViewController>& tab,
+                                  const std::shared_ptr<QReqResultContext>& result) {
         if (!tab) return;
         tab->categoriesArrived(result->hasArg(0) ? result->getModelArg(0, std::make_shared<RelaxCategoryList>())
                                                  : nullptr);

@@ -1,6 +1,7 @@
 #include "features/research/ResearchViewController.h"
 
 #include "app/TqnNotifications.h"
+#include "app/base/WaitingListener.h"
 #include "app/models/ZoneReadingContext.h"
 #include "app/utils/Rgb.h"
 #include "app/views/ProgressHUDExtension.h"
@@ -96,13 +97,12 @@ void ResearchViewController::loginNotification(const fnd::Notification&) {
 void ResearchViewController::questionNaireListRequest() {
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak](const std::shared_ptr<QReqResultContext>& result) {
-        auto list = result->hasArg(0) ? result->getModelArg(0, std::make_shared<TqnQuestionNaireList>()) : nullptr;
-        if (auto self = lockScreen(weak)) self->setDataSource(list ? list : std::make_shared<TqnQuestionNaireList>());
-      });
+  auto listener = waitingListenerOf(*this, [](const std::shared_ptr<ResearchViewController>& self,
+                                              const std::shared_ptr<QReqResultContext>& result) {
+    auto list =
+        result->hasArg(0) ? result->getModelArg(0, std::make_shared<TqnQuestionNaireList>()) : nullptr;
+    if (self) self->setDataSource(list ? list : std::make_shared<TqnQuestionNaireList>());
+  });
   global->reqManager()->getQuestionNaireListWithName(TqnReqManager::kHttp, recordList(-1, "-1"), listener);
 }
 
@@ -154,11 +154,10 @@ void ResearchViewController::commitNaireRequest() {
   // No questions: the request goes with the empty list of answers all the same.
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()), [weak](const std::shared_ptr<QReqResultContext>&) {
-        if (auto self = lockScreen(weak)) self->showResults();
-      });
+  auto listener = waitingListenerOf(*this, [](const std::shared_ptr<ResearchViewController>& self,
+                                              const std::shared_ptr<QReqResultContext>&) {
+    if (self) self->showResults();
+  });
   global->reqManager()->getQuestionNaireListWithName(TqnReqManager::kHttp, std::make_shared<TqnQuestionNaireUserList>(),
                                                      listener);
 }
@@ -168,21 +167,18 @@ void ResearchViewController::commitQuestion(std::size_t index) {
   if (!global || !global->reqManager() || !dataSource_ || index >= dataSource_->size()) return;
   const auto question = dataSource_->item(index);
   if (!question) return;
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
   const std::size_t count = dataSource_->size();
   // One record a request, in question order; a failure stops the rest and
   // the listener tells why, the screen staying in answering mode.
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak, index, count](const std::shared_ptr<QReqResultContext>&) {
-        auto self = lockScreen(weak);
-        if (!self) return;
-        if (index + 1 < count) {
-          self->commitQuestion(index + 1);
-        } else {
-          self->showResults();
-        }
-      });
+  auto listener = waitingListenerOf(*this, [index, count](const std::shared_ptr<ResearchViewController>& self,
+                                                          const std::shared_ptr<QReqResultContext>&) {
+    if (!self) return;
+    if (index + 1 < count) {
+      self->commitQuestion(index + 1);
+    } else {
+      self->showResults();
+    }
+  });
   global->reqManager()->getQuestionNaireListWithName(
       TqnReqManager::kHttp, recordList(question->hasId() ? question->getId() : 0, question->getAnswerId()), listener);
 }

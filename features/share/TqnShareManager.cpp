@@ -414,15 +414,5 @@ void TqnShareManager::shareToPlatform(int platform, const std::string& title, co
 std::string TqnShareManager::escapeQueryValue(const std::string& text) { return tqn_percentEncodePath(text, true); }
 
 std::string TqnShareManager::prefixUtf16(const std::string& text, std::size_t limit) {
-  std::size_t units = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t next = pos;
-    const char32_t cp = qtext::decodeUtf8(text, next);
-    const std::size_t width = cp > 0xFFFF ? 2 : 1;
-    if (units + width > limit) break;
-    units += width;
-    pos = next;
-  }
-  return text.substr(0, pos);
+  return qtext::prefixUtf16(text, limit);
 }

@@ -6,6 +6,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/TqnNotifications.h"
+#include "app/base/WaitingListener.h"
 #include "app/models/ZoneReadingContext.h"
 #include "app/utils/DateExtension.h"
 #include "app/views/ProgressHUDExtension.h"
@@ -229,29 +230,26 @@ void KPZoneViewController::bannerListRequest() {
   if (auto banner = bannerView()) banner->setDataSource(builtInBanners());
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak](const std::shared_ptr<QReqResultContext>& result) {
-        auto banners = result->hasArg(0) ? result->getModelArg(0, std::make_shared<TqnActivitesList>()) : nullptr;
-        auto self = lockZone(weak);
-        if (!self) return;
-        RVX_BannerList items;
-        if (banners) {
-          for (const auto& model : *banners) {
-            auto activity = std::dynamic_pointer_cast<TqnActivites>(model);
-            if (!activity) continue;
-            auto item = RVX_BannerModel::modelWithHomeBannerModel(activity);
-            item->setBannerTitle(activity->hasName() ? activity->getName() : std::string());
-            items.push_back(std::move(item));
-          }
-        }
-        // An empty list leaves the built-in items on screen (the carousel keeps
-        // what it shows); the server's banners are still none.
-        if (auto banner = self->bannerView()) banner->setDataSource(items);
-        self->originalBannerArray_ = std::move(items);
-        self->requestAdvertBanner();
-      });
+  auto listener = waitingListenerOf(*this, [](const std::shared_ptr<KPZoneViewController>& self,
+                                              const std::shared_ptr<QReqResultContext>& result) {
+    auto banners = result->hasArg(0) ? result->getModelArg(0, std::make_shared<TqnActivitesList>()) : nullptr;
+    if (!self) return;
+    RVX_BannerList items;
+    if (banners) {
+      for (const auto& model : *banners) {
+        auto activity = std::dynamic_pointer_cast<TqnActivites>(model);
+        if (!activity) continue;
+        auto item = RVX_BannerModel::modelWithHomeBannerModel(activity);
+        item->setBannerTitle(activity->hasName() ? activity->getName() : std::string());
+        items.push_back(std::move(item));
+      }
+    }
+    // An empty list leaves the built-in items on screen (the carousel keeps
+    // what it shows); the server's banners are still none.
+    if (auto banner = self->bannerView()) banner->setDataSource(items);
+    self->originalBannerArray_ = std::move(items);
+    self->requestAdvertBanner();
+  });
   global->reqManager()->getHomeBannerListWithName(TqnReqManager::kHttp, listener);
 }
 
@@ -283,21 +281,18 @@ void KPZoneViewController::requestAdvertBanner() {
 void KPZoneViewController::requestRelaxBanner(std::int64_t articleId) {
   const auto global = globalData();
   if (!global || !global->reqManager()) return;
-  const std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto listener = TqnWaitingDialogTaskListener::listenerWithController(
-      std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-      [weak](const std::shared_ptr<QReqResultContext>& result) {
-        if (!result->hasArg(0)) return;
-        auto article = result->getModelArg(0, std::make_shared<RelaxArticleBase>());
-        auto self = lockZone(weak);
-        if (!self || !article) return;
-        auto screen = ScreenRegistry::create(ZoneScreens::kRelaxDetailScreen);
-        auto detail = std::dynamic_pointer_cast<RelaxDetailScreen>(screen);
-        auto navigation = self->navigationController();
-        if (!detail || !navigation) return;
-        detail->setModel(article);
-        navigation->pushViewController(screen, true);
-      });
+  auto listener = waitingListenerOf(*this, [](const std::shared_ptr<KPZoneViewController>& self,
+                                              const std::shared_ptr<QReqResultContext>& result) {
+    if (!result->hasArg(0)) return;
+    auto article = result->getModelArg(0, std::make_shared<RelaxArticleBase>());
+    if (!self || !article) return;
+    auto screen = ScreenRegistry::create(ZoneScreens::kRelaxDetailScreen);
+    auto detail = std::dynamic_pointer_cast<RelaxDetailScreen>(screen);
+    auto navigation = self->navigationController();
+    if (!detail || !navigation) return;
+    detail->setModel(article);
+    navigation->pushViewController(screen, true);
+  });
   global->reqManager()->getRelaxBannerListWithBaseId(articleId, TqnReqManager::kHttp, listener);
 }
 

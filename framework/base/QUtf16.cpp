@@ -47,6 +47,20 @@ char32_t decodeUtf8(std::string_view s, std::size_t& pos) {
   return cp;
 }
 
+std::string prefixUtf16(std::string_view s, std::size_t limit) {
+  std::size_t units = 0;
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    std::size_t next = pos;
+    const char32_t cp = decodeUtf8(s, next);
+    const std::size_t width = cp > 0xFFFF ? 2 : 1;
+    if (units + width > limit) break;
+    units += width;
+    pos = next;
+  }
+  return std::string(s.substr(0, pos));
+}
+
 void appendUtf8(std::string& out, char32_t cp) {
   if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacement;
   if (cp < 0x80) {

@@ -25,6 +25,10 @@ std::size_t utf16Length(std::string_view utf8);
 // Number of UTF-16 units in the first `bytes` bytes of the UTF-8 text.
 std::size_t utf16Offset(std::string_view utf8, std::size_t bytes);
 
+// The longest start of the UTF-8 text that takes at most `limit` UTF-16
+// units; a character is never cut.
+std::string prefixUtf16(std::string_view utf8, std::size_t limit);
+
 // Decodes one code point starting at `pos` and advances `pos` past it.
 // Malformed input yields U+FFFD and advances one byte.
 char32_t decodeUtf8(std::string_view utf8, std::size_t& pos);

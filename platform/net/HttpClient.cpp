@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/net/AsciiCase.h"
 
 namespace net {
@@ -34,14 +35,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-    s.remove_suffix(1);
-  }
-  return s;
 }
 
 // The scheme of an absolute URL, lower-cased; empty when there is none.
@@ -72,49 +65,6 @@ void percentEncode(std::string_view s, std::string& out) {
   }
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    // Runs of plain ASCII, the bulk of a reply, eight bytes at a time.
-    while (i + 8 <= s.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, s.data() + i, sizeof word);
-      if (word & 0x8080808080808080ull) break;
-      i += 8;
-    }
-    if (i >= s.size()) break;
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t length = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      length = 2;
-      cp = c & 0x1Fu;
-    } else if ((c & 0xF0) == 0xE0) {
-      length = 3;
-      cp = c & 0x0Fu;
-    } else if ((c & 0xF8) == 0xF0) {
-      length = 4;
-      cp = c & 0x07u;
-    } else {
-      return false;
-    }
-    if (i + length > s.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3Fu);
-    }
-    static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
-
 std::optional<std::string> charsetOf(const HttpHeaders& headers) {
   const auto contentType = headers.find("Content-Type");
   if (!contentType) return std::nullopt;
@@ -135,7 +85,7 @@ std::optional<std::string> convertToUtf8(const std::string& bytes, const std::st
   iconv_t cd = iconv_open("UTF-8", charset.c_str());
   if (cd == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) {
     // A charset nobody knows: read it as the default, UTF-8.
-    if (isValidUtf8(bytes)) return bytes;
+    if (fnd::isValidUtf8(bytes)) return bytes;
     return std::nullopt;
   }
   std::vector<char> in(bytes.begin(), bytes.end());
@@ -162,7 +112,7 @@ std::optional<std::string> convertToUtf8(const std::string& bytes, const std::st
 std::optional<std::string> decodeText(const std::string& body, const HttpHeaders& headers) {
   const auto charset = charsetOf(headers);
   if (!charset || equalsIgnoringCase(*charset, "utf-8") || equalsIgnoringCase(*charset, "utf8")) {
-    if (isValidUtf8(body)) return body;
+    if (fnd::isValidUtf8(body)) return body;
     return std::nullopt;
   }
   return convertToUtf8(body, *charset);

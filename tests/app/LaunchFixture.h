@@ -111,24 +111,11 @@ class LaunchFixture : private ProcessTimeZone, public ::testing::Test {
     appData_ = std::make_shared<TqnAppData>(folder_.path() / TqnAppData::kFileName, keychain_);
     database_ = std::make_shared<TqnDataBase>(folder_.path() / "TQNDataBase", appData_);
 
-    BaseViewController::setEnvironment(
-        {[data = appData_] { return data; }, [db = database_] { return db; }, [] { return TqnGlobalData::existing(); }});
+    useStores();
     net::ImageDownloader::Options loader;
     loader.cache = std::make_shared<net::ImageCache>(folder_.path() / "images");
     downloader_ = std::make_shared<net::ImageDownloader>(loader);
     ImageViewExtension::setEnvironment({[] { return TqnGlobalData::existing(); }, {}, downloader_});
-
-    TqnStatisticsUtil::Environment statistics;
-    statistics.reqManager = [] {
-      const auto global = TqnGlobalData::existing();
-      return global ? global->reqManager() : nullptr;
-    };
-    statistics.appData = [data = appData_] { return data; };
-    statistics.database = [db = database_] { return db; };
-    statistics.vendorIdentifier = [] { return std::string(kDeviceId); };
-    statistics.shortVersion = [] { return std::string(kVersion); };
-    statistics.keychain = keychain_;
-    TqnStatisticsUtil::setEnvironment(statistics);
 
     previousPush_ = svc::PushClient::install(push_);
     previousAnalytics_ = svc::AnalyticsClient::install(analytics_);
@@ -191,6 +178,24 @@ class LaunchFixture : private ProcessTimeZone, public ::testing::Test {
     env.locationManager = [] { return std::shared_ptr<TqnLocationManager>(); };
     env.window = d_.window();
     return env;
+  }
+
+  // The screens and the statistics read the fixture's settings archive and
+  // database (again after either is made anew), and the global state the start-up makes.
+  void useStores() {
+    BaseViewController::setEnvironment({[data = appData_] { return data; }, [db = database_] { return db; },
+                                        [] { return TqnGlobalData::existing(); }});
+    TqnStatisticsUtil::Environment statistics;
+    statistics.reqManager = [] {
+      const auto global = TqnGlobalData::existing();
+      return global ? global->reqManager() : nullptr;
+    };
+    statistics.appData = [data = appData_] { return data; };
+    statistics.database = [db = database_] { return db; };
+    statistics.vendorIdentifier = [] { return std::string(kDeviceId); };
+    statistics.shortVersion = [] { return std::string(kVersion); };
+    statistics.keychain = keychain_;
+    TqnStatisticsUtil::setEnvironment(statistics);
   }
 
   // The platform's launch (didFinishLaunching, then active), then the

@@ -28,12 +28,16 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TextMeasurer.h"
 #include "services/request/TqnNetTime.h"
 #include "services/request/TqnReqManager.h"
 #include "services/request/TqnServerConfig.h"
+#include "services/request/TqnSigning.h"
 #include "services/state/TqnGlobalData.h"
 #include "services/storage/TqnAppData.h"
 #include "services/storage/TqnDataBase.h"
+#include "tests/peer/AppServer.h"
+#include "tests/peer/ImageServer.h"
 #include "tests/peer/TempDir.h"
 #include "tests/support/BuildFolder.h"
 #include "tests/support/Driver.h"
@@ -68,6 +72,31 @@ inline std::vector<std::shared_ptr<ui::Label>> listRows(const std::vector<std::s
   }
   return rows;
 }
+
+// The request and image stand-ins, started before the shell so that the
+// global state it makes reads their addresses from the settings: plain HTTP
+// allowed, the image server's address and the signing key set.
+struct StandInServers {
+  StandInServers(const char* requestKey, const char* imageKey)
+      : app(requestKey), images(app.http(), imageKey) {
+    auto& settings = fnd::Settings::shared();
+    TqnServerConfig::defineSettings(settings);
+    fnd::Bundle bundle(settings);
+    settings.set(fnd::Bundle::kAllowsArbitraryLoadsSetting, "true");  // plain HTTP to the stand-in
+    settings.set(TqnServerConfig::kImageServerSetting, images.rootUrl());
+    settings.set(tqnsign::kSigningKeySetting, requestKey);
+  }
+  ~StandInServers() { fnd::Settings::shared().set(fnd::Bundle::kAllowsArbitraryLoadsSetting, "false"); }
+  StandInServers(const StandInServers&) = delete;
+  StandInServers& operator=(const StandInServers&) = delete;
+#if defined(__SANITIZE_THREAD__)
+  // Pango's own font set-up thread is invisible to ThreadSanitizer (the
+  // library is not instrumented); the fixed measurer keeps it out of these runs.
+  ui::ScopedTextMeasurer measurer;
+#endif
+  peer::AppServer app;
+  peer::ImageServer images;
+};
 
 // The application around the screens under test: the driver on virtual
 // time, the services of the test's own (a settings archive, signed out

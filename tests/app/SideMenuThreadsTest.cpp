@@ -8,6 +8,7 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/peer/Gate.h"
 #include "tests/peer/StandInServer.h"
+#include "tests/support/PostCounter.h"
 
 namespace {
 
@@ -54,10 +55,7 @@ class SideMenuPictureTest : public apptest::ShellFixture {
 // picture is still coming: the late picture must not show on the new account.
 TEST_F(SideMenuPictureTest, APictureOfThePreviousAccountArrivingLateIsNotShown) {
   peer::Gate reached, release;
-  struct OpenAtEnd {
-    peer::Gate& gate;
-    ~OpenAtEnd() { gate.open(); }  // a failed check must not leave the server's thread waiting
-  } openAtEnd{release};
+  peer::OpenAtEnd openAtEnd{release};
   std::atomic<bool> answered{false};
   const auto png = ui::encodePng(*ui::Image::withColor(ui::Color::hex(0x3366CC), {8, 8}, 1));
   server_.setHandler("/head_photo/old.png", [&](const peer::RecordedRequest&) {
@@ -79,19 +77,12 @@ TEST_F(SideMenuPictureTest, APictureOfThePreviousAccountArrivingLateIsNotShown) 
   menu->loginNotification();
   EXPECT_EQ(ui::testing::imageNameOf(*menu->headImageView()), "common_head_big");
 
-  auto& queue = d_.queue();
-  std::atomic<int> posts{0};
-  auto driverWake = queue.setWakeHandler({});
-  queue.setWakeHandler([&posts, driverWake] {
-    ++posts;
-    if (driverWake) driverWake();
-  });
+  ui::testing::PostCounter posts(d_.queue());
   release.open();
   const std::string picture = global_->serverConfig().urlUserHead() + "old.png";
   EXPECT_TRUE(d_.runUntil(
-      [&] { return answered.load() && posts.load() > 0 && downloader_->cachedImageForUrl(picture); }));
+      [&] { return answered.load() && posts.posts() > 0 && downloader_->cachedImageForUrl(picture); }));
   d_.runUntilIdle();
-  queue.setWakeHandler(driverWake);
   EXPECT_EQ(menu->namelabel()->text(), "新账号");
   EXPECT_EQ(ui::testing::imageNameOf(*menu->headImageView()), "common_head_big");
 }

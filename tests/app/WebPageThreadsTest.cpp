@@ -5,6 +5,7 @@
 #include "platform/ui/TextMeasurer.h"
 #include "tests/app/WebPageFixture.h"
 #include "tests/peer/Gate.h"
+#include "tests/support/PostCounter.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ TEST_F(WebPageTest, AScreenThatGoesWhileItsPageIsComingIsLeftAlone) {
   // Widths without pango, whose font set-up thread syncs in ways ThreadSanitizer cannot see.
   ui::ScopedTextMeasurer measurer;
   peer::Gate reached, release;
-  struct OpenAtEnd {
-    peer::Gate& gate;
-    ~OpenAtEnd() { gate.open(); }  // a failed check must not leave the server's thread waiting
-  } openAtEnd{release};
+  peer::OpenAtEnd openAtEnd{release};
   std::atomic<bool> answered{false};
   server_.setHandler("/slow.html", [&](const peer::RecordedRequest&) {
     reached.open();
@@ -43,17 +41,10 @@ TEST_F(WebPageTest, AScreenThatGoesWhileItsPageIsComingIsLeftAlone) {
   EXPECT_TRUE(gone.expired());
 
   // Count what the worker posts from here on: its answer is the only post.
-  auto& queue = d_.queue();
-  std::atomic<int> posts{0};
-  auto driverWake = queue.setWakeHandler({});
-  queue.setWakeHandler([&posts, driverWake] {
-    ++posts;
-    if (driverWake) driverWake();
-  });
+  ui::testing::PostCounter posts(d_.queue());
   release.open();
-  EXPECT_TRUE(d_.runUntil([&] { return answered.load() && posts.load() > 0; }));
+  EXPECT_TRUE(d_.runUntil([&] { return answered.load() && posts.posts() > 0; }));
   d_.runUntilIdle();  // the answer runs and finds no page to fill
-  queue.setWakeHandler(driverWake);
   EXPECT_EQ(navigation()->topViewController(), root_);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -48,6 +49,28 @@ inline const nlohmann::json* arg(const AppRequest& request, std::size_t index) {
   const nlohmann::json& req = request.reqJson;
   if (!req.is_object() || !req.contains("args") || !req["args"].is_array() || index >= req["args"].size()) return nullptr;
   return &req["args"][index];
+}
+
+// A whole number as the application sends one: a JSON integer or its decimal
+// text; nullopt for anything else.
+inline std::optional<std::int64_t> integerOf(const nlohmann::json* value) {
+  if (!value) return std::nullopt;
+  if (value->is_number_integer()) return value->get<std::int64_t>();
+  if (value->is_string()) {
+    try {
+      return std::stoll(value->get<std::string>());
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// The member `key` of an object, read as integerOf reads it; nullopt when
+// `object` is no object or has no such member.
+inline std::optional<std::int64_t> memberInteger(const nlohmann::json* object, const char* key) {
+  if (!object || !object->is_object() || !object->contains(key)) return std::nullopt;
+  return integerOf(&(*object)[key]);
 }
 
 struct AppReply {

@@ -33,4 +33,11 @@ class Gate {
   bool mOpen = false;
 };
 
+// Opens its gate when it goes: a failed check must not leave a thread held
+// at the gate (a server's, still answering).
+struct OpenAtEnd {
+  Gate& gate;
+  ~OpenAtEnd() { gate.open(); }
+};
+
 }  // namespace peer

@@ -4,28 +4,6 @@ namespace peer {
 
 using nlohmann::json;
 
-namespace {
-
-std::optional<std::int64_t> integerOf(const json* value) {
-  if (!value) return std::nullopt;
-  if (value->is_number_integer()) return value->get<std::int64_t>();
-  if (value->is_string()) {
-    try {
-      return std::stoll(value->get<std::string>());
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<std::int64_t> recordId(const json* record) {
-  if (!record || !record->is_object() || !record->contains("id")) return std::nullopt;
-  return integerOf(&(*record)["id"]);
-}
-
-}  // namespace
-
 MessageShareStandIn::MessageShareStandIn(AppIdentity& identity)
     : mIdentity(identity), mConfigurations(defaultConfigurations()) {}
 
@@ -57,7 +35,7 @@ void MessageShareStandIn::setShortConfiguration(bool on) {
 
 void MessageShareStandIn::addMessage(json message) {
   std::lock_guard lock(mMutex);
-  const auto id = recordId(&message);
+  const auto id = memberInteger(&message, "id");
   if (id) mMessages[*id] = std::move(message);
 }
 
@@ -91,7 +69,7 @@ AppReply MessageShareStandIn::message(const AppRequest& request) {
 }
 
 AppReply MessageShareStandIn::score(const AppRequest& request) {
-  const std::int64_t id = recordId(arg(request, 0)).value_or(0);
+  const std::int64_t id = memberInteger(arg(request, 0), "id").value_or(0);
   std::lock_guard lock(mMutex);
   const auto found = mScores.find(id);
   return AppReply::success(json::array({{{"id", id}, {"score", found == mScores.end() ? 0 : found->second}}}));
@@ -108,7 +86,7 @@ AppReply MessageShareStandIn::applyBook(const AppRequest& request) {
 }
 
 AppReply MessageShareStandIn::book(const AppRequest& request) {
-  const std::int64_t id = recordId(arg(request, 0)).value_or(0);
+  const std::int64_t id = memberInteger(arg(request, 0), "id").value_or(0);
   return AppReply::success(json::array({{{"id", id}, {"name", "书" + std::to_string(id)}}}));
 }
 

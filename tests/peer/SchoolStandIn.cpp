@@ -8,24 +8,6 @@ using nlohmann::json;
 
 namespace {
 
-std::optional<std::int64_t> numberValue(const json* value) {
-  if (!value) return std::nullopt;
-  if (value->is_number_integer()) return value->get<std::int64_t>();
-  if (value->is_string()) {
-    try {
-      return std::stoll(value->get<std::string>());
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<std::int64_t> memberNumber(const json* object, const char* key) {
-  if (!object || !object->is_object() || !object->contains(key)) return std::nullopt;
-  return numberValue(&(*object)[key]);
-}
-
 std::string memberText(const json* object, const char* key) {
   if (!object || !object->is_object() || !object->contains(key) || !(*object)[key].is_string()) return {};
   return (*object)[key].get<std::string>();
@@ -172,7 +154,7 @@ AppReply SchoolStandIn::provinces(const AppRequest&) {
 
 // [province {id}] -> [its cities].
 AppReply SchoolStandIn::cities(const AppRequest& request) {
-  const auto id = memberNumber(arg(request, 0), "id");
+  const auto id = memberInteger(arg(request, 0), "id");
   std::lock_guard lock(mMutex);
   if (auto failed = failure(101315)) return *failed;
   if (!id) return AppReply::failure(kCodeBadRequest, "缺少省份");
@@ -182,7 +164,7 @@ AppReply SchoolStandIn::cities(const AppRequest& request) {
 
 // [city] -> [its counties].
 AppReply SchoolStandIn::counties(const AppRequest& request) {
-  const auto id = memberNumber(arg(request, 0), "id");
+  const auto id = memberInteger(arg(request, 0), "id");
   std::lock_guard lock(mMutex);
   if (auto failed = failure(101316)) return *failed;
   if (!id) return AppReply::failure(kCodeBadRequest, "缺少城市");
@@ -193,10 +175,10 @@ AppReply SchoolStandIn::counties(const AppRequest& request) {
 // [query {province, city, dist, type, school_name?}, page, size] -> [the page].
 AppReply SchoolStandIn::schools(const AppRequest& request) {
   const json* query = arg(request, 0);
-  const auto page = numberValue(arg(request, 1)).value_or(0);
-  const auto size = numberValue(arg(request, 2)).value_or(20);
+  const auto page = integerOf(arg(request, 1)).value_or(0);
+  const auto size = integerOf(arg(request, 2)).value_or(20);
   if (!query || !query->is_object() || page < 0 || size <= 0) return AppReply::failure(kCodeBadRequest, "参数错误");
-  auto type = memberNumber(query, "type").value_or(3);
+  auto type = memberInteger(query, "type").value_or(3);
   if (type == 3) type = 0;  // no stage chosen: primary schools
   const std::string name = memberText(query, "school_name");
   std::lock_guard lock(mMutex);
@@ -219,7 +201,7 @@ AppReply SchoolStandIn::schools(const AppRequest& request) {
 
 // [school {id}] -> [school, parts].
 AppReply SchoolStandIn::school(const AppRequest& request) {
-  const auto id = memberNumber(arg(request, 0), "id");
+  const auto id = memberInteger(arg(request, 0), "id");
   std::lock_guard lock(mMutex);
   if (auto failed = failure(120001)) return *failed;
   for (const auto& s : mData.schools) {
@@ -233,9 +215,9 @@ AppReply SchoolStandIn::school(const AppRequest& request) {
 // [info {user_id, school_id, campus_id, latitude?, longitude?}] + "school_campus" -> nothing.
 AppReply SchoolStandIn::upload(const AppRequest& request) {
   const json* info = arg(request, 0);
-  const auto schoolId = memberNumber(info, "school_id");
-  const auto campusId = memberNumber(info, "campus_id");
-  const auto userId = memberNumber(info, "user_id").value_or(0);
+  const auto schoolId = memberInteger(info, "school_id");
+  const auto campusId = memberInteger(info, "campus_id");
+  const auto userId = memberInteger(info, "user_id").value_or(0);
   const UploadedFile* file = nullptr;
   for (const auto& f : request.files) {
     if (f.key == "school_campus" && !f.content.empty()) file = &f;
@@ -267,10 +249,10 @@ AppReply SchoolStandIn::upload(const AppRequest& request) {
 // [query {campus_id, school_id}, page, size, last id] -> [photos after the last id, newest first].
 AppReply SchoolStandIn::photos(const AppRequest& request) {
   const json* query = arg(request, 0);
-  const auto schoolId = memberNumber(query, "school_id");
-  const auto campusId = memberNumber(query, "campus_id");
-  const auto size = numberValue(arg(request, 2)).value_or(20);
-  const auto lastId = numberValue(arg(request, 3)).value_or(-1);
+  const auto schoolId = memberInteger(query, "school_id");
+  const auto campusId = memberInteger(query, "campus_id");
+  const auto size = integerOf(arg(request, 2)).value_or(20);
+  const auto lastId = integerOf(arg(request, 3)).value_or(-1);
   std::lock_guard lock(mMutex);
   if (auto failed = failure(120003)) return *failed;
   if (!schoolId || !campusId || size <= 0) return AppReply::failure(kCodeBadRequest, "参数错误");
@@ -287,8 +269,8 @@ AppReply SchoolStandIn::photos(const AppRequest& request) {
 
 // [photo id, user id or -1] -> [photo with praiseUserList, whether the user likes it].
 AppReply SchoolStandIn::detail(const AppRequest& request) {
-  const auto photoId = numberValue(arg(request, 0));
-  const auto userId = numberValue(arg(request, 1)).value_or(-1);
+  const auto photoId = integerOf(arg(request, 0));
+  const auto userId = integerOf(arg(request, 1)).value_or(-1);
   std::lock_guard lock(mMutex);
   if (auto failed = failure(120004)) return *failed;
   for (const auto& [key, list] : mData.photos) {
@@ -312,9 +294,9 @@ AppReply SchoolStandIn::detail(const AppRequest& request) {
 // [action {school_info_id, user_id, type 1 or -1}] -> nothing.
 AppReply SchoolStandIn::praise(const AppRequest& request) {
   const json* action = arg(request, 0);
-  const auto photoId = memberNumber(action, "school_info_id");
-  const auto userId = memberNumber(action, "user_id").value_or(0);
-  const auto type = memberNumber(action, "type").value_or(0);
+  const auto photoId = memberInteger(action, "school_info_id");
+  const auto userId = memberInteger(action, "user_id").value_or(0);
+  const auto type = memberInteger(action, "type").value_or(0);
   std::lock_guard lock(mMutex);
   if (auto failed = failure(120005)) return *failed;
   if (!photoId || userId <= 0 || (type != 1 && type != -1)) return AppReply::failure(kCodeBadRequest, "参数错误");
@@ -343,7 +325,7 @@ AppReply SchoolStandIn::report(const AppRequest& request) {
   const json* info = arg(request, 0);
   std::lock_guard lock(mMutex);
   if (auto failed = failure(120006)) return *failed;
-  if (!memberNumber(info, "id")) return AppReply::failure(kCodeBadRequest, "参数错误");
+  if (!memberInteger(info, "id")) return AppReply::failure(kCodeBadRequest, "参数错误");
   mReports.push_back(*info);
   return AppReply::success();
 }

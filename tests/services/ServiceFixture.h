@@ -1,8 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
+#include "models/community/AreasAndSchools.h"
 #include "platform/foundation/Keychain.h"
 #include "services/storage/TqnAppData.h"
 #include "services/storage/TqnDataBase.h"
@@ -75,5 +81,32 @@ class ServiceFixture : public reqfix::RequestFixture {
   std::shared_ptr<TqnAppData> appData_;
   std::shared_ptr<TqnDataBase> db_;
 };
+
+// Grades of (id, name, type), in order, as a configuration reply lists them.
+inline std::shared_ptr<TqnGradeList> gradeList(
+    const std::vector<std::tuple<std::int64_t, std::string, int>>& rows) {
+  auto grades = std::make_shared<TqnGradeList>();
+  for (const auto& [id, name, type] : rows) {
+    auto grade = std::make_shared<TqnGrade>();
+    grade->setId(id);
+    grade->setName(name);
+    grade->setType(type);
+    grades->add(grade);
+  }
+  return grades;
+}
+
+// Subjects of (id, name), in order.
+inline std::shared_ptr<TqnSubjectList> subjectList(
+    const std::vector<std::pair<std::int64_t, std::string>>& rows) {
+  auto subjects = std::make_shared<TqnSubjectList>();
+  for (const auto& [id, name] : rows) {
+    auto subject = std::make_shared<TqnSubject>();
+    subject->setId(id);
+    subject->setName(name);
+    subjects->add(subject);
+  }
+  return subjects;
+}
 
 }  // namespace svctest

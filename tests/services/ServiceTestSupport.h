@@ -1,14 +1,43 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "tests/peer/TempDir.h"
 
 namespace svctest {
+
+// The application's data folder for the whole test program, made by the
+// application itself under an empty temporary folder (the shared settings
+// archive and database are made once a process). A program registers it
+// once: ::testing::AddGlobalTestEnvironment(new svctest::DataFolder).
+class DataFolder : public ::testing::Environment {
+ public:
+  static std::filesystem::path home() { return root().path() / "home"; }
+  void SetUp() override { ::setenv("TQN_HOME", home().c_str(), 1); }
+
+ private:
+  static peer::TempDir& root() {
+    static peer::TempDir dir;
+    return dir;
+  }
+};
+
+// Milliseconds since 1970 by the system's clock.
+inline std::int64_t wallMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 // A main queue for the test, run until a condition holds. Between turns it
 // waits for the next post (request threads post their outcomes), never for

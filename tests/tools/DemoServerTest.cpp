@@ -44,20 +44,10 @@ constexpr const char* kImageKey = "demo-test-image-key";
 constexpr const char* kAccount = "pupil";
 constexpr const char* kPassword = "s3cret-pass";
 
-// The application's data folder for the whole process (the shared settings
-// archive and database are made once a process).
-class DataFolder : public ::testing::Environment {
- public:
-  void SetUp() override { ::setenv("TQN_HOME", (root().path() / "home").c_str(), 1); }
-
- private:
-  static peer::TempDir& root() {
-    static peer::TempDir dir;
-    return dir;
-  }
-};
 [[maybe_unused]] ::testing::Environment* const kDataFolder =
-    ::testing::AddGlobalTestEnvironment(new DataFolder);
+    ::testing::AddGlobalTestEnvironment(new svctest::DataFolder);
+
+using svctest::wallMillis;
 
 demo::Config config(const std::filesystem::path& data = {}) {
   demo::Config c;
@@ -67,12 +57,6 @@ demo::Config config(const std::filesystem::path& data = {}) {
   c.password = kPassword;
   c.dataFolder = data;
   return c;
-}
-
-std::int64_t wallMillis() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 // The width and height of a PNG, from its header; nullopt for anything else.

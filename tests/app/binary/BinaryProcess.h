@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -56,6 +57,29 @@ inline std::string readFile(const fs::path& path) {
   return text.str();
 }
 
+// Pointers to `strings` and a null after them, as exec takes its arguments
+// and environment; `strings` must outlive the result.
+inline std::vector<char*> execArray(std::vector<std::string>& strings) {
+  std::vector<char*> array;
+  for (auto& s : strings) array.push_back(s.data());
+  array.push_back(nullptr);
+  return array;
+}
+
+// This process's environment with `extraEnv` in place of the variables of the same name.
+inline std::vector<std::string> environmentWith(std::vector<std::string> extraEnv) {
+  auto named = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(),
+                                      [&](const std::string& x) { return named(x) == named(entry); });
+    if (!replaced) env.push_back(entry);
+  }
+  for (auto& e : extraEnv) env.push_back(std::move(e));
+  return env;
+}
+
 // `program` with `args`; its output goes to `output`.out and `output`.err.
 // `extraEnv` replaces variables of the same name.
 class Process {
@@ -65,21 +89,9 @@ class Process {
       : out_(output.string() + ".out"), err_(output.string() + ".err") {
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    auto named = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(),
-                                        [&](const std::string& x) { return named(x) == named(entry); });
-      if (!replaced) env.push_back(entry);
-    }
-    for (auto& e : extraEnv) env.push_back(std::move(e));
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> argv = execArray(all);
+    std::vector<std::string> env = environmentWith(std::move(extraEnv));
+    std::vector<char*> envp = execArray(env);
 
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);

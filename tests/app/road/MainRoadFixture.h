@@ -202,23 +202,8 @@ class MainRoadFixture : public LaunchFixture {
   // road gives them as it will.
   void giveReferenceLists() {
     const auto global = TqnGlobalData::existing();
-    auto subjects = std::make_shared<TqnSubjectList>();
-    for (const auto& [id, name] : std::vector<std::pair<std::int64_t, std::string>>{{1, "语文"}, {2, "数学"}, {3, "英语"}}) {
-      auto subject = std::make_shared<TqnSubject>();
-      subject->setId(id);
-      subject->setName(name);
-      subjects->add(subject);
-    }
-    global->subjectList = subjects;
-    auto grades = std::make_shared<TqnGradeList>();
-    for (const auto& [id, name] : std::vector<std::pair<std::int64_t, std::string>>{{17, "七年级"}, {18, "八年级"}}) {
-      auto grade = std::make_shared<TqnGrade>();
-      grade->setId(id);
-      grade->setName(name);
-      grade->setType(1);
-      grades->add(grade);
-    }
-    global->gradeList = grades;
+    global->subjectList = svctest::subjectList({{1, "语文"}, {2, "数学"}, {3, "英语"}});
+    global->gradeList = svctest::gradeList({{17, "七年级", 1}, {18, "八年级", 1}});
   }
 
   std::shared_ptr<ui::TabBarController> tabs() const { return delegate_->tabBarController(); }
@@ -307,19 +292,7 @@ class MainRoadFixture : public LaunchFixture {
     ASSERT_TRUE(appData_);
     database_ = std::make_shared<TqnDataBase>(folder_.path() / "TQNDataBase", appData_);
     database_->setClock(d_.queue().sharedClock());
-    BaseViewController::setEnvironment(
-        {[data = appData_] { return data; }, [db = database_] { return db; }, [] { return TqnGlobalData::existing(); }});
-    TqnStatisticsUtil::Environment statistics;
-    statistics.reqManager = [] {
-      const auto global = TqnGlobalData::existing();
-      return global ? global->reqManager() : nullptr;
-    };
-    statistics.appData = [data = appData_] { return data; };
-    statistics.database = [db = database_] { return db; };
-    statistics.vendorIdentifier = [] { return std::string(kDeviceId); };
-    statistics.shortVersion = [] { return std::string(kVersion); };
-    statistics.keychain = keychain_;
-    TqnStatisticsUtil::setEnvironment(statistics);
+    useStores();
     relaunch();
   }
 

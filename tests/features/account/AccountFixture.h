@@ -45,23 +45,11 @@ inline std::string pngOf(std::uint32_t rgb, ui::Size size = {120, 90}) {
 
 // The stand-ins start before the shell, so the global state it makes reads
 // their addresses from the settings.
-struct AccountServers {
-  AccountServers() : app(kRequestKey), images(app.http(), kImageKey) {
-    auto& settings = fnd::Settings::shared();
-    TqnServerConfig::defineSettings(settings);
-    fnd::Bundle bundle(settings);
-    settings.set(fnd::Bundle::kAllowsArbitraryLoadsSetting, "true");  // plain HTTP to the stand-in
-    settings.set(TqnServerConfig::kImageServerSetting, images.rootUrl());
-    settings.set(tqnsign::kSigningKeySetting, kRequestKey);
+struct AccountServers : apptest::StandInServers {
+  AccountServers() : StandInServers(kRequestKey, kImageKey) {
     AccountScreens::registerScreens();
-    settings.set(AccountScreens::kThirdLoginPasswordSetting, kThirdPassword);
+    fnd::Settings::shared().set(AccountScreens::kThirdLoginPasswordSetting, kThirdPassword);
   }
-  ~AccountServers() { fnd::Settings::shared().set(fnd::Bundle::kAllowsArbitraryLoadsSetting, "false"); }
-#if defined(__SANITIZE_THREAD__)
-  ui::ScopedTextMeasurer measurer;
-#endif
-  peer::AppServer app;
-  peer::ImageServer images;
 };
 
 // The account screens in the shell against the stand-in: requests signed,

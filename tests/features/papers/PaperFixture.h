@@ -105,17 +105,8 @@ class PaperFixture : public uploadtest::UploadFixture {
   }
 
   void addGrades() {
-    auto grades = std::make_shared<TqnGradeList>();
-    const std::vector<std::tuple<std::int64_t, std::string, int>> rows = {
-        {1, "一年级", 0}, {7, "七年级", 1}, {8, "八年级", 1}, {9, "九年级", 1}, {10, "高一", 2}};
-    for (const auto& [id, name, type] : rows) {
-      auto grade = std::make_shared<TqnGrade>();
-      grade->setId(id);
-      grade->setName(name);
-      grade->setType(type);
-      grades->add(grade);
-    }
-    global_->gradeList = grades;
+    global_->gradeList = svctest::gradeList(
+        {{1, "一年级", 0}, {7, "七年级", 1}, {8, "八年级", 1}, {9, "九年级", 1}, {10, "高一", 2}});
   }
   void addPaperLists() {
     auto types = std::make_shared<ZonePaperTypeList>();

@@ -30,25 +30,8 @@ constexpr const char* kUuid = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
 
 // The stand-ins start before the shell, so the global state it makes reads
 // their addresses from the settings.
-struct ReaderServers {
-  ReaderServers() : app(kRequestKey), images(app.http(), kCdnKey) {
-    auto& settings = fnd::Settings::shared();
-    TqnServerConfig::defineSettings(settings);
-    fnd::Bundle bundle(settings);
-    settings.set(fnd::Bundle::kAllowsArbitraryLoadsSetting, "true");  // plain HTTP to the stand-in
-    settings.set(TqnServerConfig::kImageServerSetting, images.rootUrl());
-    settings.set(tqnsign::kSigningKeySetting, kRequestKey);
-  }
-  ~ReaderServers() {
-    fnd::Settings::shared().set(fnd::Bundle::kAllowsArbitraryLoadsSetting, "false");
-  }
-#if defined(__SANITIZE_THREAD__)
-  // Pango's own font set-up thread is invisible to ThreadSanitizer (the
-  // library is not instrumented); the fixed measurer keeps it out of these runs.
-  ui::ScopedTextMeasurer measurer;
-#endif
-  peer::AppServer app;
-  peer::ImageServer images;
+struct ReaderServers : apptest::StandInServers {
+  ReaderServers() : StandInServers(kRequestKey, kCdnKey) {}
 };
 
 // A picture of one colour, as the image server sends it.

@@ -92,18 +92,10 @@ class SchoolFixture : public AccountFixture {
 
   // Grades of the four types, as the configuration lists them.
   void addGrades() {
-    auto grades = std::make_shared<TqnGradeList>();
     const std::vector<std::tuple<std::int64_t, std::string, int>> rows = {
         {1, "一年级", 0}, {2, "二年级", 0}, {7, "七年级", 1}, {8, "八年级", 1},
         {9, "九年级", 1}, {10, "高一", 2},  {99, "学前班", 3}};
-    for (const auto& [id, name, type] : rows) {
-      auto grade = std::make_shared<TqnGrade>();
-      grade->setId(id);
-      grade->setName(name);
-      grade->setType(type);
-      grades->add(grade);
-    }
-    global_->gradeList = grades;
+    global_->gradeList = svctest::gradeList(rows);
   }
 
   void addPictures() {

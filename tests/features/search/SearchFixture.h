@@ -115,25 +115,9 @@ class SearchFixture : public apptest::ShellFixture {
 
   // The reference lists of the configuration reply.
   void giveReferenceLists() {
-    auto grades = std::make_shared<TqnGradeList>();
-    const std::vector<std::tuple<std::int64_t, std::string, int>> gradeRows = {
-        {11, "一年级", 0}, {17, "七年级", 1}, {21, "高一", 2}, {31, "初一(五四制)", 3}};
-    for (const auto& [id, name, type] : gradeRows) {
-      auto grade = std::make_shared<TqnGrade>();
-      grade->setId(id);
-      grade->setName(name);
-      grade->setType(type);
-      grades->add(grade);
-    }
-    global_->gradeList = grades;
-    auto subjects = std::make_shared<TqnSubjectList>();
-    for (const auto& [id, name] : std::vector<std::pair<std::int64_t, std::string>>{{1, "语文"}, {2, "数学"}, {3, "英语"}}) {
-      auto subject = std::make_shared<TqnSubject>();
-      subject->setId(id);
-      subject->setName(name);
-      subjects->add(subject);
-    }
-    global_->subjectList = subjects;
+    global_->gradeList =
+        svctest::gradeList({{11, "一年级", 0}, {17, "七年级", 1}, {21, "高一", 2}, {31, "初一(五四制)", 3}});
+    global_->subjectList = svctest::subjectList({{1, "语文"}, {2, "数学"}, {3, "英语"}});
     auto volumes = std::make_shared<TqnVolumesList>();
     const std::vector<std::tuple<std::int64_t, std::string, int>> volumeRows = {
         {101, "上册", 1}, {102, "下册", 1}, {301, "五四上", 3}, {401, "全一册", 4}};

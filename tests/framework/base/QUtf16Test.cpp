@@ -68,4 +68,16 @@ TEST(QUtf16, Utf16OffsetAtCharacterBoundaries) {
   EXPECT_EQ(qtext::utf16Length(""), 0u);
 }
 
+// A prefix ends where the next character would pass the limit: a character
+// outside the basic plane (two units) is kept whole or left out.
+TEST(QUtf16, PrefixKeepsWholeCharactersWithinTheLimit) {
+  const std::string s = "a中😀b";  // units: 1 + 1 + 2 + 1
+  EXPECT_EQ(qtext::prefixUtf16(s, 0), "");
+  EXPECT_EQ(qtext::prefixUtf16(s, 2), "a中");
+  EXPECT_EQ(qtext::prefixUtf16(s, 3), "a中");
+  EXPECT_EQ(qtext::prefixUtf16(s, 4), "a中😀");
+  EXPECT_EQ(qtext::prefixUtf16(s, 99), s);
+  EXPECT_EQ(qtext::prefixUtf16("x\xFFy", 2), "x\xFF");  // a malformed byte is one unit
+}
+
 }  // namespace

@@ -39,28 +39,11 @@ const std::string kPng(
     "\x02\x87\x01\x80\xeb\x47\xba\x92\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     70);
 
-// The application's data folder for the whole process, made by the
-// application itself under an empty temporary folder: the shared settings
-// archive and database are made once a process.
-class DataFolder : public ::testing::Environment {
- public:
-  static std::filesystem::path home() { return root().path() / "home"; }
-  void SetUp() override { ::setenv("TQN_HOME", home().c_str(), 1); }
-
- private:
-  static peer::TempDir& root() {
-    static peer::TempDir dir;
-    return dir;
-  }
-};
 [[maybe_unused]] ::testing::Environment* const kDataFolder =
-    ::testing::AddGlobalTestEnvironment(new DataFolder);
+    ::testing::AddGlobalTestEnvironment(new svctest::DataFolder);
 
-std::int64_t wallMillis() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
+using svctest::DataFolder;
+using svctest::wallMillis;
 
 struct RecordedFeedback : TqnRequestFeedback {
   void showOnlyText(const std::string& text) override {
