@@ -54,9 +54,14 @@ class CampusUploadTest : public SchoolFixture {
     const auto events = analytics_->events();
     return static_cast<std::size_t>(std::count(events.begin(), events.end(), id));
   }
-  bool uploadFolderEmpty() const {
-    std::error_code ec;
-    return std::filesystem::is_empty(folder_.path() / "Upload", ec);
+  // The saved photo goes with the request's listener, which the request's
+  // thread may be the last to let go of, just after the outcome's post.
+  bool uploadFolderEmpty() {
+    const auto empty = [&] {
+      std::error_code ec;
+      return std::filesystem::is_empty(folder_.path() / "Upload", ec);
+    };
+    return d_.runUntil(empty, std::chrono::seconds(2));
   }
 
   std::shared_ptr<svc::LocalMapService> map_ = std::make_shared<svc::LocalMapService>();
