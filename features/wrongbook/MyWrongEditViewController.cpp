@@ -291,12 +291,16 @@ void MyWrongEditViewController::setBtnStatusWithView(ui::View& container, bool e
 void MyWrongEditViewController::setCropImage(const ui::ImagePtr& image) {
   cropImage_ = image;
   if (!cropView_) return;
+  // The stored photo may still be on its way: it no longer replaces this one.
+  ImageViewExtension::setUrl(*cropView_, std::nullopt);
   cropView_->setImage(image);
   deletePhotoBtn_->setHidden(!image);
 }
 
 void MyWrongEditViewController::deletePhotoBtnClick() {
   deletePhotoBtn_->setHidden(true);
+  // Nor does it come back once deleted.
+  ImageViewExtension::setUrl(*cropView_, std::nullopt);
   cropView_->setImage(nullptr);
   cropImage_ = nullptr;
   if (problem_) problem_->setProblemImg(std::nullopt);
