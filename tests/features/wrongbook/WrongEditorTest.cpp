@@ -113,6 +113,8 @@ TEST_F(WrongEditorTest, DeletingThePhotoClearsItFromTheListsQuestionToo) {
   ASSERT_TRUE(d_.tap(editor->deletePhotoBtn()));
   EXPECT_TRUE(editor->deletePhotoBtn()->isHidden());
   EXPECT_FALSE(editor->cropView()->image());
+  // The stored photo, should it still be on its way, is no longer shown when it comes.
+  EXPECT_FALSE(ImageViewExtension::url(*editor->cropView()));
   // Back without saving: the row has lost its photo all the same.
   editor->backBtnClick(nullptr);
   settle();
