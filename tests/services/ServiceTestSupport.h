@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "platform/foundation/MainQueue.h"
@@ -44,13 +45,14 @@ inline std::int64_t wallMillis() {
 // time.
 class MainPump {
  public:
+  // The wake handler holds the count and its condition itself: a request
+  // thread may still be inside it (the queue calls it outside its lock) while
+  // the pump goes.
   MainPump() {
-    main_.queue().setWakeHandler([this] {
-      {
-        std::lock_guard lock(mutex_);
-        ++posts_;
-      }
-      changed_.notify_all();
+    main_.queue().setWakeHandler([wake = wake_] {
+      std::lock_guard lock(wake->mutex);
+      ++wake->posts;
+      wake->changed.notify_all();
     });
   }
   ~MainPump() { main_.queue().setWakeHandler(nullptr); }
@@ -60,27 +62,30 @@ class MainPump {
     for (;;) {
       std::size_t seen;
       {
-        std::lock_guard lock(mutex_);
-        seen = posts_;
+        std::lock_guard lock(wake_->mutex);
+        seen = wake_->posts;
       }
       main_.queue().runUntilIdle();
       if (done()) return true;
-      std::unique_lock lock(mutex_);
-      if (!changed_.wait_until(lock, deadline, [&] { return posts_ != seen; })) return false;
+      std::unique_lock lock(wake_->mutex);
+      if (!wake_->changed.wait_until(lock, deadline, [&] { return wake_->posts != seen; })) return false;
     }
   }
   fnd::MainQueue& queue() { return main_.queue(); }
   // Posts so far, from any thread.
   std::size_t posts() {
-    std::lock_guard lock(mutex_);
-    return posts_;
+    std::lock_guard lock(wake_->mutex);
+    return wake_->posts;
   }
 
  private:
+  struct Wake {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t posts = 0;
+  };
+  std::shared_ptr<Wake> wake_ = std::make_shared<Wake>();
   fnd::ScopedMainQueue main_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t posts_ = 0;
 };
 
 // Counts one notification name and keeps the last one's userInfo.

@@ -77,12 +77,11 @@ bool near(const ui::Color& a, const ui::Color& b) {
 class WebViewTest : public ::testing::Test {
  protected:
   WebViewTest() {
-    main().queue().setWakeHandler([this] {
-      {
-        std::lock_guard lock(mutex_);
-        ++posts_;
-      }
-      posted_.notify_all();
+    // The handler holds what it touches: a thread may still be inside it as the test goes.
+    main().queue().setWakeHandler([wake = wake_] {
+      std::lock_guard lock(wake->mutex);
+      ++wake->posts;
+      wake->posted.notify_all();
     });
     net::ImageDownloader::Options options;
     options.cache = std::make_shared<net::ImageCache>(cacheDir_.path());
@@ -107,13 +106,13 @@ class WebViewTest : public ::testing::Test {
     for (int turn = 0; turn < 500; ++turn) {
       std::uint64_t seen;
       {
-        std::lock_guard lock(mutex_);
-        seen = posts_;
+        std::lock_guard lock(wake_->mutex);
+        seen = wake_->posts;
       }
       main()->runUntilIdle();
       if (done()) return true;
-      std::unique_lock lock(mutex_);
-      posted_.wait(lock, [&] { return posts_ != seen; });
+      std::unique_lock lock(wake_->mutex);
+      wake_->posted.wait(lock, [&] { return wake_->posts != seen; });
     }
     return done();
   }
@@ -130,9 +129,12 @@ class WebViewTest : public ::testing::Test {
   peer::StandInServer server_;
   peer::TempDir cacheDir_;
   Fingers fingers_;
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::uint64_t posts_ = 0;
+  struct Wake {
+    std::mutex mutex;
+    std::condition_variable posted;
+    std::uint64_t posts = 0;
+  };
+  std::shared_ptr<Wake> wake_ = std::make_shared<Wake>();
   std::shared_ptr<net::ImageDownloader> downloader_;
   std::shared_ptr<RecordingDelegate> delegate_ = std::make_shared<RecordingDelegate>();
   std::shared_ptr<ui::WebView> web_;
