@@ -417,7 +417,10 @@ void StandInServer::setRecording(bool on) {
 // cairo hands its small objects (clips, patterns) from thread to thread
 // through pools it syncs with atomics of its own, so their reuse shows as
 // races in the copies it makes (no cairo object of ours is drawn from by two
-// threads: each drawing has its own view of the kept pixels). At
+// threads: each drawing has its own view of the kept pixels); harfbuzz, whose
+// fonts pango makes on the drawing thread and lets go of on its own thread,
+// counts their references with atomics ThreadSanitizer does not see, so the
+// free shows as a race with the font's making. At
 // exit, OpenSSL frees its locks from the main thread; a request worker that
 // let go of the last reference to its pool ends detached, after its last
 // OpenSSL call, but with no join to order that call before the free, so the
@@ -432,6 +435,7 @@ extern "C" const char* __tsan_default_suppressions() {
          "called_from_lib:libgobject-2.0.so\n"
          "called_from_lib:libpangocairo-1.0.so\n"
          "called_from_lib:libcairo.so\n"
+         "called_from_lib:libharfbuzz.so\n"
          "mutex:libglib-2.0.so\n"
          "mutex:libgobject-2.0.so\n"
          "mutex:libpango-1.0.so\n"
